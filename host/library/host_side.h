@@ -1,0 +1,89 @@
+// The host's own side of the host library: what the larkspur program (and tests acting as a
+// host) use to make the values it hands to plug-in handlers, read what handlers set, see the
+// functions plug-ins registered, answer FM_ExprEnv_Evaluate, and inject faults.
+// Not part of the plug-in interface: a plug-in sees only fmx_host.h.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../api/fmx_host.h"
+
+namespace fmx_host {
+
+// ---- Values ---------------------------------------------------------------------------------
+
+enum class DataKind { kUnset, kText, kNumber };
+
+FMX_API FMX_Data* NewData();
+FMX_API void DeleteData(FMX_Data* data);
+FMX_API void SetDataText(FMX_Data* data, std::u16string_view text);
+// `decimal` is a number in plain decimal form: an optional '-', digits, optionally '.' and
+// digits ("-12.5", "3"). Its text form is the same text.
+FMX_API void SetDataNumber(FMX_Data* data, std::string_view decimal);
+FMX_API void ClearData(FMX_Data* data);
+FMX_API DataKind GetDataKind(const FMX_Data* data);
+// The text of a text value, the decimal text of a number, empty when unset.
+FMX_API std::u16string GetDataText(const FMX_Data* data);
+
+FMX_API FMX_DataVect* NewDataVect();
+FMX_API void DeleteDataVect(FMX_DataVect* vector);
+// Appends a copy of the value.
+FMX_API void AppendData(FMX_DataVect* vector, const FMX_Data* value);
+
+FMX_API FMX_Text* NewText(std::u16string_view units);
+FMX_API std::u16string TextUnits(const FMX_Text* text);
+
+// An expression environment for one evaluation context; `context` is the host's own pointer,
+// handed back to the evaluator.
+FMX_API FMX_ExprEnv* NewExprEnv(void* context);
+FMX_API void DeleteExprEnv(FMX_ExprEnv* env);
+FMX_API void* ExprEnvContext(const FMX_ExprEnv* env);
+
+// Number of FMX_Text, FMX_Data, FMX_DataVect, FMX_QuadChar and FMX_FixPt objects alive, so that
+// tests can show a handler deleted what it made.
+FMX_API int64_t LiveHostObjects();
+
+// ---- Registered functions -------------------------------------------------------------------
+
+struct RegisteredFunction {
+  std::string plugin_id;  // four characters
+  int16_t function_id = 0;
+  std::u16string name;
+  std::u16string prototype;
+  int16_t min_arguments = 0;
+  int16_t max_arguments = 0;
+  uint32_t flags = 0;
+  FMX_ExternalFunctionHandler handler = nullptr;
+  bool unregistered = false;  // only kept when KeepUnregistered(true)
+};
+
+// The functions registered now, in registration order (with unregistered ones kept, marked,
+// when KeepUnregistered is on).
+FMX_API std::vector<RegisteredFunction> RegisteredFunctions();
+// Finds a callable function by name, case-insensitively; null when none.
+FMX_API const RegisteredFunction* FindFunction(std::u16string_view name);
+FMX_API void KeepUnregistered(bool keep);
+FMX_API void ForgetRegisteredFunctions();
+
+// ---- Evaluation -----------------------------------------------------------------------------
+
+// Answers FM_ExprEnv_Evaluate: evaluates `expression` in `env` and writes the value into
+// `result`; returns 0 or the calculation's error code. Until one is set, FM_ExprEnv_Evaluate
+// returns an error code (never 0).
+using Evaluator =
+    std::function<int16_t(const FMX_ExprEnv* env, std::u16string_view expression, FMX_Data* result)>;
+FMX_API void SetEvaluator(Evaluator evaluator);
+
+// ---- Fault injection ------------------------------------------------------------------------
+
+// Makes the n-th FM_* call from now (1-based) report `code` (1 or 2) in its HostErrorSlot and
+// do nothing else; n = 0 switches injection off.
+FMX_API void InjectFault(uint64_t nth_call, int32_t code);
+// FM_* calls made since the library was loaded.
+FMX_API uint64_t HostCallCount();
+
+}  // namespace fmx_host

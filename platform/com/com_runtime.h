@@ -1,0 +1,92 @@
+// Creating and running objects, the class registry, the optional-argument constant, the count
+// of live objects, and a base that implementations of interfaces build on.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "com_base.h"
+
+// ---- Class registry -------------------------------------------------------------------------
+
+constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
+constexpr DWORD CLSCTX_ALL = 23;
+
+extern const CLSID CLSID_InternetExplorer;  // "InternetExplorer.Application"
+extern const CLSID CLSID_ShellWindows;
+
+// The class of a programmatic id. CO_E_CLASSSTRING when no class bears it.
+HRESULT CLSIDFromProgID(const OLECHAR* prog_id, CLSID* clsid);
+
+// Creates an object of a registered class and asks it for `iid`. CLASS_E_NOAGGREGATION when
+// `outer` is set, REGDB_E_CLASSNOTREG for an unknown class, or the factory's own status.
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
+                         void** object);
+
+// Puts an object into its running state. In-process objects are running once created: S_OK for
+// any object, E_INVALIDARG for null.
+HRESULT OleRun(IUnknown* object);
+
+// A factory: S_OK and a new object (one reference) in *object, or a failure status.
+using ClassFactory = std::function<HRESULT(IUnknown** object)>;
+
+// The registry behind CoCreateInstance. At first use it holds the classes of the browser engine
+// chosen by the settings (LARKSPUR_BROWSER); tests may put their own classes in its place.
+namespace com_registry {
+void Register(REFCLSID clsid, const char16_t* prog_id, ClassFactory factory);
+void Unregister(REFCLSID clsid);
+// Forgets every class, and the first-use registration, so that the next use registers the
+// configured engine again (for tests that switch engines).
+void Reset();
+}  // namespace com_registry
+
+// Registers the classes of the configured browser engine into the registry. Defined by the
+// engine selection of the platform layer; called once by the registry at first use.
+void RegisterConfiguredBrowserEngine();
+
+// ---- Constants ------------------------------------------------------------------------------
+
+// The VARIANT passed for an optional argument that is left out: VT_ERROR, DISP_E_PARAMNOTFOUND.
+const VARIANT& OmittedArgumentValue();
+
+// True for a VARIANT that stands for a left-out optional argument (or VT_EMPTY).
+bool IsOmitted(const VARIANT& value);
+
+// ---- Live objects ---------------------------------------------------------------------------
+
+// The number of COM objects alive in this module. Tests read it before and after a call to show
+// that everything taken was released.
+int64_t LiveComObjects();
+
+namespace com_detail {
+void CountObjectCreated();
+void CountObjectDestroyed();
+}  // namespace com_detail
+
+// Base of every object implemented by the platform: keeps the reference count and the live
+// count. The most-derived class answers QueryInterface; reference counting lives here.
+class ComObjectBase {
+ public:
+  ComObjectBase() { com_detail::CountObjectCreated(); }
+  ComObjectBase(const ComObjectBase&) = delete;
+  ComObjectBase& operator=(const ComObjectBase&) = delete;
+  virtual ~ComObjectBase() { com_detail::CountObjectDestroyed(); }
+
+ protected:
+  ULONG AddRefImpl() { return ++references_; }
+  ULONG ReleaseImpl() {
+    ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ private:
+  ULONG references_ = 1;  // the creator's reference
+};
+
+// Implements AddRef and Release of an interface-implementing class on ComObjectBase.
+#define LARKSPUR_COM_REFCOUNT                                  \
+  ULONG AddRef() override { return AddRefImpl(); }             \
+  ULONG Release() override { return ReleaseImpl(); }

@@ -1,0 +1,22 @@
+// The settings of Larkspur: environment variables, each also a command-line option of the
+// larkspur program (which sets the variable before it loads a plug-in).
+//   LARKSPUR_BROWSER       embedded (default) or chromium
+//   LARKSPUR_CHROMIUM      the Chromium binary (default: found on PATH)
+//   LARKSPUR_CDP_ENDPOINT  DevTools endpoint of a running browser to attach to
+//   LARKSPUR_HEADLESS      1/0: headless Chromium (default: headless unless a display is set)
+//   LARKSPUR_CODEPAGE      the ANSI code page (default UTF-8)
+//   LARKSPUR_WAIT_LIMIT    seconds a page may take to complete (default 300, 0 = no limit)
+//   LARKSPUR_DEBUG_LOG     debug sink: a file, "-" for standard error, unset = discarded
+//   XDG_CONFIG_HOME        where the per-user store lives (default ~/.config)
+#pragma once
+
+#include <string>
+
+namespace settings {
+
+// The variable's value, or `fallback` when it is unset or empty.
+std::string Text(const char* name, const char* fallback);
+// The variable as a non-negative integer, or `fallback` when unset, empty or not a number.
+long Number(const char* name, long fallback);
+
+}  // namespace settings

@@ -1,0 +1,18 @@
+#include "handler_guard.h"
+
+#include <cstdio>
+#include <string>
+
+#include "../platform/system/win32.h"
+
+void WriteDebugLine(const char* where, const char* what) {
+  std::string line = std::string(where) + ": " + what + "\n";
+  OutputDebugStringA(line.c_str());
+}
+
+void ReportBrowserError(const char* function_name, const BrowserError& error) {
+  char what[160];
+  std::snprintf(what, sizeof what, "browser error 0x%08x on %s",
+                static_cast<unsigned>(error.status()), error.interface_name());
+  WriteDebugLine(function_name, what);
+}

@@ -1,0 +1,35 @@
+// The edge between the host and the plug-in's code: no exception passes it. A host failure ends
+// the handler with a non-zero code and a debug line; a browser failure, caught where the
+// handler's steps say, writes one debug line (never a value typed into a page).
+#pragma once
+
+#include <cstdint>
+
+#include "../platform/com/browser_error.h"
+#include "host_calls.h"
+
+// Code returned by a handler (or FMExternCallProc) that an unexpected exception ended.
+constexpr int16_t kUnexpectedFailureCode = 3;
+
+// Writes "<where>: <what>" to the debug sink.
+void WriteDebugLine(const char* where, const char* what);
+// Writes "<function>: browser error 0x%08x on <interface>".
+void ReportBrowserError(const char* function_name, const BrowserError& error);
+
+// Runs a handler's body; a HostException gives its code (1 or 2) and a debug line, anything
+// else kUnexpectedFailureCode and a debug line.
+template <class Body>
+int16_t GuardHandler(const char* function_name, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const HostException& e) {
+    WriteDebugLine(function_name, e.what());
+    return static_cast<int16_t>(e.code());
+  } catch (const BrowserError& e) {
+    ReportBrowserError(function_name, e);
+    return 0;
+  } catch (...) {
+    WriteDebugLine(function_name, "unexpected failure");
+    return kUnexpectedFailureCode;
+  }
+}

@@ -1,0 +1,46 @@
+// The handlers of the plug-in's calculation functions, one per function, each named after the
+// function it serves, all of the host's handler form. Each returns 0 unless its own comment
+// says otherwise, and never lets an exception out.
+#pragma once
+
+#include "../host/api/fmx_host.h"
+
+#define LARKSPUR_HANDLER(name) \
+  int16_t name(int16_t function_id, const FMX_ExprEnv* env, const FMX_DataVect* arguments, \
+               FMX_Data* result)
+
+// browser/: instance, documents and frames, URL download
+LARKSPUR_HANDLER(Lksp_Navigate);
+LARKSPUR_HANDLER(Lksp_GetActive);
+LARKSPUR_HANDLER(Lksp_ieQuit);
+LARKSPUR_HANDLER(Lksp_Version);
+LARKSPUR_HANDLER(Lksp_TargetFrame);
+LARKSPUR_HANDLER(Lksp_GetURL);
+LARKSPUR_HANDLER(Lksp_URLDownloadToFile);
+
+// actions/: text fields, buttons and submission, clicking and focus, check boxes and lists
+LARKSPUR_HANDLER(Lksp_InputText);
+LARKSPUR_HANDLER(Lksp_InputTextItem);
+LARKSPUR_HANDLER(Lksp_TextArea);
+LARKSPUR_HANDLER(Lksp_Button);
+LARKSPUR_HANDLER(Lksp_Submit);
+LARKSPUR_HANDLER(Lksp_Click);
+LARKSPUR_HANDLER(Lksp_ClickByKeyword);
+LARKSPUR_HANDLER(Lksp_Setfocus);
+LARKSPUR_HANDLER(Lksp_Boolean);
+LARKSPUR_HANDLER(Lksp_SelectBox);
+
+// reading/: element HTML and text, input values and image properties, keyword search
+LARKSPUR_HANDLER(Lksp_GetHTML);
+LARKSPUR_HANDLER(Lksp_GetHTMLItem);
+LARKSPUR_HANDLER(Lksp_SetHTML);
+LARKSPUR_HANDLER(Lksp_GetInputTagText);
+LARKSPUR_HANDLER(Lksp_GetImgProp);
+LARKSPUR_HANDLER(Lksp_GetItemNumByKeyword);
+
+// utilities/: number formatting (ids 25 and 26 share one handler), number to words,
+// evaluate and script start. These return -1 or the host's code on failure.
+LARKSPUR_HANDLER(XMpl_FormatNumber);
+LARKSPUR_HANDLER(XMpl_NumToWords);
+LARKSPUR_HANDLER(XMpl_Evaluate);
+LARKSPUR_HANDLER(XMpl_StartScript);
