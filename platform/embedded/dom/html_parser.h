@@ -1,0 +1,25 @@
+// Building the engine's document tree from HTML with Gumbo (the HTML standard's tokenizer and
+// tree construction), for whole documents and for fragments (the innerHTML and outerHTML
+// setters). The tree depth is bounded as browsers bound it: an element that would nest deeper
+// than kMaxTreeDepth is placed beside its would-be parent instead.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "node.h"
+
+namespace embedded::dom {
+
+constexpr int kMaxTreeDepth = 512;
+
+// Parses a whole document (UTF-8). Never fails: every input gives a document with html, head
+// and body (or frameset).
+std::shared_ptr<Document> ParseDocument(std::string_view utf8);
+
+// Parses a fragment in the context of `context` (https://html.spec.whatwg.org/#parsing-html-fragments)
+// and returns the new top-level nodes, in order, owned by context's document and not yet in the tree.
+std::vector<Node*> ParseFragment(const Element& context, std::string_view utf8);
+
+}  // namespace embedded::dom

@@ -1,0 +1,200 @@
+// The embedded engine's document tree: documents, elements, text, comments and doctypes.
+//
+// Ownership: a Document owns every node made for it, for its whole life, also after a node was
+// removed from the tree (so an element object handed to a script stays valid when the page
+// replaces it). Documents are shared (std::shared_ptr) by the objects that show them. Tree links
+// are plain pointers. Destroying a document never recurses, whatever the depth of its tree.
+//
+// Strings are UTF-8. Every change of the tree, of an attribute or of a control's state bumps the
+// document's version, against which live collections check their caches.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace embedded::dom {
+
+enum class NodeType : uint8_t { kDocument, kElement, kText, kComment, kDoctype };
+enum class Namespace : uint8_t { kHtml, kSvg, kMathMl };
+
+class Document;
+class Element;
+class Text;
+
+class Node {
+ public:
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  virtual ~Node() = default;
+
+  NodeType type() const { return type_; }
+  Document& document() const { return *document_; }
+
+  Node* parent() const { return parent_; }
+  Node* first_child() const { return first_child_; }
+  Node* last_child() const { return last_child_; }
+  Node* previous_sibling() const { return previous_sibling_; }
+  Node* next_sibling() const { return next_sibling_; }
+
+  bool is_element() const { return type_ == NodeType::kElement; }
+  Element* as_element();  // null unless an element
+  const Element* as_element() const;
+
+  // Tree changes; each bumps the document's version. A node is in at most one place: inserting
+  // a node that has a parent first removes it there.
+  void AppendChild(Node* child);
+  void InsertBefore(Node* child, Node* reference);  // reference null = append
+  void RemoveChild(Node* child);
+  void RemoveAllChildren();
+
+  // The next node in tree order within `root`'s subtree (root itself excluded); null at the end.
+  Node* NextInTreeOrder(const Node* root) const;
+  // The next node after this node's subtree, within `root`.
+  Node* NextSkippingChildren(const Node* root) const;
+  // True when this node is `other` or inside its subtree.
+  bool IsInclusiveDescendantOf(const Node* other) const;
+
+ protected:
+  Node(NodeType type, Document* document) : type_(type), document_(document) {}
+
+ private:
+  friend class Document;
+  NodeType type_;
+  Document* document_;
+  Node* parent_ = nullptr;
+  Node* first_child_ = nullptr;
+  Node* last_child_ = nullptr;
+  Node* previous_sibling_ = nullptr;
+  Node* next_sibling_ = nullptr;
+};
+
+struct Attribute {
+  std::string name;   // as serialized: lower case for HTML; "xlink:href" for foreign attributes
+  std::string value;
+};
+
+// The state of a form control (input, textarea, select's options) apart from its markup.
+struct ControlState {
+  std::string value;            // input and textarea: the current value
+  bool dirty_value = false;     // the value was set by the user or a script
+  bool checked = false;         // check boxes and radio buttons
+  bool dirty_checked = false;
+  bool selected = false;        // option elements
+  bool dirty_selected = false;
+};
+
+class Element : public Node {
+ public:
+  // Lower case for HTML elements; as adjusted by the parser for SVG and MathML.
+  const std::string& local_name() const { return local_name_; }
+  Namespace name_space() const { return namespace_; }
+  bool IsHtml(std::string_view local_name) const {
+    return namespace_ == Namespace::kHtml && local_name_ == local_name;
+  }
+
+  const std::vector<Attribute>& attributes() const { return attributes_; }
+  // Null when absent.
+  const std::string* GetAttribute(std::string_view name) const;
+  bool HasAttribute(std::string_view name) const { return GetAttribute(name) != nullptr; }
+  void SetAttribute(std::string_view name, std::string_view value);
+  void RemoveAttribute(std::string_view name);
+
+  // Created on first use for form controls; its changes must be followed by TouchState().
+  ControlState& control_state();
+  const ControlState* control_state_if_any() const { return control_.get(); }
+  void TouchState();  // bumps the document's version after a change of control_state()
+
+  // The document a frame or iframe element shows, set by the engine when it loads it.
+  std::shared_ptr<Document> content_document;
+
+ private:
+  friend class Document;
+  Element(Document* document, std::string local_name, Namespace ns)
+      : Node(NodeType::kElement, document), local_name_(std::move(local_name)), namespace_(ns) {}
+  std::string local_name_;
+  Namespace namespace_;
+  std::vector<Attribute> attributes_;
+  std::unique_ptr<ControlState> control_;
+};
+
+class Text : public Node {
+ public:
+  const std::string& data() const { return data_; }
+  void set_data(std::string data);
+  void append_data(std::string_view more);
+
+ private:
+  friend class Document;
+  Text(Document* document, std::string data)
+      : Node(NodeType::kText, document), data_(std::move(data)) {}
+  std::string data_;
+};
+
+class Comment : public Node {
+ public:
+  const std::string& data() const { return data_; }
+
+ private:
+  friend class Document;
+  Comment(Document* document, std::string data)
+      : Node(NodeType::kComment, document), data_(std::move(data)) {}
+  std::string data_;
+};
+
+class Doctype : public Node {
+ public:
+  const std::string& name() const { return name_; }
+  const std::string& public_id() const { return public_id_; }
+  const std::string& system_id() const { return system_id_; }
+
+ private:
+  friend class Document;
+  Doctype(Document* document, std::string name, std::string public_id, std::string system_id)
+      : Node(NodeType::kDoctype, document),
+        name_(std::move(name)),
+        public_id_(std::move(public_id)),
+        system_id_(std::move(system_id)) {}
+  std::string name_, public_id_, system_id_;
+};
+
+enum class QuirksMode : uint8_t { kNoQuirks, kQuirks, kLimitedQuirks };
+
+class Document : public Node {
+ public:
+  static std::shared_ptr<Document> Create();
+  ~Document() override;
+
+  // Factories: the document owns what they make.
+  Element* CreateElement(std::string local_name, Namespace ns = Namespace::kHtml);
+  Text* CreateText(std::string data);
+  Comment* CreateComment(std::string data);
+  Doctype* CreateDoctype(std::string name, std::string public_id, std::string system_id);
+
+  // Bumped by every change of the tree, of attributes and of control state.
+  uint64_t version() const { return version_; }
+  void BumpVersion() { ++version_; }
+
+  Element* document_element() const;  // the root element (html), or null
+  Element* body() const;              // the html element's body (or frameset) child, or null
+  Element* head() const;
+
+  std::string url;           // the document's address (serialized)
+  std::string encoding = "UTF-8";  // the character encoding it was decoded from
+  std::string content_type = "text/html";
+  QuirksMode quirks_mode = QuirksMode::kNoQuirks;
+
+  size_t node_count() const { return nodes_.size(); }
+
+ private:
+  Document();
+  template <class T>
+  T* Adopt(std::unique_ptr<T> node);
+  std::vector<std::unique_ptr<Node>> nodes_;  // everything ever made for this document
+  uint64_t version_ = 0;
+};
+
+}  // namespace embedded::dom
