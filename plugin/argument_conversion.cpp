@@ -1,0 +1,126 @@
+#include "argument_conversion.h"
+
+#include <new>
+#include <string>
+
+#include "../platform/com/browser_error.h"
+#include "../platform/system/win32.h"
+#include "host_calls.h"
+
+namespace {
+
+// Debug lines name the conversion that failed in place of an interface.
+constexpr const char* kCodePageName = "ANSI code page";
+
+[[noreturn]] void ThrowConversionFailure() {
+  const DWORD last_error = GetLastError();
+  const HRESULT status =
+      last_error == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)
+          ? E_OUTOFMEMORY
+          : HRESULT_FROM_WIN32(last_error != 0 ? last_error : ERROR_INVALID_PARAMETER);
+  throw BrowserError(status, IID_NULL, kCodePageName);
+}
+
+[[noreturn]] void ThrowOutOfMemory() { throw BrowserError(E_OUTOFMEMORY, IID_NULL, kCodePageName); }
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+void ReadArgumentText(const FMX_DataVect* arguments, uint32_t index, ArgumentBuffer& buffer) {
+  buffer.bytes[0] = '\0';
+  const FMX_Text* argument = host::Call(FM_DataVect_AtAsText, arguments, index);
+  const uint32_t length = host::Call(FM_Text_GetSize, argument);
+  HostText copy;
+  host::Call(FM_Text_SetText, copy.get(), argument, uint32_t{0}, length);
+  host::Call(FM_Text_GetBytes, static_cast<const FMX_Text*>(copy.get()), buffer.bytes,
+             static_cast<uint32_t>(kArgumentBufferSize), uint32_t{0},
+             static_cast<uint32_t>(FMX_SIZE_END), static_cast<int32_t>(FMX_ENCODING_NATIVE));
+  // The host promises a terminating zero; a buffer that ends without one is cut here.
+  buffer.bytes[kArgumentBufferSize - 1] = '\0';
+}
+
+int32_t ReadArgumentNumber(const FMX_DataVect* arguments, uint32_t index, ArgumentBuffer& buffer) {
+  ReadArgumentText(arguments, index, buffer);
+  return DecimalValue(buffer.c_str());
+}
+
+int32_t DecimalValue(const char* bytes) {
+  if (bytes == nullptr) return 0;
+  const char* p = bytes;
+  while (IsSpace(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p == '-';
+    ++p;
+  }
+  // Unsigned arithmetic wraps, so an overlong digit run stays defined (modulo 2^32).
+  uint32_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10u + static_cast<uint32_t>(*p - '0');
+  if (negative) value = 0u - value;
+  return static_cast<int32_t>(value);
+}
+
+void SetResultText(FMX_Data* result, const char* bytes) {
+  HostText assigned;
+  host::Call(FM_Text_Assign, assigned.get(), bytes != nullptr ? bytes : "",
+             static_cast<int32_t>(FMX_ENCODING_NATIVE));
+  HostText result_text;
+  host::Call(FM_Text_AppendText, result_text.get(), static_cast<const FMX_Text*>(assigned.get()),
+             uint32_t{0}, static_cast<uint32_t>(FMX_SIZE_END));
+  const FMX_Locale* locale = host::Call(FM_Data_GetLocale, static_cast<const FMX_Data*>(result));
+  host::Call(FM_Data_SetAsText, result, static_cast<const FMX_Text*>(result_text.get()), locale,
+             static_cast<int32_t>(FMX_NATIVE_TYPE_TEXT));
+}
+
+void SetResultText(FMX_Data* result, const std::string& bytes) {
+  SetResultText(result, bytes.c_str());
+}
+
+void SetResultNumber(FMX_Data* result, int32_t value) {
+  HostFixPt number(0, 16);
+  host::Call(FM_FixPt_AssignInt, number.get(), value);
+  host::Call(FM_Data_SetAsNumber, result, static_cast<const FMX_FixPt*>(number.get()),
+             static_cast<int32_t>(FMX_NATIVE_TYPE_NUMBER));
+}
+
+BStr NarrowToWide(const char* bytes) {
+  if (bytes == nullptr) bytes = "";
+  // The units needed, the terminating zero included.
+  const int needed = MultiByteToWideChar(CP_ACP, 0, bytes, -1, nullptr, 0);
+  if (needed <= 0) ThrowConversionFailure();
+  BStr wide(nullptr, static_cast<UINT>(needed - 1));
+  if (wide.get() == nullptr) ThrowOutOfMemory();
+  // A BSTR of n units has room for n + 1 with its zero.
+  if (MultiByteToWideChar(CP_ACP, 0, bytes, -1, wide.get(), needed) <= 0) {
+    ThrowConversionFailure();
+  }
+  return wide;
+}
+
+Variant NarrowToVariant(const char* bytes) { return Variant::String(NarrowToWide(bytes)); }
+
+std::string WideToNarrow(BSTR text) {
+  const UINT length = SysStringLen(text);
+  if (text == nullptr || length == 0) return std::string();
+  const int wide_length = static_cast<int>(length);
+  const int needed =
+      WideCharToMultiByte(CP_ACP, 0, text, wide_length, nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) ThrowConversionFailure();
+  std::string narrow;
+  try {
+    narrow.resize(static_cast<size_t>(needed));
+  } catch (const std::bad_alloc&) {
+    ThrowOutOfMemory();
+  }
+  const int written =
+      WideCharToMultiByte(CP_ACP, 0, text, wide_length, narrow.data(), needed, nullptr, nullptr);
+  if (written <= 0) ThrowConversionFailure();
+  narrow.resize(static_cast<size_t>(written));
+  // A zero unit inside the wide string ends the byte string, as it would in C.
+  const size_t zero = narrow.find('\0');
+  if (zero != std::string::npos) narrow.resize(zero);
+  return narrow;
+}
