@@ -1,0 +1,108 @@
+// The class registry behind CLSIDFromProgID and CoCreateInstance. It is filled with the
+// configured browser engine's classes at first use.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "com_runtime.h"
+
+namespace {
+
+struct ClassEntry {
+  CLSID clsid;
+  std::u16string prog_id;
+  ClassFactory factory;
+};
+
+struct Registry {
+  std::vector<ClassEntry> classes;
+  bool engine_registered = false;
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+
+// Registers the configured engine the first time anything asks for a class.
+Registry& ReadyRegistry() {
+  Registry& registry = TheRegistry();
+  if (!registry.engine_registered) {
+    registry.engine_registered = true;
+    RegisterConfiguredBrowserEngine();
+  }
+  return registry;
+}
+
+ClassEntry* Find(Registry& registry, REFCLSID clsid) {
+  for (ClassEntry& entry : registry.classes)
+    if (entry.clsid == clsid) return &entry;
+  return nullptr;
+}
+
+}  // namespace
+
+namespace com_registry {
+
+void Register(REFCLSID clsid, const char16_t* prog_id, ClassFactory factory) {
+  Registry& registry = TheRegistry();
+  std::u16string name = prog_id ? prog_id : u"";
+  if (ClassEntry* entry = Find(registry, clsid)) {
+    entry->prog_id = name;
+    entry->factory = std::move(factory);
+    return;
+  }
+  registry.classes.push_back({clsid, name, std::move(factory)});
+}
+
+void Unregister(REFCLSID clsid) {
+  auto& classes = TheRegistry().classes;
+  for (auto it = classes.begin(); it != classes.end(); ++it) {
+    if (it->clsid == clsid) {
+      classes.erase(it);
+      return;
+    }
+  }
+}
+
+void Reset() {
+  Registry& registry = TheRegistry();
+  registry.classes.clear();
+  registry.engine_registered = false;
+}
+
+}  // namespace com_registry
+
+HRESULT CLSIDFromProgID(const OLECHAR* prog_id, CLSID* clsid) {
+  if (!prog_id || !clsid) return E_INVALIDARG;
+  Registry& registry = ReadyRegistry();
+  std::u16string wanted(prog_id);
+  for (const ClassEntry& entry : registry.classes) {
+    if (!entry.prog_id.empty() && entry.prog_id == wanted) {
+      *clsid = entry.clsid;
+      return S_OK;
+    }
+  }
+  *clsid = IID_NULL;
+  return CO_E_CLASSSTRING;
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  Registry& registry = ReadyRegistry();
+  ClassEntry* entry = Find(registry, clsid);
+  if (!entry || !entry->factory) return REGDB_E_CLASSNOTREG;
+  // Copy the factory: a factory may register classes itself.
+  ClassFactory factory = entry->factory;
+  IUnknown* created = nullptr;
+  HRESULT hr = factory(&created);
+  if (FAILED(hr)) return hr;
+  if (!created) return E_UNEXPECTED;
+  hr = created->QueryInterface(iid, object);
+  created->Release();
+  return hr;
+}
+
+HRESULT OleRun(IUnknown* object) { return object ? S_OK : E_INVALIDARG; }
