@@ -70,7 +70,9 @@ TEST(Variant, ChangeTypeConversions) {
   for (Case& c : cases) {
     Variant out;
     EXPECT_EQ(VariantChangeType(out.put(), c.source.get(), 0, c.type), c.status);
-    if (c.status == S_OK) EXPECT_EQ(out.get()->lVal, c.as_int);
+    if (c.status == S_OK) {
+      EXPECT_EQ(out.get()->lVal, c.as_int);
+    }
   }
   Variant text;
   ASSERT_EQ(VariantChangeType(text.put(), Variant::Int32(-12).get(), 0, VT_BSTR), S_OK);
