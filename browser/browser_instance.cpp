@@ -1,0 +1,157 @@
+// Lksp_Navigate, Lksp_GetActive, Lksp_ieQuit and Lksp_Version: making, finding and dropping the
+// one automated browser window.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../platform/system/win32.h"
+#include "../plugin/handler_guard.h"
+#include "../plugin/handlers.h"
+#include "browser_calls.h"
+#include "shared_browser.h"
+
+namespace {
+
+// Shows the shared window and starts loading `url` in it; does not wait for the page.
+void ShowAndNavigate(const ArgumentBuffer& url) {
+  IWebBrowser2* browser = Need(SharedBrowser());
+  Check<IWebBrowser2>(browser->put_Visible(VARIANT_TRUE));
+  Variant address = NarrowToVariant(url.c_str());
+  Variant flags = OmittedArgument();
+  Variant target_frame = OmittedArgument();
+  Variant post_data = OmittedArgument();
+  Variant headers = OmittedArgument();
+  Check<IWebBrowser2>(browser->Navigate2(address.get(), flags.get(), target_frame.get(),
+                                         post_data.get(), headers.get()));
+}
+
+void WriteFormattedDebugLine(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list measuring;
+  va_copy(measuring, arguments);
+  const int needed = std::vsnprintf(nullptr, 0, format, measuring);
+  va_end(measuring);
+  if (needed >= 0) {
+    std::vector<char> line(static_cast<std::size_t>(needed) + 1);
+    std::vsnprintf(line.data(), line.size(), format, arguments);
+    OutputDebugStringA(line.data());
+  }
+  va_end(arguments);
+}
+
+HRESULT CreateShellWindows(ComPtr<IShellWindows>* windows) {
+  ComPtr<IUnknown> object;
+  HRESULT status =
+      CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IUnknown, object.put_void());
+  if (FAILED(status)) return status;
+  if (!object) return E_POINTER;
+  status = OleRun(object.get());
+  if (FAILED(status)) return status;
+  return object.As(windows);
+}
+
+// Walks the shell's windows; the last one that shows an HTML page becomes SharedBrowser.
+void PickLastHtmlWindow(const ComPtr<IShellWindows>& windows) {
+  for (LONG i = 0;; ++i) {
+    // The count is read again before every pass: windows may open or close meanwhile.
+    LONG count = 0;
+    Check<IShellWindows>(windows->get_Count(&count));
+    if (i >= count) break;
+
+    Variant index = Variant::Int32(i);
+    ComPtr<IDispatch> item;
+    Check<IShellWindows>(windows->Item(*index.get(), item.put()));
+    ComPtr<IWebBrowser2> window = Query<IWebBrowser2>(item);
+    if (!window) continue;
+
+    // These two reads only feed the debug line; a failed one counts as empty.
+    BStr full_name;
+    if (FAILED(window->get_FullName(full_name.put()))) full_name.reset();
+    SHANDLE_PTR handle = 0;
+    if (FAILED(window->get_HWND(&handle))) handle = 0;
+    const std::string name = WideToNarrow(full_name.get());
+
+    ComPtr<IDispatch> document;
+    Check<IWebBrowser2>(window->get_Document(document.put()));
+    ComPtr<IHTMLDocument2> html = Query<IHTMLDocument2>(document);
+    if (html) {
+      if (SharedBrowser().get() != window.get()) SharedBrowser() = window;
+      WriteFormattedDebugLine("ListIE[%2d][%06x]:%p, %s (%p)\n", static_cast<int>(i),
+                              static_cast<unsigned>(handle), static_cast<void*>(window.get()),
+                              name.c_str(), static_cast<void*>(document.get()));
+    } else {
+      WriteFormattedDebugLine("ListIE[%2d][%06x]:%p, %s\n", static_cast<int>(i),
+                              static_cast<unsigned>(handle), static_cast<void*>(window.get()),
+                              name.c_str());
+    }
+  }
+}
+
+}  // namespace
+
+LARKSPUR_HANDLER(Lksp_Navigate) {
+  (void)function_id;
+  (void)env;
+  (void)result;
+  return GuardHandler("Lksp_Navigate", [&]() -> int16_t {
+    // The frame choice belongs to the page being left, whatever happens next.
+    FrameSelector() = ArgumentBuffer{};
+    ArgumentBuffer url;
+    ReadArgumentText(arguments, 0, url);
+    try {
+      if (!SharedBrowser()) CreateSharedBrowser();
+      ShowAndNavigate(url);
+    } catch (const BrowserError& first_attempt) {
+      // The window may have been closed by the user: one new window, once.
+      ReportBrowserError("Lksp_Navigate", first_attempt);
+      SharedBrowser().reset();
+      CreateSharedBrowser();
+      ShowAndNavigate(url);
+    }
+    return 0;
+  });
+}
+
+LARKSPUR_HANDLER(Lksp_GetActive) {
+  (void)function_id;
+  (void)env;
+  (void)arguments;
+  (void)result;
+  return GuardHandler("Lksp_GetActive", [&]() -> int16_t {
+    SharedBrowser().reset();
+    ComPtr<IShellWindows> windows;
+    const HRESULT status = CreateShellWindows(&windows);
+    if (FAILED(status) || !windows) {
+      WriteFormattedDebugLine("ListIE#CreateInstance error:%x",
+                              static_cast<unsigned>(FAILED(status) ? status : E_POINTER));
+      return 0;
+    }
+    PickLastHtmlWindow(windows);
+    Check<IWebBrowser2>(Need(SharedBrowser())->put_Visible(VARIANT_TRUE));
+    return 0;
+  });
+}
+
+LARKSPUR_HANDLER(Lksp_ieQuit) {
+  (void)function_id;
+  (void)env;
+  (void)arguments;
+  (void)result;
+  return GuardHandler("Lksp_ieQuit", [&]() -> int16_t {
+    Check<IWebBrowser2>(Need(SharedBrowser())->Quit());
+    SharedBrowser().reset();
+    return 0;
+  });
+}
+
+LARKSPUR_HANDLER(Lksp_Version) {
+  (void)function_id;
+  (void)env;
+  (void)arguments;
+  return GuardHandler("Lksp_Version", [&]() -> int16_t {
+    SetResultText(result, "BATA 1");
+    return 0;
+  });
+}

@@ -1,0 +1,33 @@
+// Lksp_TargetFrame and Lksp_GetURL.
+#include "../plugin/handler_guard.h"
+#include "../plugin/handlers.h"
+#include "browser_calls.h"
+#include "page.h"
+#include "shared_browser.h"
+
+LARKSPUR_HANDLER(Lksp_TargetFrame) {
+  (void)function_id;
+  (void)env;
+  (void)result;
+  return GuardHandler("Lksp_TargetFrame", [&]() -> int16_t {
+    // Read aside first so that a failing host call leaves the old choice whole.
+    ArgumentBuffer choice;
+    ReadArgumentText(arguments, 0, choice);
+    FrameSelector() = choice;
+    return 0;
+  });
+}
+
+LARKSPUR_HANDLER(Lksp_GetURL) {
+  (void)function_id;
+  (void)env;
+  (void)arguments;
+  return GuardHandler("Lksp_GetURL", [&]() -> int16_t {
+    WaitForPage();
+    // Always the window's own address: the frame choice plays no part here.
+    BStr address;
+    Check<IWebBrowser2>(Need(SharedBrowser())->get_LocationURL(address.put()));
+    SetResultText(result, WideToNarrow(address.get()));
+    return 0;
+  });
+}

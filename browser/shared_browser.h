@@ -1,0 +1,18 @@
+// The one browser window the plug-in drives, and the frame choice that element functions follow.
+#pragma once
+
+#include "../platform/com/browser_interfaces.h"
+#include "../platform/com/com_ptr.h"
+#include "../plugin/argument_conversion.h"
+
+// The module-wide reference to the automated window, or empty. Set by Lksp_Navigate and
+// Lksp_GetActive, emptied by Lksp_ieQuit; released (never closed) when the library unloads.
+ComPtr<IWebBrowser2>& SharedBrowser();
+
+// Creates a window through the class registry ("InternetExplorer.Application") into
+// SharedBrowser. On failure SharedBrowser stays empty and the status comes back.
+HRESULT CreateSharedBrowser();
+
+// The module-wide frame choice: empty for the window's own document, otherwise the decimal
+// position of a first-level frame. Written by Lksp_TargetFrame, emptied by Lksp_Navigate.
+ArgumentBuffer& FrameSelector();
