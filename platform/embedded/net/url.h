@@ -13,12 +13,15 @@ struct Url {
   std::string scheme;    // lower case, without ':'
   std::string username;  // percent-encoded
   std::string password;
-  std::string host;      // serialized host ("" for none); IPv6 in brackets
-  std::string port;      // "" when default or absent
-  std::string path;      // serialized path ("/a/b" or an opaque path)
+  std::string host;                     // serialized host ("" for none); IPv6 in brackets
+  std::string port;                     // "" when default or absent
+  std::string path;                     // serialized path ("/a/b" or an opaque path)
   std::optional<std::string> query;     // without '?'
   std::optional<std::string> fragment;  // without '#'
   bool opaque_path = false;
+  // A host that is present but empty ("sc://" or "sc:///x"); a URL whose host is "" and this
+  // false has no host at all ("sc:/x"). file: URLs always have a host.
+  bool empty_host = false;
 
   // The href: the standard serialization.
   std::string Serialize(bool exclude_fragment = false) const;
