@@ -1,0 +1,80 @@
+// Lksp_GetHTML, Lksp_GetHTMLItem and Lksp_SetHTML: the outer HTML, inner text or inner HTML of
+// the elements of a tag.
+#include <string>
+
+#include "../browser/browser_calls.h"
+#include "../browser/lookups.h"
+#include "../browser/page.h"
+#include "../plugin/argument_conversion.h"
+#include "../plugin/handler_guard.h"
+#include "../plugin/handlers.h"
+#include "element_text.h"
+
+LARKSPUR_HANDLER(Lksp_GetHTML) {
+  (void)function_id;
+  (void)env;
+  return GuardHandler("Lksp_GetHTML", [&]() -> int16_t {
+    ArgumentBuffer tag_name;
+    ArgumentBuffer number;
+    ReadArgumentText(arguments, 0, tag_name);
+    ReadArgumentText(arguments, 1, number);
+    const ElementTextKind kind = ElementTextKindOf(number.c_str());
+
+    WaitForPage();
+    ComPtr<IHTMLDocument3> document = ResolveDocument<IHTMLDocument3>();
+    ComPtr<IHTMLElementCollection> elements = ElementsByTag(document, tag_name.c_str());
+    // Gathered whole before anything reaches the host: a failing element drops it all.
+    std::string joined;
+    for (LONG i = 0; i < CollectionLength(elements); ++i) {
+      const std::string text = ReadElementText(ElementStep(elements, i).get(), kind);
+      if (text.empty()) continue;
+      joined += text;
+      joined += kElementTextSeparator;
+    }
+    SetResultText(result, joined);
+    return 0;
+  });
+}
+
+LARKSPUR_HANDLER(Lksp_GetHTMLItem) {
+  (void)function_id;
+  (void)env;
+  return GuardHandler("Lksp_GetHTMLItem", [&]() -> int16_t {
+    ArgumentBuffer tag_name;
+    ArgumentBuffer item_text;
+    ArgumentBuffer number;
+    ReadArgumentText(arguments, 0, tag_name);
+    const int32_t position = ReadArgumentNumber(arguments, 1, item_text);
+    ReadArgumentText(arguments, 2, number);
+
+    WaitForPage();
+    ComPtr<IHTMLDocument3> document = ResolveDocument<IHTMLDocument3>();
+    ComPtr<IHTMLElement> element = ElementStep(ElementsByTag(document, tag_name.c_str()), position);
+    SetResultText(result, ReadElementText(element.get(), ElementTextKindOf(number.c_str())));
+    return 0;
+  });
+}
+
+LARKSPUR_HANDLER(Lksp_SetHTML) {
+  (void)function_id;
+  (void)env;
+  (void)result;
+  return GuardHandler("Lksp_SetHTML", [&]() -> int16_t {
+    ArgumentBuffer tag_name;
+    ArgumentBuffer item_text;
+    ArgumentBuffer value;
+    ArgumentBuffer number;
+    ReadArgumentText(arguments, 0, tag_name);
+    const int32_t position = ReadArgumentNumber(arguments, 1, item_text);
+    ReadArgumentText(arguments, 2, value);
+    ReadArgumentText(arguments, 3, number);
+
+    WaitForPage();
+    ComPtr<IHTMLDocument3> document = ResolveDocument<IHTMLDocument3>();
+    ComPtr<IHTMLElement> element = ElementStep(ElementsByTag(document, tag_name.c_str()), position);
+    BStr text = NarrowToWide(value.c_str());
+    // A write the page refuses ends the call just as one it takes: no sign either way.
+    (void)WriteElementText(element.get(), ElementTextKindOf(number.c_str()), text.get());
+    return 0;
+  });
+}

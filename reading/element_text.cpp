@@ -1,0 +1,49 @@
+#include "element_text.h"
+
+#include <cstring>
+
+#include "../browser/browser_calls.h"
+#include "../browser/lookups.h"
+#include "../plugin/argument_conversion.h"
+
+ElementTextKind ElementTextKindOf(const char* number) {
+  if (std::strcmp(number, "0") == 0) return ElementTextKind::kOuterHtml;
+  if (std::strcmp(number, "1") == 0) return ElementTextKind::kInnerText;
+  if (std::strcmp(number, "2") == 0) return ElementTextKind::kInnerHtml;
+  return ElementTextKind::kOuterHtml;
+}
+
+ComPtr<IHTMLElement> ElementStep(const ComPtr<IHTMLElementCollection>& elements, LONG position) {
+  auto input = Query<DispHTMLInputElement>(ElementAt(elements, position));
+  auto element = Query<IHTMLElement>(input);
+  Need(element);
+  return element;
+}
+
+std::string ReadElementText(IHTMLElement* element, ElementTextKind kind) {
+  BStr text;
+  switch (kind) {
+    case ElementTextKind::kInnerText:
+      Check<IHTMLElement>(element->get_innerText(text.put()));
+      break;
+    case ElementTextKind::kInnerHtml:
+      Check<IHTMLElement>(element->get_innerHTML(text.put()));
+      break;
+    case ElementTextKind::kOuterHtml:
+      Check<IHTMLElement>(element->get_outerHTML(text.put()));
+      break;
+  }
+  return WideToNarrow(text.get());
+}
+
+HRESULT WriteElementText(IHTMLElement* element, ElementTextKind kind, BSTR text) {
+  switch (kind) {
+    case ElementTextKind::kInnerText:
+      return element->put_innerText(text);
+    case ElementTextKind::kInnerHtml:
+      return element->put_innerHTML(text);
+    case ElementTextKind::kOuterHtml:
+      break;
+  }
+  return element->put_outerHTML(text);
+}
