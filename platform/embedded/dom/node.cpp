@@ -19,8 +19,9 @@ void Node::AppendChild(Node* child) { InsertBefore(child, nullptr); }
 void Node::InsertBefore(Node* child, Node* reference) {
   if (child == nullptr || child == this || child == reference) return;
   if (reference != nullptr && reference->parent_ != this) return;
-  // Inserting an ancestor of this node would make a cycle.
-  if (IsInclusiveDescendantOf(child)) return;
+  // Inserting an ancestor of this node would make a cycle (a node without children is no one's
+  // ancestor, which keeps building a tree top-down O(1) per node).
+  if (child->first_child_ != nullptr && IsInclusiveDescendantOf(child)) return;
   if (child->parent_ != nullptr) child->parent_->RemoveChild(child);
 
   child->parent_ = this;

@@ -1,0 +1,285 @@
+// Gumbo's parse tree copied into the engine's own tree.
+//
+// Gumbo's memory comes from a tracking allocator that frees whatever is left in one flat loop:
+// gumbo_destroy_output recurses on the tree and would overflow the stack on deep input. The copy
+// is iterative and bounds the depth as browsers do; a pre-scan keeps pathological nesting from
+// reaching Gumbo at all (its time grows with the square of the depth).
+#include "platform/embedded/dom/html_parser.h"
+
+#include <gumbo.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/embedded/dom/nesting_limiter.h"
+
+namespace embedded::dom {
+namespace {
+
+// Every block Gumbo takes is linked into one list, so that those it did not free itself go in
+// one flat loop. The header keeps malloc's 16-byte alignment.
+struct alignas(16) BlockHeader {
+  BlockHeader* previous;
+  BlockHeader* next;
+};
+
+class GumboMemory {
+ public:
+  GumboMemory() { head_.previous = head_.next = &head_; }
+  GumboMemory(const GumboMemory&) = delete;
+  GumboMemory& operator=(const GumboMemory&) = delete;
+  ~GumboMemory() {
+    BlockHeader* block = head_.next;
+    while (block != &head_) {
+      BlockHeader* next = block->next;
+      std::free(block);
+      block = next;
+    }
+  }
+
+  static void* Allocate(void* userdata, size_t size) {
+    auto* self = static_cast<GumboMemory*>(userdata);
+    auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+    if (block == nullptr) std::abort();  // Gumbo has no way to report a failed allocation.
+    block->previous = &self->head_;
+    block->next = self->head_.next;
+    self->head_.next->previous = block;
+    self->head_.next = block;
+    return block + 1;
+  }
+
+  static void Deallocate(void* /*userdata*/, void* pointer) {
+    if (pointer == nullptr) return;
+    BlockHeader* block = static_cast<BlockHeader*>(pointer) - 1;
+    block->previous->next = block->next;
+    block->next->previous = block->previous;
+    std::free(block);
+  }
+
+ private:
+  BlockHeader head_;
+};
+
+// Nesting beyond this never reaches Gumbo; the copy flattens at kMaxTreeDepth in any case.
+constexpr size_t kParserNestingLimit = 2 * kMaxTreeDepth;
+
+Namespace FromGumbo(GumboNamespaceEnum ns) {
+  switch (ns) {
+    case GUMBO_NAMESPACE_SVG:
+      return Namespace::kSvg;
+    case GUMBO_NAMESPACE_MATHML:
+      return Namespace::kMathMl;
+    default:
+      return Namespace::kHtml;
+  }
+}
+
+void LowerAscii(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+}
+
+std::string ElementName(const GumboElement& element) {
+  GumboStringPiece original = element.original_tag;
+  gumbo_tag_from_original_text(&original);
+  if (element.tag_namespace == GUMBO_NAMESPACE_SVG && original.data != nullptr) {
+    // SVG's camel-case names (foreignObject, clipPath...).
+    if (const char* adjusted = gumbo_normalize_svg_tagname(&original)) return adjusted;
+  }
+  if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
+  std::string name(original.data == nullptr ? "" : original.data, original.length);
+  LowerAscii(name);
+  return name;
+}
+
+std::string AttributeName(const GumboAttribute& attribute) {
+  switch (attribute.attr_namespace) {
+    case GUMBO_ATTR_NAMESPACE_XLINK:
+      return std::string("xlink:") + attribute.name;
+    case GUMBO_ATTR_NAMESPACE_XML:
+      return std::string("xml:") + attribute.name;
+    case GUMBO_ATTR_NAMESPACE_XMLNS:
+      if (std::strcmp(attribute.name, "xmlns") == 0) return "xmlns";
+      return std::string("xmlns:") + attribute.name;
+    default:
+      return attribute.name;
+  }
+}
+
+const GumboVector* ChildrenOf(const GumboNode* node) {
+  switch (node->type) {
+    case GUMBO_NODE_DOCUMENT:
+      return &node->v.document.children;
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE:
+      return &node->v.element.children;
+    default:
+      return nullptr;
+  }
+}
+
+// Copies the children of `source` (and their subtrees) under `target`, iteratively.
+// `target_depth` is target's depth below the document (the document is 0, html 1).
+class TreeCopier {
+ public:
+  explicit TreeCopier(Document& document) : document_(document) {}
+
+  // Copies the children into `target`, or, when target is null, collects the top-level copies.
+  void CopyChildren(const GumboNode* source, Node* target, int target_depth,
+                    std::vector<Node*>* top_level) {
+    struct Frame {
+      const GumboVector* children;
+      unsigned int next;
+      Node* target;  // where the copies go (null: top_level)
+      int depth;     // the depth of target
+    };
+    std::vector<Frame> stack;
+    stack.push_back(Frame{ChildrenOf(source), 0, target, target_depth});
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      if (frame.children == nullptr || frame.next >= frame.children->length) {
+        stack.pop_back();
+        continue;
+      }
+      const auto* child = static_cast<const GumboNode*>(frame.children->data[frame.next++]);
+      Node* parent = frame.target;
+      int depth = frame.depth;
+      Node* copy = CopyNode(*child, parent, top_level);
+      if (copy == nullptr || !copy->is_element()) continue;
+      // Past the depth bound, the children go beside their would-be parent: they stay in the
+      // deepest element allowed.
+      if (depth + 1 >= kMaxTreeDepth) {
+        stack.push_back(Frame{ChildrenOf(child), 0, parent, depth});
+      } else {
+        stack.push_back(Frame{ChildrenOf(child), 0, copy, depth + 1});
+      }
+    }
+  }
+
+ private:
+  Node* CopyNode(const GumboNode& source, Node* parent, std::vector<Node*>* top_level) {
+    Node* copy = nullptr;
+    switch (source.type) {
+      case GUMBO_NODE_ELEMENT:
+      case GUMBO_NODE_TEMPLATE: {
+        const GumboElement& element = source.v.element;
+        Element* made =
+            document_.CreateElement(ElementName(element), FromGumbo(element.tag_namespace));
+        for (unsigned int i = 0; i < element.attributes.length; ++i) {
+          const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+          made->SetAttribute(AttributeName(*attribute), attribute->value);
+        }
+        copy = made;
+        break;
+      }
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_WHITESPACE:
+      case GUMBO_NODE_CDATA: {
+        // Adjacent text runs are one text node, as the DOM's parser inserts them.
+        Node* last = parent != nullptr ? parent->last_child()
+                                       : (top_level->empty() ? nullptr : top_level->back());
+        if (last != nullptr && last->type() == NodeType::kText) {
+          static_cast<Text*>(last)->append_data(source.v.text.text);
+          return last;
+        }
+        copy = document_.CreateText(source.v.text.text);
+        break;
+      }
+      case GUMBO_NODE_COMMENT:
+        copy = document_.CreateComment(source.v.text.text);
+        break;
+      default:
+        return nullptr;
+    }
+    if (parent != nullptr) {
+      parent->AppendChild(copy);
+    } else {
+      top_level->push_back(copy);
+    }
+    return copy;
+  }
+
+  Document& document_;
+};
+
+struct GumboParse {
+  GumboMemory memory;
+  std::optional<std::string> limited;  // the input, when the pre-scan had to change it
+  GumboOutput* output = nullptr;
+};
+
+void RunGumbo(GumboParse& parse, std::string_view utf8, GumboTag context,
+              GumboNamespaceEnum context_namespace) {
+  parse.limited = LimitNesting(utf8, kParserNestingLimit);
+  std::string_view input = parse.limited ? std::string_view(*parse.limited) : utf8;
+  GumboOptions options = kGumboDefaultOptions;
+  options.allocator = &GumboMemory::Allocate;
+  options.deallocator = &GumboMemory::Deallocate;
+  options.userdata = &parse.memory;
+  options.max_errors = 0;
+  options.fragment_context = context;
+  options.fragment_namespace = context_namespace;
+  parse.output = gumbo_parse_with_options(&options, input.data(), input.size());
+}
+
+}  // namespace
+
+std::shared_ptr<Document> ParseDocument(std::string_view utf8) {
+  std::shared_ptr<Document> document = Document::Create();
+  GumboParse parse;
+  RunGumbo(parse, utf8, GUMBO_TAG_LAST, GUMBO_NAMESPACE_HTML);
+  const GumboDocument& source = parse.output->document->v.document;
+  switch (source.doc_type_quirks_mode) {
+    case GUMBO_DOCTYPE_QUIRKS:
+      document->quirks_mode = QuirksMode::kQuirks;
+      break;
+    case GUMBO_DOCTYPE_LIMITED_QUIRKS:
+      document->quirks_mode = QuirksMode::kLimitedQuirks;
+      break;
+    default:
+      document->quirks_mode = QuirksMode::kNoQuirks;
+  }
+  if (source.has_doctype) {
+    document->AppendChild(
+        document->CreateDoctype(source.name, source.public_identifier, source.system_identifier));
+  }
+  TreeCopier(*document).CopyChildren(parse.output->document, document.get(), 0, nullptr);
+  return document;
+}
+
+std::vector<Node*> ParseFragment(const Element& context, std::string_view utf8) {
+  GumboTag tag = GUMBO_TAG_UNKNOWN;
+  GumboNamespaceEnum ns = GUMBO_NAMESPACE_HTML;
+  switch (context.name_space()) {
+    case Namespace::kSvg:
+      ns = GUMBO_NAMESPACE_SVG;
+      break;
+    case Namespace::kMathMl:
+      ns = GUMBO_NAMESPACE_MATHML;
+      break;
+    default:
+      break;
+  }
+  const std::string& name = context.local_name();
+  GumboTag known = gumbo_tagn_enum(name.data(), static_cast<unsigned int>(name.size()));
+  if (known != GUMBO_TAG_LAST) tag = known;
+
+  GumboParse parse;
+  RunGumbo(parse, utf8, tag, ns);
+  std::vector<Node*> nodes;
+  // The fragment's nodes are the children of the html element Gumbo puts around them.
+  const GumboNode* root = parse.output->root;
+  if (root == nullptr) return nodes;
+  // Depth: the new nodes go under the context, wherever it is; bound from its own depth.
+  int context_depth = 0;
+  for (const Node* node = &context; node->parent() != nullptr; node = node->parent())
+    ++context_depth;
+  TreeCopier(context.document()).CopyChildren(root, nullptr, context_depth, &nodes);
+  return nodes;
+}
+
+}  // namespace embedded::dom
