@@ -8,6 +8,12 @@
  * failure (a null object, a position outside a text...). Texts hold UTF-16; sizes and positions
  * count UTF-16 units; FMX_SIZE_END as a size means "to the end".
  *
+ * A position past the end of a text is a general failure; a size reaching past the end is cut
+ * there. Object pointers are checked: a deleted, foreign or wrongly typed object is a general
+ * failure, and so is changing or deleting a text that a data value owns (FM_Data_GetAsText,
+ * FM_DataVect_AtAsText). A slot whose version is not 1 gets code 2 and the call does nothing;
+ * without a slot a call does nothing at all.
+ *
  * Threading: every call comes on the host's thread, one at a time. */
 #ifndef LARKSPUR_HOST_API_FMX_HOST_H
 #define LARKSPUR_HOST_API_FMX_HOST_H
@@ -44,6 +50,17 @@ enum { FMX_SIZE_END = 0xFFFFFFFFu };
 enum { FMX_ENCODING_NATIVE = 0 }; /* the code page of LARKSPUR_CODEPAGE, UTF-8 by default */
 enum { FMX_ERROR_NONE = 0, FMX_ERROR_OUT_OF_MEMORY = 1, FMX_ERROR_GENERAL = 2 };
 enum { FMX_NATIVE_TYPE_TEXT = 1, FMX_NATIVE_TYPE_NUMBER = 2 };
+/* Further byte encodings of FM_Text_Assign and FM_Text_GetBytes; any other code is a general
+ * failure. */
+enum { FMX_ENCODING_UTF8 = 1, FMX_ENCODING_LATIN1 = 2 };
+/* What the registration calls return. A refusal is no host failure: the slot stays 0.
+ * Registration is refused for an empty name, a missing handler, a negative minimum, a maximum
+ * below the minimum (-1 means no upper limit) or a name (compared ignoring ASCII case) that
+ * another function holds; registering a plug-in id and function id again replaces the earlier
+ * registration. Unregistering an id that is not registered answers NOT_FOUND. */
+enum { FMX_REGISTRATION_OK = 0, FMX_REGISTRATION_REFUSED = -1, FMX_REGISTRATION_NOT_FOUND = -2 };
+/* What FM_ExprEnv_Evaluate returns while the host has no calculation engine. */
+enum { FMX_EVALUATION_UNAVAILABLE = -3 };
 
 /* A calculation function's handler: returns 0, or an error code that makes the call an error. */
 typedef int16_t (*FMX_ExternalFunctionHandler)(int16_t function_id, const FMX_ExprEnv* env,
@@ -92,6 +109,7 @@ FMX_API void FM_Text_Assign(FMX_Text* text, const char* bytes, int32_t encoding,
                             HostErrorSlot* error);
 FMX_API void FM_Text_AssignUnicode(FMX_Text* text, const FMX_Unichar* units,
                                    HostErrorSlot* error);
+/* A length of FMX_SIZE_END takes the units up to their terminating zero. */
 FMX_API void FM_Text_AssignUnicodeWithLength(FMX_Text* text, const FMX_Unichar* units,
                                              uint32_t length, HostErrorSlot* error);
 /* Replaces the text by `size` units of `source` from `position`. */

@@ -14,8 +14,8 @@
 namespace larkspur_host {
 
 struct SessionOptions {
-  std::string plugin_path;       // the .fmx to load
-  uint16_t host_version = 57;    // interface version sent with initialise
+  std::string plugin_path;     // the .fmx to load
+  uint16_t host_version = 57;  // interface version sent with initialise
   bool keep_unregistered = false;
 };
 
@@ -27,8 +27,8 @@ struct CallOutcome {
 };
 
 // Queues a script start: (file name, script name, control code). Returns 0 or an error code.
-using ScriptStarter =
-    std::function<int16_t(const std::u16string& file, const std::u16string& script, int8_t control)>;
+using ScriptStarter = std::function<int16_t(const std::u16string& file,
+                                            const std::u16string& script, int8_t control)>;
 
 class PluginSession {
  public:
@@ -43,6 +43,15 @@ class PluginSession {
   // The plug-in's answer to initialise (51 when it started).
   intptr_t init_result() const;
   bool started() const;
+
+  // What the plug-in answered after it started to get-string 128 (its name), 129 (its
+  // description) and 131 (its options); empty when it did not start.
+  struct Strings {
+    std::u16string name;
+    std::u16string description;
+    std::u16string options;
+  };
+  const Strings& strings() const;
 
   // Get-string (message 7) for `id`: the text the plug-in put into the buffer.
   std::u16string GetString(uint8_t id, uint32_t buffer_size = 1024);

@@ -1,0 +1,149 @@
+#include "command_line.h"
+
+#include <stdexcept>
+
+#include "platform/system/code_page.h"
+
+namespace larkspur_host {
+namespace {
+
+struct SettingOption {
+  const char* option;
+  const char* variable;
+};
+
+constexpr SettingOption kSettingOptions[] = {
+    {"--browser", "LARKSPUR_BROWSER"},           {"--chromium", "LARKSPUR_CHROMIUM"},
+    {"--cdp-endpoint", "LARKSPUR_CDP_ENDPOINT"}, {"--codepage", "LARKSPUR_CODEPAGE"},
+    {"--wait-limit", "LARKSPUR_WAIT_LIMIT"},     {"--debug-log", "LARKSPUR_DEBUG_LOG"},
+};
+
+bool IsDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+void CheckSetting(const std::string& option, const std::string& value) {
+  if (option == "--browser" && value != "embedded" && value != "chromium")
+    throw std::invalid_argument("--browser takes embedded or chromium, not '" + value + "'");
+  if (option == "--wait-limit" && !IsDigits(value))
+    throw std::invalid_argument("--wait-limit takes a number of seconds, not '" + value + "'");
+  if (option == "--codepage") {
+    std::u16string ignored;
+    if (value.empty() || !code_page::ToUtf16("", value, ignored))
+      throw std::invalid_argument("unknown code page '" + value + "'");
+  }
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  size_t i = 0;
+  // The value of an option: "--option=value" or "--option value".
+  auto value_of = [&](const std::string& arg, const std::string& option) -> std::string {
+    if (arg.size() > option.size()) return arg.substr(option.size() + 1);
+    if (i + 1 >= args.size()) throw std::invalid_argument(option + " needs a value");
+    return args[++i];
+  };
+  auto is = [](const std::string& arg, const std::string& option) {
+    return arg == option || arg.rfind(option + "=", 0) == 0;
+  };
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.empty() || arg[0] != '-') break;
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg == "--help" || arg == "-h") {
+      line.help = true;
+    } else if (arg == "--version") {
+      line.version = true;
+    } else if (arg == "--keep-unregistered") {
+      line.keep_unregistered = true;
+    } else if (is(arg, "--plugin")) {
+      line.plugin_path = value_of(arg, "--plugin");
+      if (line.plugin_path.empty()) throw std::invalid_argument("--plugin needs a path");
+    } else if (is(arg, "--host-version")) {
+      std::string value = value_of(arg, "--host-version");
+      if (!IsDigits(value) || value.size() > 5 || std::stoul(value) > 65535)
+        throw std::invalid_argument("--host-version takes a number from 0 to 65535, not '" + value +
+                                    "'");
+      line.host_version = static_cast<uint16_t>(std::stoul(value));
+    } else if (arg == "--headless") {
+      line.settings.emplace_back("LARKSPUR_HEADLESS", "1");
+    } else if (is(arg, "--headless")) {
+      std::string value = arg.substr(sizeof "--headless");
+      if (value != "0" && value != "1")
+        throw std::invalid_argument("--headless= takes 0 or 1, not '" + value + "'");
+      line.settings.emplace_back("LARKSPUR_HEADLESS", value);
+    } else {
+      bool known = false;
+      for (const SettingOption& setting : kSettingOptions) {
+        if (!is(arg, setting.option)) continue;
+        std::string value = value_of(arg, setting.option);
+        CheckSetting(setting.option, value);
+        line.settings.emplace_back(setting.variable, value);
+        known = true;
+        break;
+      }
+      if (!known) throw std::invalid_argument("unknown option " + arg);
+    }
+  }
+  if (i < args.size()) line.command = args[i++];
+  line.arguments.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  return line;
+}
+
+std::string UsageText() {
+  return R"(Usage: larkspur [OPTION...] [COMMAND [ARG...]]
+
+Loads the Larkspur plug-in and calls its functions, evaluates calculations or runs scripts.
+
+Commands:
+  functions                 list the plug-in's functions, one a line, tab-separated: name,
+                            prototype, least and most arguments (-1: no limit), flags as
+                            0x%04X hexadecimal; with --keep-unregistered, functions the
+                            plug-in removed again follow with a sixth field "unregistered"
+  call [--kind] NAME [ARG...]
+                            call function NAME with text arguments and print its result and
+                            a newline; --kind first prints "<return code><TAB><kind>", the
+                            kind being unset, text or number
+  eval CALC                 evaluate a calculation and print its value
+  run FILE [SCRIPT]         run script SCRIPT of FILE (its first script when none is named)
+  repl                      read and evaluate calculations interactively
+  prefs                     open the plug-in's preferences dialog on this terminal
+With no command on a terminal, larkspur starts repl.
+
+Options (before the command):
+  --plugin PATH             the plug-in to load (default: Larkspur.fmx beside this program)
+  --host-version N          interface version announced to the plug-in (default 57)
+  --keep-unregistered       keep the functions a plug-in unregisters, still callable by name
+  --browser NAME            browser engine: embedded (default) or chromium
+                            (sets LARKSPUR_BROWSER)
+  --chromium PATH           the Chromium binary (LARKSPUR_CHROMIUM; default: found on PATH)
+  --cdp-endpoint URL        attach to a running browser's DevTools endpoint
+                            (LARKSPUR_CDP_ENDPOINT)
+  --headless, --headless=0|1
+                            run Chromium headless or not (LARKSPUR_HEADLESS; default:
+                            headless unless a display is set)
+  --codepage NAME           the ANSI code page, also the host's native text encoding
+                            (LARKSPUR_CODEPAGE; default UTF-8)
+  --wait-limit SECONDS      how long a page may take to load, 0 for no limit
+                            (LARKSPUR_WAIT_LIMIT; default 300)
+  --debug-log FILE          append debug output to FILE, - for standard error
+                            (LARKSPUR_DEBUG_LOG; default: discarded)
+  --help                    show this text
+  --version                 show the program's version
+An option that takes a value also accepts the form --option=VALUE. Arguments and results are
+UTF-8.
+
+Exit status:
+  0  success
+  1  the call, calculation or script failed (a function returned a non-zero code)
+  2  usage error: bad option, unknown function, wrong number of arguments
+  3  the plug-in could not be loaded or refused to start
+)";
+}
+
+}  // namespace larkspur_host

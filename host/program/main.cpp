@@ -1,0 +1,180 @@
+// larkspur: the host program. Loads the plug-in, then runs one command over it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "command_line.h"
+#include "host/calc/calc_commands.h"
+#include "platform/system/code_page.h"
+#include "plugin_session.h"
+
+namespace {
+
+using larkspur_host::CommandLine;
+using larkspur_host::PluginSession;
+
+enum ExitCode { kOk = 0, kFailed = 1, kUsage = 2, kNoPlugin = 3 };
+
+std::string Utf8(std::u16string_view units) { return code_page::Utf16ToUtf8(units); }
+
+const char* KindName(fmx_host::DataKind kind) {
+  switch (kind) {
+    case fmx_host::DataKind::kText:
+      return "text";
+    case fmx_host::DataKind::kNumber:
+      return "number";
+    default:
+      return "unset";
+  }
+}
+
+int ListFunctions(const CommandLine& line) {
+  if (!line.arguments.empty()) {
+    std::cerr << "larkspur: functions takes no arguments\n";
+    return kUsage;
+  }
+  for (const fmx_host::RegisteredFunction& f : fmx_host::RegisteredFunctions()) {
+    char flags[16];
+    std::snprintf(flags, sizeof flags, "0x%04X", static_cast<unsigned>(f.flags));
+    std::cout << Utf8(f.name) << '\t' << Utf8(f.prototype) << '\t' << f.min_arguments << '\t'
+              << f.max_arguments << '\t' << flags;
+    if (f.unregistered) std::cout << "\tunregistered";
+    std::cout << '\n';
+  }
+  return kOk;
+}
+
+int CallFunction(PluginSession& session, const CommandLine& line) {
+  std::vector<std::string> args = line.arguments;
+  bool show_kind = !args.empty() && args.front() == "--kind";
+  if (show_kind) args.erase(args.begin());
+  if (args.empty()) {
+    std::cerr << "larkspur: call needs a function name (larkspur functions lists them)\n";
+    return kUsage;
+  }
+  std::vector<std::u16string> values;
+  for (size_t i = 1; i < args.size(); ++i) values.push_back(code_page::Utf8ToUtf16(args[i]));
+  larkspur_host::CallOutcome outcome;
+  try {
+    outcome = session.Call(code_page::Utf8ToUtf16(args.front()), values);
+  } catch (const std::invalid_argument& refused) {
+    std::cerr << "larkspur: " << refused.what() << '\n';
+    return kUsage;
+  }
+  if (show_kind) std::cout << outcome.code << '\t' << KindName(outcome.kind) << '\n';
+  std::cout << Utf8(outcome.text) << '\n';
+  return outcome.code == 0 ? kOk : kFailed;
+}
+
+int RunCommand(PluginSession& session, const CommandLine& line) {
+  const std::string& command = line.command;
+  const auto& args = line.arguments;
+  bool needs_plugin = command == "functions" || command == "call" || command == "prefs";
+  if (needs_plugin && !session.started()) {
+    std::cerr << "larkspur: " << command << ": the plug-in did not start, so it offers nothing\n";
+    return kNoPlugin;
+  }
+  if (command == "functions") return ListFunctions(line);
+  if (command == "call") return CallFunction(session, line);
+  if (command == "prefs") {
+    if (!args.empty()) {
+      std::cerr << "larkspur: prefs takes no arguments\n";
+      return kUsage;
+    }
+    session.RunPreferences();
+    return kOk;
+  }
+  if (command == "eval") {
+    if (args.size() != 1) {
+      std::cerr << "larkspur: eval takes one calculation (quote it)\n";
+      return kUsage;
+    }
+    return larkspur_host::RunEvalCommand(session, args[0]);
+  }
+  if (command == "run") {
+    if (args.empty() || args.size() > 2) {
+      std::cerr << "larkspur: run takes a script file and optionally a script name\n";
+      return kUsage;
+    }
+    return larkspur_host::RunScriptCommand(session, args[0], args.size() > 1 ? args[1] : "");
+  }
+  if (command == "repl" || command.empty()) {
+    if (!args.empty()) {
+      std::cerr << "larkspur: repl takes no arguments\n";
+      return kUsage;
+    }
+    return larkspur_host::RunReplCommand(session);
+  }
+  std::cerr << "larkspur: unknown command " << command << " (larkspur --help lists them)\n";
+  return kUsage;
+}
+
+int Main(int argc, char** argv) {
+  CommandLine line;
+  try {
+    line = larkspur_host::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& error) {
+    std::cerr << "larkspur: " << error.what() << "\nTry 'larkspur --help'.\n";
+    return kUsage;
+  }
+  if (line.help) {
+    std::cout << larkspur_host::UsageText();
+    return kOk;
+  }
+  if (line.version) {
+    std::cout << "larkspur 1.0\n";
+    return kOk;
+  }
+  if (line.command.empty() && !isatty(0)) {
+    std::cerr << larkspur_host::UsageText();
+    return kUsage;
+  }
+  static const char* const kCommands[] = {"functions", "call", "prefs", "eval", "run", "repl", ""};
+  bool known = false;
+  for (const char* command : kCommands) known = known || line.command == command;
+  if (!known) {
+    std::cerr << "larkspur: unknown command " << line.command << " (larkspur --help lists them)\n";
+    return kUsage;
+  }
+
+  for (const auto& [variable, value] : line.settings) setenv(variable.c_str(), value.c_str(), 1);
+
+  larkspur_host::SessionOptions options;
+  options.plugin_path =
+      line.plugin_path.empty() ? larkspur_host::DefaultPluginPath() : line.plugin_path;
+  options.host_version = line.host_version;
+  options.keep_unregistered = line.keep_unregistered;
+  std::unique_ptr<PluginSession> session;
+  try {
+    session = std::make_unique<PluginSession>(options);
+  } catch (const std::exception& error) {
+    std::cerr << "larkspur: " << error.what() << '\n';
+    return kNoPlugin;
+  }
+  if (!session->started())
+    std::cerr << "larkspur: plug-in refused to start: answered " << session->init_result() << '\n';
+
+  try {
+    int code = RunCommand(*session, line);
+    std::cout.flush();
+    return code;
+  } catch (const std::exception& error) {
+    std::cerr << "larkspur: " << error.what() << '\n';
+    return kFailed;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (...) {
+    std::cerr << "larkspur: unexpected failure\n";
+    return kFailed;
+  }
+}
