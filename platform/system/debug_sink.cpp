@@ -1,0 +1,39 @@
+// The debugger output and sleeping. Debug lines go where LARKSPUR_DEBUG_LOG says, read at
+// every call so that a test or the larkspur program can redirect them at any time.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "settings.h"
+#include "win32.h"
+
+void OutputDebugStringA(const char* text) {
+  if (text == nullptr || *text == '\0') return;
+  const std::string target = settings::Text("LARKSPUR_DEBUG_LOG", "");
+  if (target.empty()) return;
+  if (target == "-") {
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+    return;
+  }
+  // One append-mode write a line, so lines of several processes never interleave inside.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const size_t length = std::strlen(text);
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::write(fd, text + done, length - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+void Sleep(DWORD milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

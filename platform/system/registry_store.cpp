@@ -1,0 +1,334 @@
+// The registry calls of win32.h on the per-user store of registry_store.h.
+#include "registry_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "code_page.h"
+#include "settings.h"
+#include "win32.h"
+
+// An open key: its path below HKEY_CURRENT_USER and the access it was opened with.
+struct HKEY__ {
+  std::vector<std::string> components;
+  REGSAM access = 0;
+};
+
+namespace {
+
+// Predefined root; never a live allocation.
+HKEY__ current_user_root;
+
+std::mutex& HandlesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::set<HKEY>& LiveHandles() {
+  static std::set<HKEY> handles;
+  return handles;
+}
+
+bool IsLive(HKEY key) {
+  std::lock_guard<std::mutex> lock(HandlesMutex());
+  return LiveHandles().count(key) != 0;
+}
+
+HKEY NewHandle(std::vector<std::string> components, REGSAM access) {
+  auto key = std::make_unique<HKEY__>();
+  key->components = std::move(components);
+  key->access = access;
+  std::lock_guard<std::mutex> lock(HandlesMutex());
+  LiveHandles().insert(key.get());
+  return key.release();
+}
+
+// The components of `parent` followed by those of `sub_key`; false for a bad handle or path.
+LSTATUS ResolvePath(HKEY parent, const WCHAR* sub_key, std::vector<std::string>& out) {
+  if (parent == HKEY_CURRENT_USER) {
+    out.clear();
+  } else if (parent != nullptr && IsLive(parent)) {
+    out = parent->components;
+  } else {
+    return ERROR_INVALID_HANDLE;
+  }
+  if (sub_key == nullptr || *sub_key == 0) return ERROR_SUCCESS;
+  std::u16string_view path(sub_key);
+  auto parts = registry_store::SplitKeyPath(path);
+  if (!parts) return ERROR_INVALID_PARAMETER;
+  out.insert(out.end(), parts->begin(), parts->end());
+  return ERROR_SUCCESS;
+}
+
+bool IsFolder(const std::filesystem::path& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+LSTATUS ErrnoStatus(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case ENOMEM:
+    case ENOSPC:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_ACCESS_DENIED;
+  }
+}
+
+// mkdir -p with owner-only folders; `created` tells whether the last one is new.
+LSTATUS MakeFolders(const std::filesystem::path& folder, bool& created) {
+  created = false;
+  std::filesystem::path partial;
+  for (const auto& part : folder) {
+    partial /= part;
+    if (partial == partial.root_path()) continue;
+    if (::mkdir(partial.c_str(), 0700) == 0) {
+      created = true;
+      continue;
+    }
+    if (errno != EEXIST) return ErrnoStatus(errno);
+    if (!IsFolder(partial)) return ERROR_ACCESS_DENIED;
+    created = false;
+  }
+  return ERROR_SUCCESS;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes the value file whole or not at all: a temporary file beside it, synced, renamed over
+// the old one, then the folder synced so the rename itself survives a crash.
+LSTATUS WriteValueFile(const std::filesystem::path& file, DWORD type, const BYTE* data,
+                       DWORD size) {
+  std::string temp = (file.parent_path() / ".tmp-XXXXXX").string();
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return ErrnoStatus(errno);
+  ::fchmod(fd, 0600);
+  const BYTE header[4] = {static_cast<BYTE>(type), static_cast<BYTE>(type >> 8),
+                          static_cast<BYTE>(type >> 16), static_cast<BYTE>(type >> 24)};
+  bool ok = WriteAll(fd, header, sizeof header) && (size == 0 || WriteAll(fd, data, size));
+  int error = ok ? 0 : (errno != 0 ? errno : EIO);
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return ErrnoStatus(error);
+  }
+  const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return ERROR_SUCCESS;
+}
+
+LSTATUS ReadValueFile(const std::filesystem::path& file, DWORD& type, std::string& bytes) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ErrnoStatus(errno);
+  std::string content;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return ErrnoStatus(error);
+    }
+    if (n == 0) break;
+    content.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  // A file too short for its header was not written by this store: treat it as absent.
+  if (content.size() < 4) return ERROR_FILE_NOT_FOUND;
+  const auto* header = reinterpret_cast<const unsigned char*>(content.data());
+  type = static_cast<DWORD>(header[0]) | static_cast<DWORD>(header[1]) << 8 |
+         static_cast<DWORD>(header[2]) << 16 | static_cast<DWORD>(header[3]) << 24;
+  bytes = content.substr(4);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+const HKEY HKEY_CURRENT_USER = &current_user_root;
+
+namespace registry_store {
+
+std::filesystem::path Root() {
+  std::filesystem::path base;
+  const std::string config = settings::Text("XDG_CONFIG_HOME", "");
+  if (!config.empty() && config.front() == '/') {
+    base = config;
+  } else {
+    const std::string home = settings::Text("HOME", "/");
+    base = std::filesystem::path(home) / ".config";
+  }
+  return base / "larkspur" / "registry";
+}
+
+std::string EscapeName(std::u16string_view name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const std::string utf8 = code_page::Utf16ToUtf8(name);
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == ' ' || c == '_' || c == '-' || (c == '.' && i != 0);
+    if (safe) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+std::optional<std::vector<std::string>> SplitKeyPath(std::u16string_view path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(u'\\', start);
+    if (end == std::u16string_view::npos) end = path.size();
+    const std::u16string_view part = path.substr(start, end - start);
+    if (part.empty() || part == u"." || part == u".." ||
+        part.find_first_of(std::u16string_view(u"/\0", 2)) != std::u16string_view::npos) {
+      return std::nullopt;
+    }
+    parts.push_back(EscapeName(part));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::filesystem::path KeyFolder(const std::vector<std::string>& components) {
+  std::filesystem::path folder = Root();
+  for (const auto& part : components) folder /= part;
+  return folder;
+}
+
+std::filesystem::path ValueFile(const std::filesystem::path& key_folder,
+                                std::u16string_view value_name) {
+  return key_folder / ("@" + EscapeName(value_name));
+}
+
+}  // namespace registry_store
+
+LSTATUS RegOpenKeyExW(HKEY parent, const WCHAR* sub_key, DWORD /*options*/, REGSAM access,
+                      HKEY* result) {
+  if (result == nullptr) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  std::vector<std::string> components;
+  if (LSTATUS status = ResolvePath(parent, sub_key, components); status != ERROR_SUCCESS) {
+    return status;
+  }
+  if (!IsFolder(registry_store::KeyFolder(components))) return ERROR_FILE_NOT_FOUND;
+  *result = NewHandle(std::move(components), access);
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegCreateKeyExW(HKEY parent, const WCHAR* sub_key, DWORD /*reserved*/, WCHAR* /*key_class*/,
+                        DWORD /*options*/, REGSAM access, void* /*security*/, HKEY* result,
+                        DWORD* disposition) {
+  if (result == nullptr) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  std::vector<std::string> components;
+  if (LSTATUS status = ResolvePath(parent, sub_key, components); status != ERROR_SUCCESS) {
+    return status;
+  }
+  bool created = false;
+  if (LSTATUS status = MakeFolders(registry_store::KeyFolder(components), created);
+      status != ERROR_SUCCESS) {
+    return status;
+  }
+  if (disposition != nullptr)
+    *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  *result = NewHandle(std::move(components), access);
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegQueryValueExW(HKEY key, const WCHAR* value_name, DWORD* /*reserved*/, DWORD* type,
+                         BYTE* data, DWORD* size) {
+  if (key != HKEY_CURRENT_USER && (key == nullptr || !IsLive(key))) return ERROR_INVALID_HANDLE;
+  if (key != HKEY_CURRENT_USER && (key->access & KEY_QUERY_VALUE) == 0) {
+    return ERROR_ACCESS_DENIED;
+  }
+  if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
+  const std::vector<std::string> none;
+  const auto& components = key == HKEY_CURRENT_USER ? none : key->components;
+  const auto file = registry_store::ValueFile(registry_store::KeyFolder(components),
+                                              value_name != nullptr ? value_name : u"");
+  DWORD stored_type = REG_NONE;
+  std::string bytes;
+  if (LSTATUS status = ReadValueFile(file, stored_type, bytes); status != ERROR_SUCCESS) {
+    return status;
+  }
+  if (bytes.size() > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
+  const DWORD stored_size = static_cast<DWORD>(bytes.size());
+  if (data != nullptr && stored_size > *size) {
+    *size = stored_size;
+    return ERROR_MORE_DATA;
+  }
+  if (data != nullptr) std::memcpy(data, bytes.data(), stored_size);
+  if (size != nullptr) *size = stored_size;
+  if (type != nullptr) *type = stored_type;
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegSetValueExW(HKEY key, const WCHAR* value_name, DWORD /*reserved*/, DWORD type,
+                       const BYTE* data, DWORD size) {
+  if (key != HKEY_CURRENT_USER && (key == nullptr || !IsLive(key))) return ERROR_INVALID_HANDLE;
+  if (key != HKEY_CURRENT_USER && (key->access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
+  const std::vector<std::string> none;
+  const auto& components = key == HKEY_CURRENT_USER ? none : key->components;
+  const auto folder = registry_store::KeyFolder(components);
+  // The key may have been deleted since it was opened: writing then fails, as it would there.
+  if (!IsFolder(folder)) return ERROR_FILE_NOT_FOUND;
+  return WriteValueFile(registry_store::ValueFile(folder, value_name != nullptr ? value_name : u""),
+                        type, data, size);
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+  if (key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+  {
+    std::lock_guard<std::mutex> lock(HandlesMutex());
+    if (key == nullptr || LiveHandles().erase(key) == 0) return ERROR_INVALID_HANDLE;
+  }
+  delete key;
+  return ERROR_SUCCESS;
+}

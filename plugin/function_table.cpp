@@ -1,0 +1,26 @@
+#include "function_table.h"
+
+#include "handlers.h"
+
+const FunctionRow FunctionTable[kFunctionCount] = {
+    {0, 102, 1, 1, 0xFF01, Lksp_Navigate},        {1, 115, 0, 0, 0xFF01, Lksp_GetActive},
+    {2, 110, 3, 3, 0xFF01, Lksp_InputText},       {12, 120, 3, 3, 0xFF01, Lksp_InputTextItem},
+    {3, 111, 2, 2, 0xFF01, Lksp_TextArea},        {4, 112, 2, 2, 0xFF01, Lksp_Button},
+    {5, 113, 1, 1, 0xFF01, Lksp_Submit},          {6, 114, 2, 2, 0xFF01, Lksp_Click},
+    {19, 127, 2, 2, 0xFF01, Lksp_ClickByKeyword}, {13, 121, 2, 2, 0xFF01, Lksp_Setfocus},
+    {7, 103, 0, 0, 0xFF01, Lksp_ieQuit},          {8, 116, 2, 2, 0xFF01, Lksp_GetHTML},
+    {16, 124, 3, 3, 0xFF01, Lksp_GetHTMLItem},    {15, 123, 4, 4, 0xFF01, Lksp_SetHTML},
+    {9, 117, 3, 3, 0xFF01, Lksp_Boolean},         {10, 118, 3, 3, 0xFF01, Lksp_SelectBox},
+    {11, 119, 1, 1, 0xFF01, Lksp_TargetFrame},    {14, 122, 2, 2, 0xFF01, Lksp_GetInputTagText},
+    {17, 125, 2, 2, 0xFF01, Lksp_GetImgProp},     {18, 126, 2, 2, 0xFF01, Lksp_URLDownloadToFile},
+    {20, 130, 0, 0, 0xFF01, Lksp_GetURL},         {21, 132, 3, 3, 0xFF01, Lksp_GetItemNumByKeyword},
+    {23, 104, 1, 1, 0xFF01, XMpl_Evaluate},       {24, 105, 2, 2, 0xFF00, XMpl_StartScript},
+    {25, 106, 1, 1, 0x8B00, XMpl_FormatNumber},   {26, 107, 2, 2, 0x0200, XMpl_FormatNumber},
+    {27, 108, 1, 1, 0xFF01, XMpl_NumToWords},     {22, 109, 0, 0, 0xFF01, Lksp_Version},
+};
+
+const int16_t kRemovedAfterInit[4] = {23, 24, 25, 27};
+
+const int16_t kShutdownOrder[kFunctionCount] = {0,  1,  7,  23, 24, 25, 26, 27, 22, 2,
+                                                3,  4,  5,  6,  8,  9,  10, 11, 12, 13,
+                                                14, 15, 16, 17, 18, 19, 20, 21};

@@ -1,0 +1,24 @@
+// The plug-in's calculation functions, in the order they are registered.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "../host/api/fmx_host.h"
+
+struct FunctionRow {
+  int16_t id;
+  unsigned string_id;  // string-table entry holding the prototype; the name is its text up to "("
+  int16_t min_arguments;
+  int16_t max_arguments;
+  uint32_t flags;  // passed to the host unchanged
+  FMX_ExternalFunctionHandler handler;
+};
+
+constexpr size_t kFunctionCount = 28;
+extern const FunctionRow FunctionTable[kFunctionCount];
+
+// Registered at start and removed again at its end, in this order.
+extern const int16_t kRemovedAfterInit[4];
+// Every id, in the order shutdown unregisters them.
+extern const int16_t kShutdownOrder[kFunctionCount];
