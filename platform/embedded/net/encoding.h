@@ -1,6 +1,7 @@
 // Character encodings of the web: labels, detection from the bytes and the transport, decoding
 // to UTF-8 and encoding from it, through iconv with the process locale kept out of it.
-// https://encoding.spec.whatwg.org/ and https://html.spec.whatwg.org/#determining-the-character-encoding
+// https://encoding.spec.whatwg.org/ and
+// https://html.spec.whatwg.org/#determining-the-character-encoding
 #pragma once
 
 #include <optional>
@@ -25,6 +26,14 @@ DetectedEncoding DetectEncoding(std::string_view bytes, std::string_view transpo
 
 // Only the <meta> prescan (the encoding sniffing tests).
 std::optional<std::string> PrescanMetaCharset(std::string_view bytes);
+
+// The charset named by a <meta http-equiv=content-type content="..."> value (or a Content-Type
+// header): the raw label, not yet made canonical; nullopt when there is none.
+std::optional<std::string> ExtractCharsetFromContent(std::string_view content);
+
+// The encoding a form submits in: UTF-16 and "replacement" submit as UTF-8.
+// https://encoding.spec.whatwg.org/#get-an-output-encoding
+std::string OutputEncoding(std::string_view encoding);
 
 // Decodes bytes of `encoding` to UTF-8: invalid sequences become U+FFFD; windows-1252's five
 // undefined bytes map to the C1 controls, as browsers do. Never fails for a known encoding.

@@ -13,30 +13,30 @@
 namespace embedded {
 
 struct FetchLimits {
-  long connect_timeout_ms = 10000;   // LARKSPUR_CONNECT_TIMEOUT (seconds) overrides
-  long total_timeout_ms = 60000;     // LARKSPUR_LOAD_TIMEOUT (seconds)
-  uint64_t max_bytes = 64u << 20;    // LARKSPUR_MAX_PAGE_BYTES
+  long connect_timeout_ms = 10000;  // LARKSPUR_CONNECT_TIMEOUT (seconds) overrides
+  long total_timeout_ms = 60000;    // LARKSPUR_LOAD_TIMEOUT (seconds)
+  uint64_t max_bytes = 64u << 20;   // LARKSPUR_MAX_PAGE_BYTES
   int max_redirects = 20;
   // Read from the settings (environment), falling back to the defaults above.
   static FetchLimits FromSettings();
 };
 
 struct FetchRequest {
-  std::string url;        // absolute, serialized
+  std::string url;  // absolute, serialized
   std::string method = "GET";
-  std::string body;       // for POST
+  std::string body;          // for POST
   std::string content_type;  // for POST
   std::string referrer;
 };
 
 struct FetchResponse {
-  HRESULT status = E_FAIL;   // S_OK when a response (of any HTTP status) arrived whole
-  long http_status = 0;      // 200, 404...; 0 for file:, data:, about:
-  std::string final_url;     // after redirects; a file URL keeps its query
-  std::string mime_type;     // lower case, without parameters ("text/html")
-  std::string charset;       // the Content-Type charset parameter, or ""
+  HRESULT status = E_FAIL;  // S_OK when a response (of any HTTP status) arrived whole
+  long http_status = 0;     // 200, 404...; 0 for file:, data:, about:
+  std::string final_url;    // after redirects; a file URL keeps its query
+  std::string mime_type;    // lower case, without parameters ("text/html")
+  std::string charset;      // the Content-Type charset parameter, or ""
   std::string body;
-  std::string error;         // a readable reason when status failed
+  std::string error;  // a readable reason when status failed
 };
 
 class Fetcher {
