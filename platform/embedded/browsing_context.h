@@ -1,0 +1,99 @@
+// What a window (or a frame in it) shows: a browsing context holds its current page and loads the
+// next one; a page is one loaded resource with its document tree and the COM objects alive for it.
+//
+// Ownership: a window's COM object owns its top browsing context; a context owns its page; a page
+// owns the browsing contexts of its frames. Back links (page to context, frame to parent) are weak,
+// and the COM objects made for a page's nodes hold the page (never the context), so nothing forms
+// a cycle and a window that is quit frees its pages once the last element reference goes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "../com/browser_interfaces.h"
+#include "dom/node.h"
+#include "net/fetcher.h"
+
+namespace embedded {
+
+class BrowsingContext;
+class HtmlElement;
+class ComDocument;
+
+// Bounds on the frames a single navigation loads: nesting depth below the top page and the total.
+constexpr int kMaxFrameDepth = 8;
+constexpr int kMaxFramesPerNavigation = 100;
+
+struct FrameSlot {
+  dom::Element* container;  // the frame or iframe element
+  std::shared_ptr<BrowsingContext> context;
+};
+
+struct Page {
+  std::shared_ptr<dom::Document> document;  // always set; empty for a resource that is no HTML
+  bool is_html = true;
+  std::weak_ptr<BrowsingContext> context;
+  std::vector<FrameSlot> frames;  // in the order they were loaded
+
+  // The COM objects alive for this page (one per node), so that a node keeps one identity.
+  // Each object removes itself when it goes.
+  std::unordered_map<const dom::Node*, HtmlElement*> element_objects;
+  ComDocument* document_object = nullptr;
+
+  // True once the window showing this page was quit or closed.
+  bool Disconnected() const;
+  // The frame context of a frame or iframe element of this page; made (showing about:blank) for
+  // a frame element that was added after the page loaded.
+  std::shared_ptr<BrowsingContext> FrameContextOf(dom::Element& container);
+};
+
+class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
+ public:
+  // A window's context, showing about:blank.
+  static std::shared_ptr<BrowsingContext> CreateTop();
+
+  const std::shared_ptr<Page>& page() const { return page_; }
+  bool busy() const { return busy_; }
+  READYSTATE ready_state() const { return ready_state_; }
+  // This context or one it is nested in was closed (or is gone).
+  bool closed() const;
+  void Close();
+
+  // Loads the resource synchronously, with its frames, and shows it (an error page when the load
+  // fails). RPC_E_DISCONNECTED for a closed context; S_OK otherwise.
+  HRESULT Navigate(const FetchRequest& request);
+  // Shows a page made without loading (an error page for an address that cannot be parsed).
+  void Show(std::shared_ptr<Page> page);
+  // Moves to a fragment of the document shown, without loading.
+  void NavigateToFragment(const std::string& url);
+
+  // The frame element this context is shown in, or null for a window's context.
+  dom::Element* container() const { return container_; }
+  int depth() const { return depth_; }
+
+ private:
+  struct FrameBudget {
+    int frames_loaded = 0;
+  };
+  friend struct Page;
+
+  BrowsingContext() = default;
+  std::shared_ptr<BrowsingContext> CreateFrame(dom::Element* container);
+  void NavigateWithBudget(const FetchRequest& request, FrameBudget& budget);
+  void LoadFrames(FrameBudget& budget);
+  // True when `url` is the address of this context's document or of one it is nested in (a
+  // frame that would include itself).
+  bool ShowsAddressInChain(const std::string& url) const;
+
+  std::shared_ptr<Page> page_;
+  std::weak_ptr<BrowsingContext> parent_;
+  dom::Element* container_ = nullptr;
+  int depth_ = 0;
+  bool busy_ = false;
+  bool closed_ = false;
+  READYSTATE ready_state_ = READYSTATE_COMPLETE;
+};
+
+}  // namespace embedded

@@ -1,0 +1,72 @@
+// Live element collections (IHTMLElementCollection): a root, a filter and a cache of the matching
+// elements in tree order, rebuilt only when the document's version has moved, so that walking a
+// collection of n elements with item(i) costs O(n) in all.
+// https://dom.spec.whatwg.org/#concept-collection
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../com/browser_interfaces.h"
+#include "../com/com_ptr.h"
+#include "../com/com_runtime.h"
+#include "browsing_context.h"
+
+namespace embedded {
+
+using ElementFilter = std::function<bool(const dom::Element&)>;
+
+// The elements under `root` (root excluded) that pass the filter, in tree order, cached against
+// the document's version.
+class LiveElementList {
+ public:
+  LiveElementList(const dom::Node* root, ElementFilter filter)
+      : root_(root), filter_(std::move(filter)) {}
+  const std::vector<dom::Element*>& elements() const;
+  const dom::Node* root() const { return root_; }
+  const ElementFilter& filter() const { return filter_; }
+
+ private:
+  const dom::Node* root_;
+  ElementFilter filter_;
+  mutable std::vector<dom::Element*> cache_;
+  mutable uint64_t cache_version_ = 0;
+  mutable bool cached_ = false;
+};
+
+class ElementCollection final : public ComObjectBase, public IHTMLElementCollection {
+ public:
+  static ComPtr<ElementCollection> Create(std::shared_ptr<Page> page, const dom::Node* root,
+                                          ElementFilter filter);
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  LARKSPUR_COM_REFCOUNT
+  HRESULT Invoke(DISPID member, REFIID reserved, LCID locale, WORD flags, DISPPARAMS* params,
+                 VARIANT* result, EXCEPINFO* exception, UINT* argument_error) override;
+
+  HRESULT get_length(LONG* length) override;
+  HRESULT item(VARIANT name, VARIANT index, IDispatch** element) override;
+
+ private:
+  ElementCollection(std::shared_ptr<Page> page, const dom::Node* root, ElementFilter filter)
+      : page_(std::move(page)), list_(root, std::move(filter)) {}
+
+  std::shared_ptr<Page> page_;
+  LiveElementList list_;
+};
+
+// The item rule of collections and of a form's controls: `name` a position (VT_I4, VT_INT and
+// the other integer types) gives the element there; a VT_BSTR gives the one element whose id or
+// name is that text, a collection when several are, nothing when none is (with an integer `index`:
+// the match at that position); both omitted give the first element. S_OK and null when nothing is
+// there; E_INVALIDARG for an argument of another type.
+HRESULT CollectionItem(const std::shared_ptr<Page>& page, const LiveElementList& list,
+                       const VARIANT& name, const VARIANT& index, IDispatch** out);
+
+// True when the element's id, or (for an HTML element) its name attribute, is `name`.
+bool HasIdOrName(const dom::Element& element, const std::string& name);
+
+}  // namespace embedded

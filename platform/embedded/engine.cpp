@@ -1,0 +1,50 @@
+#include "engine.h"
+
+#include <algorithm>
+
+#include "browser_window.h"
+
+namespace embedded {
+
+Engine& Engine::Instance() {
+  // Never destroyed: windows may still be open while the process ends, and their objects must
+  // not go after the runtime's own statics.
+  static Engine* engine = new Engine();
+  return *engine;
+}
+
+Fetcher& Engine::fetcher() {
+  if (!fetcher_) fetcher_ = std::make_unique<Fetcher>();
+  return *fetcher_;
+}
+
+void Engine::AddWindow(BrowserWindow* window) { windows_.push_back(ComPtr<BrowserWindow>(window)); }
+
+void Engine::RemoveWindow(BrowserWindow* window) {
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [window](const ComPtr<BrowserWindow>& w) { return w.get() == window; });
+  if (it == windows_.end()) return;
+  ComPtr<BrowserWindow> keep = *it;  // released after the list no longer holds it
+  windows_.erase(it);
+}
+
+SHANDLE_PTR Engine::NewWindowHandle() {
+  SHANDLE_PTR handle = next_handle_;
+  next_handle_ += 0x10;
+  return handle;
+}
+
+void Engine::RefuseInterface(std::string element_id, const IID& iid) {
+  refusals_.push_back({std::move(element_id), iid});
+}
+
+bool Engine::Refuses(const dom::Element& element, const IID& iid) const {
+  if (refusals_.empty()) return false;
+  const std::string* id = element.GetAttribute("id");
+  if (!id) return false;
+  for (const Refusal& refusal : refusals_)
+    if (refusal.element_id == *id && refusal.iid == iid) return true;
+  return false;
+}
+
+}  // namespace embedded

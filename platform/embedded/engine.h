@@ -1,0 +1,48 @@
+// The embedded engine of the process: its open windows in opening order, the fetcher they share
+// (so cookies live as long as the engine), and the switches of the test hooks. It lives for the
+// module's life; windows stay open until they are quit, whoever holds references to them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../com/com_ptr.h"
+#include "dom/node.h"
+#include "net/fetcher.h"
+
+namespace embedded {
+
+class BrowserWindow;
+
+class Engine {
+ public:
+  static Engine& Instance();
+
+  Fetcher& fetcher();
+
+  // The window list. A window joins it when it is made and leaves it when it is quit or closed.
+  const std::vector<ComPtr<BrowserWindow>>& windows() const { return windows_; }
+  void AddWindow(BrowserWindow* window);
+  void RemoveWindow(BrowserWindow* window);
+  // A distinct, non-zero handle for each window.
+  SHANDLE_PTR NewWindowHandle();
+
+  // Test hook: elements whose id attribute is `element_id` refuse `iid` (E_NOINTERFACE).
+  void RefuseInterface(std::string element_id, const IID& iid);
+  void ClearRefusals() { refusals_.clear(); }
+  bool Refuses(const dom::Element& element, const IID& iid) const;
+
+ private:
+  Engine() = default;
+  struct Refusal {
+    std::string element_id;
+    IID iid;
+  };
+  std::unique_ptr<Fetcher> fetcher_;
+  std::vector<ComPtr<BrowserWindow>> windows_;
+  std::vector<Refusal> refusals_;
+  SHANDLE_PTR next_handle_ = 0x10010;
+};
+
+}  // namespace embedded

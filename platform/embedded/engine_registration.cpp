@@ -1,0 +1,20 @@
+#include "engine_registration.h"
+
+#include "browser_window.h"
+#include "shell_windows.h"
+
+namespace embedded {
+
+void RegisterEmbeddedEngine() {
+  com_registry::Register(CLSID_InternetExplorer, u"InternetExplorer.Application",
+                         [](IUnknown** object) {
+                           *object = static_cast<IWebBrowser2*>(BrowserWindow::Open().detach());
+                           return S_OK;
+                         });
+  com_registry::Register(CLSID_ShellWindows, u"Shell.Application.Windows", [](IUnknown** object) {
+    *object = static_cast<IShellWindows*>(ShellWindows::Create().detach());
+    return S_OK;
+  });
+}
+
+}  // namespace embedded

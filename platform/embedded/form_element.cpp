@@ -1,0 +1,73 @@
+// The form members of the element object: its controls, submit and reset.
+#include "form_controls.h"
+#include "form_submission.h"
+#include "html_element.h"
+#include "navigation.h"
+#include "text_util.h"
+
+namespace embedded {
+
+const LiveElementList& HtmlElement::FormControls() {
+  if (!form_controls_) {
+    const dom::Element* form = element_;
+    form_controls_ = std::make_unique<LiveElementList>(
+        &element_->document(), [form](const dom::Element& element) {
+          return controls::IsListed(element) && controls::FormOwner(element) == form;
+        });
+  }
+  return *form_controls_;
+}
+
+HRESULT HtmlElement::item(VARIANT name, VARIANT index, IDispatch** control) {
+  if (!control) return E_POINTER;
+  *control = nullptr;
+  if (!element_->IsHtml("form")) return DISP_E_MEMBERNOTFOUND;
+  return CollectionItem(page_, FormControls(), name, index, control);
+}
+
+HRESULT HtmlElement::SubmitForm(dom::Element& form, const dom::Element* submitter) {
+  std::optional<FetchRequest> request = PlanSubmission(form, submitter);
+  if (!request) return S_OK;
+  // The target is this form's own window (or frame).
+  auto context = page_->context.lock();
+  if (!context) return RPC_E_DISCONNECTED;
+  return context->Navigate(*request);
+}
+
+HRESULT HtmlElement::submit() {
+  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+  if (!element_->IsHtml("form")) return DISP_E_MEMBERNOTFOUND;
+  return SubmitForm(*element_, nullptr);
+}
+
+HRESULT HtmlElement::reset() {
+  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+  if (!element_->IsHtml("form")) return DISP_E_MEMBERNOTFOUND;
+  controls::ResetForm(*element_);
+  return S_OK;
+}
+
+HRESULT HtmlElement::get_action(BSTR* action) {
+  if (!action) return E_POINTER;
+  *action = nullptr;
+  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+  // https://html.spec.whatwg.org/#dom-fs-action: the resolved action, the document's address
+  // when there is none.
+  const std::string* attribute = element_->GetAttribute("action");
+  const dom::Document& document = element_->document();
+  if (!attribute || attribute->empty()) return ReturnString(document.url, action);
+  std::optional<Url> url = ResolveInDocument(document, *attribute);
+  return ReturnString(url ? url->Serialize() : *attribute, action);
+}
+
+HRESULT HtmlElement::get_method(BSTR* method) {
+  if (!method) return E_POINTER;
+  *method = nullptr;
+  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+  const std::string* attribute = element_->GetAttribute("method");
+  std::string value = attribute ? AsciiLowercase(*attribute) : "get";
+  if (value != "post" && value != "dialog") value = "get";
+  return ReturnString(value, method);
+}
+
+}  // namespace embedded

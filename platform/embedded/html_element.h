@@ -1,0 +1,95 @@
+// The COM object of an element. Every element answers IHTMLElement and DispHTMLInputElement;
+// inputs, text areas, selects, images and forms answer their own interfaces as well; input
+// buttons and button elements answer DispIHTMLInputButtonElement; check boxes and radio buttons
+// DispIHTMLOptionButtonElement. One object stands for one node for as long as anyone holds it; it
+// keeps the page (and so the node, which its document owns) alive.
+#pragma once
+
+#include <memory>
+
+#include "../com/browser_interfaces.h"
+#include "../com/com_ptr.h"
+#include "../com/com_runtime.h"
+#include "browsing_context.h"
+#include "element_collection.h"
+
+namespace embedded {
+
+class HtmlElement final : public ComObjectBase,
+                          public IHTMLElement,
+                          public DispHTMLInputElement,
+                          public DispIHTMLInputButtonElement,
+                          public DispIHTMLOptionButtonElement,
+                          public IHTMLInputElement,
+                          public IHTMLTextAreaElement,
+                          public IHTMLSelectElement,
+                          public IHTMLImgElement,
+                          public IHTMLFormElement {
+ public:
+  // The element's object: the one alive for the node, or a new one.
+  static ComPtr<HtmlElement> For(const std::shared_ptr<Page>& page, dom::Element& element);
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  LARKSPUR_COM_REFCOUNT
+  // click (DISPID_IHTMLELEMENT_CLICK) and focus (DISPID_IHTMLELEMENT2_FOCUS) as methods; checked
+  // (DISPID_IHTMLOPTIONBUTTON_CHECKED) get and put with VT_BOOL on check boxes and radio buttons.
+  HRESULT Invoke(DISPID member, REFIID reserved, LCID locale, WORD flags, DISPPARAMS* params,
+                 VARIANT* result, EXCEPINFO* exception, UINT* argument_error) override;
+
+  // IHTMLElement
+  HRESULT click() override;
+  HRESULT get_outerHTML(BSTR* html) override;
+  HRESULT put_outerHTML(BSTR html) override;
+  HRESULT get_innerHTML(BSTR* html) override;
+  HRESULT put_innerHTML(BSTR html) override;
+  HRESULT get_innerText(BSTR* text) override;
+  HRESULT put_innerText(BSTR text) override;
+  HRESULT get_tagName(BSTR* tag_name) override;
+  HRESULT get_id(BSTR* id) override;
+  HRESULT getAttribute(BSTR name, LONG flags, VARIANT* value) override;
+  HRESULT get_parentElement(IHTMLElement** parent) override;
+
+  // IHTMLInputElement, IHTMLTextAreaElement, IHTMLSelectElement (value and name are shared)
+  HRESULT put_value(BSTR value) override;
+  HRESULT get_value(BSTR* value) override;
+  HRESULT get_type(BSTR* type) override;
+  HRESULT get_name(BSTR* name) override;
+  HRESULT put_checked(VARIANT_BOOL checked) override;
+  HRESULT get_checked(VARIANT_BOOL* checked) override;
+  HRESULT put_selectedIndex(LONG index) override;
+  HRESULT get_selectedIndex(LONG* index) override;
+  // Options of a select, listed controls of a form.
+  HRESULT get_length(LONG* length) override;
+
+  // IHTMLImgElement
+  HRESULT get_src(BSTR* src) override;
+  HRESULT get_nameProp(BSTR* name) override;
+  HRESULT get_alt(BSTR* alt) override;
+
+  // IHTMLFormElement
+  HRESULT item(VARIANT name, VARIANT index, IDispatch** control) override;
+  HRESULT submit() override;
+  HRESULT reset() override;
+  HRESULT get_action(BSTR* action) override;
+  HRESULT get_method(BSTR* method) override;
+
+  dom::Element& element() const { return *element_; }
+
+ private:
+  HtmlElement(std::shared_ptr<Page> page, dom::Element& element);
+  ~HtmlElement() override;
+  bool Answers(const IID& iid) const;
+  // Submits the element's form as the submitter's activation does (null submitter: submit()).
+  HRESULT SubmitForm(dom::Element& form, const dom::Element* submitter);
+  HRESULT RunActivation(dom::Element& target);
+  const LiveElementList& FormControls();
+
+  std::shared_ptr<Page> page_;
+  dom::Element* element_;
+  std::unique_ptr<LiveElementList> form_controls_;  // made on first use, for forms
+};
+
+// The element's object as the IDispatch that collections hand out.
+ComPtr<IDispatch> ElementObject(const std::shared_ptr<Page>& page, dom::Element& element);
+
+}  // namespace embedded

@@ -1,0 +1,156 @@
+#include "navigation.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "dom/html_parser.h"
+#include "net/encoding.h"
+#include "text_util.h"
+
+namespace embedded {
+namespace {
+
+bool IsHtmlMimeType(const std::string& mime) {
+  // A response without a type (a local file of an unknown extension) is read as HTML, as a
+  // browser sniffs markup.
+  return mime.empty() || mime == "text/html" || mime == "application/xhtml+xml";
+}
+
+// Types a browser shows as text rather than offering them as a download.
+bool IsTextMimeType(const std::string& mime) {
+  return mime.rfind("text/", 0) == 0 || mime == "application/json" ||
+         mime == "application/javascript" || mime == "application/xml";
+}
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string DecodeBody(const FetchResponse& response, std::string* encoding) {
+  DetectedEncoding detected = DetectEncoding(response.body, response.charset);
+  *encoding = detected.name;
+  std::string_view bytes = response.body;
+  bytes.remove_prefix(std::min(detected.bom_length, bytes.size()));
+  return DecodeToUtf8(bytes, detected.name);
+}
+
+std::shared_ptr<Page> NewPage(std::shared_ptr<dom::Document> document, bool is_html) {
+  auto page = std::make_shared<Page>();
+  page->document = std::move(document);
+  page->is_html = is_html;
+  return page;
+}
+
+}  // namespace
+
+std::shared_ptr<Page> BlankPage() {
+  auto document = dom::ParseDocument("");
+  document->url = "about:blank";
+  return NewPage(std::move(document), true);
+}
+
+std::shared_ptr<Page> ErrorPage(const std::string& url, HRESULT status, const std::string& reason) {
+  char code[16];
+  snprintf(code, sizeof code, "%08x", static_cast<unsigned>(status));
+  std::string html =
+      "<!DOCTYPE html><html><head><title>Page could not be loaded</title></head>"
+      "<body><h1>Page could not be loaded</h1><p>" +
+      EscapeHtml(url) + "</p><p>" +
+      EscapeHtml(reason.empty() ? "The resource could not be loaded." : reason) + " (0x" + code +
+      ")</p></body></html>";
+  auto document = dom::ParseDocument(html);
+  document->url = url;
+  return NewPage(std::move(document), true);
+}
+
+std::shared_ptr<Page> PageFromResponse(const FetchResponse& response) {
+  const std::string& mime = response.mime_type;
+  if (IsHtmlMimeType(mime)) {
+    std::string encoding;
+    std::string text = DecodeBody(response, &encoding);
+    auto document = dom::ParseDocument(text);
+    document->url = response.final_url;
+    document->encoding = encoding;
+    document->content_type = mime.empty() ? "text/html" : mime;
+    return NewPage(std::move(document), true);
+  }
+  if (IsTextMimeType(mime)) {
+    // Shown as browsers show text: an HTML document holding a pre.
+    std::string encoding;
+    std::string text = DecodeBody(response, &encoding);
+    auto document = dom::ParseDocument("<html><head></head><body><pre></pre></body></html>");
+    dom::Element* body = document->body();
+    if (body && body->first_child()) body->first_child()->AppendChild(document->CreateText(text));
+    document->url = response.final_url;
+    document->encoding = encoding;
+    document->content_type = mime;
+    return NewPage(std::move(document), true);
+  }
+  // An image, a PDF, an octet stream...: the window shows it, but there is no HTML document.
+  auto document = dom::Document::Create();
+  document->url = response.final_url;
+  document->content_type = mime;
+  return NewPage(std::move(document), false);
+}
+
+std::shared_ptr<Page> LoadPage(Fetcher& fetcher, const FetchRequest& request) {
+  FetchResponse response = fetcher.Fetch(request);
+  if (FAILED(response.status)) return ErrorPage(request.url, response.status, response.error);
+  if (response.final_url.empty()) response.final_url = request.url;
+  return PageFromResponse(response);
+}
+
+std::optional<Url> AddressFromUserInput(std::string_view input) {
+  std::string_view text = StripAsciiWhitespace(input);
+  if (text.empty()) return ParseUrl("about:blank");
+  if (text.front() == '/') return ParseUrl("file://" + std::string(text));
+  if (auto url = ParseUrl(text)) {
+    // "localhost:8080" parses with the scheme "localhost"; a typed host name with a port means
+    // http, as an address bar reads it.
+    bool looks_like_host_and_port = !url->IsSpecial() && url->opaque_path && !url->path.empty() &&
+                                    url->path[0] >= '0' && url->path[0] <= '9';
+    if (!looks_like_host_and_port) return url;
+  }
+  return ParseUrl("http://" + std::string(text));
+}
+
+std::optional<Url> DocumentBaseUrl(const dom::Document& document) {
+  auto address = ParseUrl(document.url);
+  for (const dom::Node* node = document.first_child(); node;
+       node = node->NextInTreeOrder(&document)) {
+    const dom::Element* element = node->as_element();
+    if (!element || !element->IsHtml("base")) continue;
+    const std::string* href = element->GetAttribute("href");
+    if (!href) continue;
+    if (auto base = ParseUrl(*href, address ? &*address : nullptr)) return base;
+    break;
+  }
+  return address;
+}
+
+std::optional<Url> ResolveInDocument(const dom::Document& document, std::string_view reference) {
+  auto base = DocumentBaseUrl(document);
+  return ParseUrl(reference, base ? &*base : nullptr);
+}
+
+}  // namespace embedded

@@ -1,0 +1,40 @@
+// Loading a resource into a page: fetch, pick the character encoding, decode, parse; error pages
+// for failed loads, a pre for text, no HTML document for images and other binary resources.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "browsing_context.h"
+#include "net/fetcher.h"
+#include "net/url.h"
+
+namespace embedded {
+
+// Fetches and builds the page; never null: a failed load gives an error page whose address is
+// the one asked for.
+std::shared_ptr<Page> LoadPage(Fetcher& fetcher, const FetchRequest& request);
+
+// An empty HTML page (about:blank).
+std::shared_ptr<Page> BlankPage();
+
+// The page for a resource that arrived (any HTTP status).
+std::shared_ptr<Page> PageFromResponse(const FetchResponse& response);
+
+// The page shown when a load fails: a small HTML document saying why.
+std::shared_ptr<Page> ErrorPage(const std::string& url, HRESULT status, const std::string& reason);
+
+// The address a window navigates to for what a caller typed, as an address bar reads it: an
+// absolute URL as it stands, "" as about:blank, an absolute path as a file URL, a bare host name
+// with http:. nullopt when nothing sensible comes out.
+std::optional<Url> AddressFromUserInput(std::string_view input);
+
+// The document's base URL: its first <base href>, resolved against its address, or the address.
+std::optional<Url> DocumentBaseUrl(const dom::Document& document);
+// `reference` resolved against the document's base URL (what links, form actions and image
+// sources mean).
+std::optional<Url> ResolveInDocument(const dom::Document& document, std::string_view reference);
+
+}  // namespace embedded

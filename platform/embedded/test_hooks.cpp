@@ -1,0 +1,39 @@
+#include "test_hooks.h"
+
+#include "browser_window.h"
+#include "engine.h"
+
+namespace embedded {
+
+bool TestHook_CloseWindow(IWebBrowser2* window) {
+  for (const ComPtr<BrowserWindow>& open : Engine::Instance().windows()) {
+    if (static_cast<IWebBrowser2*>(open.get()) == window) {
+      ComPtr<BrowserWindow> keep = open;
+      keep->Close();
+      return true;
+    }
+  }
+  return false;
+}
+
+void TestHook_RefuseInterface(const std::string& element_id, const IID& iid) {
+  Engine::Instance().RefuseInterface(element_id, iid);
+}
+
+void TestHook_ClearRefusals() { Engine::Instance().ClearRefusals(); }
+
+std::vector<ComPtr<IWebBrowser2>> TestHook_ListWindows() {
+  std::vector<ComPtr<IWebBrowser2>> list;
+  for (const ComPtr<BrowserWindow>& open : Engine::Instance().windows())
+    list.push_back(ComPtr<IWebBrowser2>(open.get()));
+  return list;
+}
+
+void TestHook_QuitAllWindows() {
+  while (!Engine::Instance().windows().empty()) {
+    ComPtr<BrowserWindow> window = Engine::Instance().windows().front();
+    window->Close();
+  }
+}
+
+}  // namespace embedded

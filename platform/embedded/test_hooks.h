@@ -1,0 +1,29 @@
+// Test hooks of the embedded engine, for the paths a real page cannot produce on demand. Named
+// TestHook_ so that no production caller mistakes them for engine behaviour.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../com/browser_interfaces.h"
+#include "../com/com_ptr.h"
+
+namespace embedded {
+
+// Closes the window as its user would: it leaves the window list and answers every call, as do
+// its documents and elements, with RPC_E_DISCONNECTED. False for an object that is no window of
+// this engine.
+bool TestHook_CloseWindow(IWebBrowser2* window);
+
+// Makes every element whose id attribute is `element_id` refuse `iid` (E_NOINTERFACE) until the
+// refusals are cleared.
+void TestHook_RefuseInterface(const std::string& element_id, const IID& iid);
+void TestHook_ClearRefusals();
+
+// The engine's open windows, in opening order.
+std::vector<ComPtr<IWebBrowser2>> TestHook_ListWindows();
+
+// Quits every open window (to start a test from an empty window list).
+void TestHook_QuitAllWindows();
+
+}  // namespace embedded

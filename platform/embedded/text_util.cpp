@@ -1,0 +1,52 @@
+#include "text_util.h"
+
+#include "../system/code_page.h"
+
+namespace embedded {
+
+std::string Utf8FromBstr(BSTR text) {
+  if (!text) return {};
+  return code_page::Utf16ToUtf8(std::u16string_view(text, SysStringLen(text)));
+}
+
+HRESULT ReturnString(std::string_view utf8, BSTR* out) {
+  if (!out) return E_POINTER;
+  std::u16string units = code_page::Utf8ToUtf16(utf8);
+  *out = SysAllocStringLen(units.data(), static_cast<UINT>(units.size()));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+std::string AsciiLowercase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return result;
+}
+
+std::string AsciiUppercase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return result;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view StripAsciiWhitespace(std::string_view text) {
+  constexpr std::string_view kWhitespace = "\t\n\f\r ";
+  size_t begin = text.find_first_not_of(kWhitespace);
+  if (begin == std::string_view::npos) return {};
+  size_t end = text.find_last_not_of(kWhitespace);
+  return text.substr(begin, end - begin + 1);
+}
+
+}  // namespace embedded

@@ -1,0 +1,25 @@
+// Small text helpers of the engine's COM objects: UTF-8 (the tree's strings) to and from BSTR
+// (the interfaces' strings), and the ASCII case rules that HTML attribute and tag names follow.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "../com/com_base.h"
+
+namespace embedded {
+
+// The UTF-8 form of a BSTR; a null BSTR is the empty string.
+std::string Utf8FromBstr(BSTR text);
+
+// Hands `utf8` out as a new BSTR in *out: E_POINTER for a null out, E_OUTOFMEMORY when the string
+// cannot be made.
+HRESULT ReturnString(std::string_view utf8, BSTR* out);
+
+std::string AsciiLowercase(std::string_view text);
+std::string AsciiUppercase(std::string_view text);
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// Strips leading and trailing ASCII white space (tab, LF, FF, CR, space).
+std::string_view StripAsciiWhitespace(std::string_view text);
+
+}  // namespace embedded

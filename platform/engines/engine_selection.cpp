@@ -1,0 +1,25 @@
+// Chooses the browser engine behind "InternetExplorer.Application" and the window list, by
+// LARKSPUR_BROWSER: "embedded" (the default) or "chromium".
+#include <string>
+
+#include "../com/com_runtime.h"
+#include "../embedded/engine_registration.h"
+#include "../system/settings.h"
+#include "../system/win32.h"
+
+void RegisterConfiguredBrowserEngine() {
+  std::string engine = settings::Text("LARKSPUR_BROWSER", "embedded");
+  if (engine == "embedded") {
+    embedded::RegisterEmbeddedEngine();
+    return;
+  }
+  if (engine == "chromium") {
+    OutputDebugStringA(
+        "Larkspur: the chromium browser engine is not available in this build; "
+        "no browser classes are registered\n");
+    return;
+  }
+  OutputDebugStringA(("Larkspur: unknown browser engine \"" + engine +
+                      "\" in LARKSPUR_BROWSER; no browser classes are registered\n")
+                         .c_str());
+}
