@@ -4,6 +4,7 @@
 //   Test_Length( text )          the number of UTF-16 units, as a number
 //   Test_Start( file ; script )  starts a script through the record, returns the host's code
 //   Test_Removed                 unregistered again at the end of initialise
+//   Test_Setting( name )         the environment variable `name` as the plug-in sees it
 // HOST_TEST_PLUGIN_ANSWER replaces the answer to initialise (after registering);
 // HOST_TEST_PLUGIN_STAY makes shutdown leave the functions registered.
 #include <dlfcn.h>
@@ -68,6 +69,20 @@ int16_t Removed(int16_t, const FMX_ExprEnv*, const FMX_DataVect*, FMX_Data* resu
   return 0;
 }
 
+int16_t Setting(int16_t, const FMX_ExprEnv*, const FMX_DataVect* arguments, FMX_Data* result) {
+  Slot slot;
+  char name[256];
+  FM_Text_GetBytes(FM_DataVect_AtAsText(arguments, 0, &slot), name, sizeof name, 0, FMX_SIZE_END,
+                   FMX_ENCODING_UTF8, &slot);
+  const char* value = std::getenv(name);
+  if (value == nullptr) return 0;  // unset: no result
+  FMX_Text* text = FM_Text_Constructor1(&slot);
+  FM_Text_Assign(text, value, FMX_ENCODING_UTF8, &slot);
+  FM_Data_SetAsText(result, text, nullptr, FMX_NATIVE_TYPE_TEXT, &slot);
+  FM_Text_Delete(text, &slot);
+  return 0;
+}
+
 struct Function {
   int16_t id;
   const char* prototype;
@@ -80,6 +95,7 @@ constexpr Function kFunctions[] = {
     {2, "Test_Length( text )", 1, 1, 0x0200, Length},
     {3, "Test_Start( file ; script )", 2, 2, 0xFF00, Start},
     {4, "Test_Removed", 0, 0, 0xFF01, Removed},
+    {5, "Test_Setting( name )", 1, 1, 0xFF01, Setting},
 };
 
 void Register() {
