@@ -55,7 +55,7 @@ bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 Display DisplayOf(const Element& element) {
   if (element.name_space() != Namespace::kHtml) {
-    return element.local_name() == "svg" ? Display::kReplaced : Display::kInline;
+    return Display::kInline;
   }
   const std::string& name = element.local_name();
   if (element.HasAttribute("hidden") || IsOneOf(name, kHidden)) return Display::kNone;
@@ -88,6 +88,11 @@ bool IsOptionOrGroup(const Node& node) {
 // Whether a child of `parent` is rendered at all: a select shows its options and groups only, a
 // closed details its summary only.
 bool ChildIsRendered(const Element& parent, const Node& child) {
+  // In SVG only text content elements draw text; foreignObject holds HTML again.
+  if (parent.name_space() == Namespace::kSvg && child.type() == NodeType::kText) {
+    const std::string& name = parent.local_name();
+    return name == "text" || name == "tspan" || name == "textPath";
+  }
   if (parent.IsHtml("select")) return IsOptionOrGroup(child);
   if (parent.IsHtml("optgroup")) return child.as_element() != nullptr && IsOptionOrGroup(child);
   if (!parent.IsHtml("details") || parent.HasAttribute("open")) return true;

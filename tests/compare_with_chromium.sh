@@ -1,0 +1,17 @@
+#!/bin/bash
+# Compares the embedded engine's document tree with Chromium's on the pages of tests/chromium/pages
+# (or the pages given): the serialized DOM, body.innerText, and outerHTML, innerHTML and innerText
+# of the element with id "t". Needs Debian's chromium and libgumbo-dev. Not part of CI.
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+pages=("$@")
+if [ ${#pages[@]} -eq 0 ]; then pages=("$source_dir"/tests/chromium/pages/*.html); fi
+
+g++ -std=c++20 -O2 -I"$source_dir" -o "$work/dom_dump" "$source_dir/tests/chromium/dom_dump.cpp" \
+  "$source_dir"/platform/embedded/dom/{node,html_parser,nesting_limiter,serializer,inner_text}.cpp \
+  $(pkg-config --cflags --libs gumbo)
+"$work/dom_dump" "${pages[@]}" > "$work/ours.jsonl"
+python3 "$source_dir/tests/chromium/chromium_dump.py" "${pages[@]}" > "$work/chromium.jsonl"
+python3 "$source_dir/tests/chromium/compare.py" "$work/chromium.jsonl" "$work/ours.jsonl"
