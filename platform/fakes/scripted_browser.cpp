@@ -663,6 +663,10 @@ ScopedScriptedBrowser::ScopedScriptedBrowser() {
   CurrentScene() = Scene{};
   Calls().Clear();
   com_registry::Reset();
+  // Let the first-use registration of the configured engine happen now, so that it does not
+  // replace these classes later.
+  CLSID ignored{};
+  CLSIDFromProgID(u"InternetExplorer.Application", &ignored);
   com_registry::Register(CLSID_InternetExplorer, u"InternetExplorer.Application",
                          [](IUnknown** object) -> HRESULT {
                            *object = nullptr;
