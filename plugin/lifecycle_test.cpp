@@ -1,0 +1,307 @@
+#include "lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../host/library/host_side.h"
+#include "format_preference.h"
+#include "function_table.h"
+#include "plugin_testing.h"
+#include "saved_record.h"
+
+namespace {
+
+using plugin_testing::PluginHost;
+using plugin_testing::TempConfigHome;
+using plugin_testing::Utf16;
+using plugin_testing::Utf8;
+
+const WCHAR* kKey = u"SOFTWARE\\FileMaker\\FMLksp Plugin";
+
+std::vector<std::string> RegisteredNames() {
+  std::vector<std::string> names;
+  for (const auto& f : fmx_host::RegisteredFunctions()) {
+    if (!f.unregistered) names.push_back(Utf8(f.name));
+  }
+  return names;
+}
+
+// The stored "Format" value: its type and raw bytes, or nothing.
+std::optional<std::pair<DWORD, std::u16string>> StoredFormat() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  char16_t units[1024] = {};
+  DWORD size = sizeof units;
+  DWORD type = 0;
+  const LSTATUS status =
+      RegQueryValueExW(key, u"Format", nullptr, &type, reinterpret_cast<BYTE*>(units), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  return std::make_pair(type, std::u16string(units, size / 2));
+}
+
+void StoreFormatBytes(const std::u16string& units) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, u"Format", 0, REG_SZ, reinterpret_cast<const BYTE*>(units.data()),
+                           static_cast<DWORD>(units.size() * 2)),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+void CreateEmptyKey() {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+std::string PreferenceText() { return Utf8(fmx_host::TextUnits(FormatPreference())); }
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    fmx_host::KeepUnregistered(false);
+    fmx_host::ForgetRegisteredFunctions();
+    fmx_host::InjectFault(0, 0);
+  }
+  TempConfigHome config;
+  PluginHost host;
+};
+
+TEST_F(LifecycleTest, VersionRange) {
+  struct Case {
+    uint16_t version;
+    intptr_t answer;
+  };
+  const Case cases[] = {{0, -1}, {49, -1}, {50, 51}, {255, 51}, {256, -1}, {65535, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    TempConfigHome fresh;
+    fmx_host::ForgetRegisteredFunctions();
+    EXPECT_EQ(host.Init(c.version), c.answer);
+    if (c.answer == -1) {
+      EXPECT_TRUE(fmx_host::RegisteredFunctions().empty());
+      // Nothing read or created.
+      EXPECT_FALSE(std::filesystem::exists(fresh.path() / "larkspur"));
+    } else {
+      EXPECT_EQ(fmx_host::RegisteredFunctions().size(), 24u);
+    }
+  }
+}
+
+TEST_F(LifecycleTest, RegistersTheTableWithNamesCutAtTheParenthesis) {
+  fmx_host::KeepUnregistered(true);
+  ASSERT_EQ(host.Init(), 51);
+  const auto all = fmx_host::RegisteredFunctions();
+  ASSERT_EQ(all.size(), kFunctionCount);
+  for (size_t i = 0; i < kFunctionCount; ++i) {
+    const FunctionRow& row = FunctionTable[i];
+    const auto& f = all[i];
+    SCOPED_TRACE(Utf8(f.prototype));
+    EXPECT_EQ(f.plugin_id, "Lksp");
+    EXPECT_EQ(f.function_id, row.id);
+    EXPECT_EQ(f.min_arguments, row.min_arguments);
+    EXPECT_EQ(f.max_arguments, row.max_arguments);
+    EXPECT_EQ(f.flags, row.flags);
+    EXPECT_EQ(f.handler, row.handler);
+    const size_t parenthesis = f.prototype.find(u'(');
+    EXPECT_EQ(f.name, f.prototype.substr(0, parenthesis));
+    EXPECT_EQ(f.name.find(u' '), std::u16string::npos);
+    const bool removed = std::find(std::begin(kRemovedAfterInit), std::end(kRemovedAfterInit),
+                                   row.id) != std::end(kRemovedAfterInit);
+    EXPECT_EQ(f.unregistered, removed);
+  }
+  EXPECT_EQ(Utf8(all[0].prototype), "Lksp_Navigate( url )");
+  EXPECT_EQ(Utf8(all[0].name), "Lksp_Navigate");
+  EXPECT_EQ(Utf8(all[1].name), "Lksp_GetActive");
+  EXPECT_EQ(Utf8(all[11].prototype),
+            "Lksp_GetHTML( TagName ; Number )/* 0:outerHTML 1:innerText 2:innerHTML*/");
+}
+
+TEST_F(LifecycleTest, OffersTwentyFourFunctionsWithFormatNumberOnly) {
+  ASSERT_EQ(host.Init(), 51);
+  const auto names = RegisteredNames();
+  EXPECT_EQ(names.size(), 24u);
+  auto listed = [&](const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  EXPECT_TRUE(listed("XMpl_FormatNumber"));
+  EXPECT_TRUE(listed("Lksp_Version"));
+  for (const char* removed :
+       {"XMpl_Evaluate", "XMpl_StartScript", "XMpl_UserFormatNumber", "XMpl_NumToWords"}) {
+    EXPECT_FALSE(listed(removed)) << removed;
+  }
+}
+
+TEST_F(LifecycleTest, FirstStartCreatesTheKeyWithTheDefaultPattern) {
+  ASSERT_EQ(host.Init(), 51);
+  const auto stored = StoredFormat();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->first, REG_SZ);
+  // The text and its terminating zero unit.
+  EXPECT_EQ(stored->second, std::u16string(u"1-(###)-###-####", 17));
+  EXPECT_EQ(PreferenceText(), "1-(###)-###-####");
+  EXPECT_EQ(std::filesystem::status(config.PreferenceKeyFolder()).permissions() &
+                std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+}
+
+TEST_F(LifecycleTest, StoredValueDecidesTheStart) {
+  struct Case {
+    const char* what;
+    std::u16string stored;
+    intptr_t answer;
+    std::string loaded;
+  };
+  const Case cases[] = {
+      {"a pattern with its zero", std::u16string(u"##-##\0", 6), 51, "##-##"},
+      {"no terminating zero", u"(###)", 51, "(###)"},
+      {"a zero inside", std::u16string(u"##\0##", 5), 51, "##"},
+      {"empty", u"", 51, ""},
+      {"259 units fit 518 bytes", std::u16string(259, u'#'), 51, std::string(259, '#')},
+      {"more than 518 bytes", std::u16string(260, u'#'), -2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempConfigHome fresh;
+    fmx_host::ForgetRegisteredFunctions();
+    // The previous case's pattern must not leak into this one.
+    HostErrorSlot slot{1, 0};
+    FM_Text_AssignUnicode(FormatPreference(), u"", &slot);
+    StoreFormatBytes(c.stored);
+    EXPECT_EQ(host.Init(), c.answer);
+    EXPECT_EQ(PreferenceText(), c.loaded);
+    EXPECT_EQ(fmx_host::RegisteredFunctions().empty(), c.answer != 51);
+  }
+}
+
+TEST_F(LifecycleTest, KeyWithoutFormatStopsTheStartAndCreatesNothing) {
+  CreateEmptyKey();
+  EXPECT_EQ(host.Init(), -2);
+  EXPECT_TRUE(fmx_host::RegisteredFunctions().empty());
+  EXPECT_FALSE(StoredFormat());
+}
+
+TEST_F(LifecycleTest, GetStringServesTheStringTable) {
+  struct Case {
+    uint8_t id;
+    uint32_t size;
+    const char* text;
+  };
+  const Case cases[] = {
+      {131, 1024, "Lksp1YnYYnn"},
+      {1, 1024, "Lksp1YnYYnn"},
+      {128, 1024, "Larkspur"},
+      {129, 1024, "-"},
+      {102, 1024, "Lksp_Navigate( url )"},
+      {128, 4, "Lar"},  // cut to the buffer with its zero
+      {128, 1, ""},
+      {200, 1024, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.id));
+    EXPECT_EQ(Utf8(host.GetString(c.id, c.size)), c.text);
+  }
+}
+
+TEST_F(LifecycleTest, GetStringFindsTheTableThroughTheRecordsInstance) {
+  host.record.instanceID = reinterpret_cast<void*>(0x1000);
+  EXPECT_EQ(Utf8(host.GetString(128)), "");
+}
+
+TEST_F(LifecycleTest, OtherMessagesChangeNothing) {
+  ASSERT_EQ(host.Init(), 51);
+  const auto names = RegisteredNames();
+  const uint64_t calls = fmx_host::HostCallCount();
+  const int64_t objects = fmx_host::LiveHostObjects();
+  for (uint8_t message : {1, 2, 3, 6, 8, 9, 255}) {
+    host.record.result = 12345;
+    host.Send(message);
+    EXPECT_EQ(host.record.result, 12345) << static_cast<int>(message);
+  }
+  EXPECT_EQ(fmx_host::HostCallCount(), calls);
+  EXPECT_EQ(fmx_host::LiveHostObjects(), objects);
+  EXPECT_EQ(RegisteredNames(), names);
+}
+
+TEST_F(LifecycleTest, ShutdownUnregistersEverythingAndKeepsThePattern) {
+  ASSERT_EQ(host.Init(), 51);
+  const int64_t objects = fmx_host::LiveHostObjects();
+  host.Send(kFMXT_Shutdown);
+  EXPECT_TRUE(RegisteredNames().empty());
+  EXPECT_EQ(PreferenceText(), "1-(###)-###-####");
+  EXPECT_EQ(fmx_host::LiveHostObjects(), objects);
+}
+
+TEST_F(LifecycleTest, RecordIsSavedOnEveryMessage) {
+  ExternCallRecord other = host.record;
+  other.whichCall = kFMXT_Idle;
+  FMExternCallProc(&other);
+  EXPECT_EQ(SavedRecord(), &other);
+  host.Send(kFMXT_Reserved6);
+  EXPECT_EQ(SavedRecord(), &host.record);
+}
+
+// Every host call of a start, failed in turn with each code: nothing escapes, and the start
+// either answers another code than 51 with nothing registered and nothing leaked, or (when the
+// refused call was a delete, whose failure the host alone reports) answers 51 having lost just
+// the object the host would not delete.
+TEST_F(LifecycleTest, HostFailureAtAnyCallOfTheStart) {
+  ASSERT_EQ(host.Init(), 51);  // creates the key and the pattern text once
+  fmx_host::ForgetRegisteredFunctions();
+  const uint64_t before = fmx_host::HostCallCount();
+  ASSERT_EQ(host.Init(), 51);
+  const uint64_t calls = fmx_host::HostCallCount() - before;
+  ASSERT_GT(calls, 28u);
+  int refused_deletes = 0;
+  for (int32_t code : {FMX_ERROR_OUT_OF_MEMORY, FMX_ERROR_GENERAL}) {
+    for (uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << "call " << n << " code " << code);
+      fmx_host::ForgetRegisteredFunctions();
+      const int64_t objects = fmx_host::LiveHostObjects();
+      fmx_host::InjectFault(n, code);
+      const intptr_t answer = host.Init();
+      fmx_host::InjectFault(0, 0);
+      if (answer == 51) {
+        ++refused_deletes;
+        EXPECT_EQ(RegisteredNames().size(), 24u);
+        EXPECT_EQ(fmx_host::LiveHostObjects(), objects + 1);
+      } else {
+        EXPECT_TRUE(answer == FMX_ERROR_OUT_OF_MEMORY || answer == FMX_ERROR_GENERAL) << answer;
+        EXPECT_TRUE(RegisteredNames().empty());
+        EXPECT_EQ(fmx_host::LiveHostObjects(), objects);
+      }
+    }
+  }
+  // Per row two name texts of "(" are deleted, plus the start's own three objects.
+  EXPECT_EQ(refused_deletes, 2 * (28 + 3));
+}
+
+TEST_F(LifecycleTest, HostFailureAtAnyCallOfShutdown) {
+  ASSERT_EQ(host.Init(), 51);
+  const uint64_t before = fmx_host::HostCallCount();
+  host.Send(kFMXT_Shutdown);
+  const uint64_t calls = fmx_host::HostCallCount() - before;
+  for (uint64_t n = 1; n <= calls; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(host.Init(), 51);
+    const int64_t objects = fmx_host::LiveHostObjects();
+    fmx_host::InjectFault(n, FMX_ERROR_GENERAL);
+    host.Send(kFMXT_Shutdown);
+    fmx_host::InjectFault(0, 0);
+    // Only a refused delete of the plug-in id can keep an object alive.
+    EXPECT_LE(fmx_host::LiveHostObjects(), objects + (n == calls ? 1 : 0));
+  }
+}
+
+}  // namespace
