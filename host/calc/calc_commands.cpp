@@ -1,21 +1,161 @@
-// Placeholder until the calculation language lands: every command reports that it is missing.
+// The eval, run and repl commands: one engine and script runner over the loaded plug-in.
 #include "calc_commands.h"
 
 #include <iostream>
 
-namespace larkspur_host {
+#include "builtin_functions.h"
+#include "engine.h"
+#include "function_caller.h"
+#include "host/program/plugin_session.h"
+#include "line_reader.h"
+#include "script_runner.h"
+#include "unicode_text.h"
 
-int RunEvalCommand(PluginSession&, const std::string&) {
-  std::cerr << "larkspur: calculations are not available in this build\n";
-  return 2;
+namespace larkspur_host {
+namespace {
+
+using larkspur_calc::Engine;
+using larkspur_calc::EvaluationResult;
+using larkspur_calc::ScriptRunner;
+using larkspur_calc::SessionFunctionCaller;
+using larkspur_calc::Utf16ToUtf8;
+using larkspur_calc::Utf8ToUtf16;
+
+// The engine, runner and script-start hook of one command.
+class CommandHost {
+ public:
+  explicit CommandHost(PluginSession& session)
+      : session_(session),
+        caller_(session),
+        engine_(caller_, std::cerr),
+        runner_(engine_, std::cout) {
+    session_.SetScriptStarter(
+        [this](const std::u16string& file, const std::u16string& script, int8_t control) {
+          return runner_.Queue(file, script, control);
+        });
+  }
+  ~CommandHost() {
+    // Starts asked for after the command ended have nothing to run them.
+    session_.SetScriptStarter([](const std::u16string&, const std::u16string&, int8_t) {
+      return static_cast<int16_t>(larkspur_calc::kErrorFileMissing);
+    });
+  }
+
+  Engine& engine() { return engine_; }
+  ScriptRunner& runner() { return runner_; }
+
+  // Evaluates and prints one calculation, then runs the scripts it queued. False on an error.
+  bool EvaluateAndPrint(const std::string& calculation) {
+    EvaluationResult result = engine_.Evaluate(calculation);
+    if (!result.ok) {
+      std::cerr << "larkspur: " << result.message;
+      return false;
+    }
+    std::cout << Utf16ToUtf8(result.value.AsText()) << std::endl;
+    bool queued_ok = runner_.RunQueued();
+    return result.plugin_errors == 0 && queued_ok;
+  }
+
+ private:
+  PluginSession& session_;
+  SessionFunctionCaller caller_;
+  Engine engine_;
+  ScriptRunner runner_;
+};
+
+// Whether a calculation typed so far still has a bracket, text or comment open.
+bool IsUnfinished(const std::string& text) {
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+      if (i >= text.size()) return true;
+    } else if (text.compare(i, 2, "//") == 0) {
+      i = text.find('\n', i);
+      if (i == std::string::npos) break;
+    } else if (text.compare(i, 2, "/*") == 0) {
+      i = text.find("*/", i + 2);
+      if (i == std::string::npos) return true;
+      ++i;
+    } else if (c == '(' || c == '[') {
+      ++depth;
+    } else if (c == ')' || c == ']') {
+      --depth;
+    }
+  }
+  return depth > 0;
 }
-int RunScriptCommand(PluginSession&, const std::string&, const std::string&) {
-  std::cerr << "larkspur: scripts are not available in this build\n";
-  return 2;
+
+std::vector<std::string> CompletionNames() {
+  std::vector<std::string> names = larkspur_calc::BuiltinNames();
+  for (const fmx_host::RegisteredFunction& function : fmx_host::RegisteredFunctions()) {
+    if (!function.unregistered) names.push_back(Utf16ToUtf8(function.name));
+  }
+  return names;
 }
-int RunReplCommand(PluginSession&) {
-  std::cerr << "larkspur: the calculation prompt is not available in this build\n";
-  return 2;
+
+constexpr const char* kReplHelp =
+    "Type a calculation and press Enter; it goes on over lines while a bracket is open.\n"
+    "Tab completes function names. :functions lists them, :quit (or Ctrl-D) leaves.\n";
+
+}  // namespace
+
+int RunEvalCommand(PluginSession& session, const std::string& calculation) {
+  CommandHost host(session);
+  return host.EvaluateAndPrint(calculation) ? 0 : 1;
+}
+
+int RunScriptCommand(PluginSession& session, const std::string& file, const std::string& script) {
+  CommandHost host(session);
+  const larkspur_calc::ScriptFile* opened = host.runner().Open(file);
+  if (opened == nullptr) return 1;
+  const larkspur_calc::Script* chosen = nullptr;
+  if (script.empty()) {
+    if (!opened->scripts.empty()) chosen = &opened->scripts.front();
+  } else {
+    chosen = opened->Find(Utf8ToUtf16(script));
+  }
+  if (chosen == nullptr) {
+    std::cerr << "larkspur: no script \"" << script << "\" in " << file << "\n";
+    return 1;
+  }
+  larkspur_calc::RunOutcome outcome = host.runner().Run(*opened, *chosen);
+  if (!outcome.ok) return 1;
+  if (outcome.has_result) std::cout << Utf16ToUtf8(outcome.result.AsText()) << std::endl;
+  return 0;
+}
+
+int RunReplCommand(PluginSession& session) {
+  CommandHost host(session);
+  larkspur_calc::LineReader reader(CompletionNames);
+  if (reader.interactive()) std::cout << "Larkspur calculations. " << kReplHelp;
+  while (true) {
+    std::optional<std::string> line = reader.Read("larkspur> ");
+    if (!line) break;
+    std::string entry = *line;
+    while (IsUnfinished(entry)) {
+      std::optional<std::string> more = reader.Read("     ...> ");
+      if (!more) break;
+      entry += "\n" + *more;
+    }
+    if (entry.find_first_not_of(" \t") == std::string::npos) continue;
+    reader.Remember(entry);
+    if (entry == ":quit" || entry == ":q") break;
+    if (entry == ":help") {
+      std::cout << kReplHelp;
+      continue;
+    }
+    if (entry == ":functions") {
+      for (const std::string& name : CompletionNames()) std::cout << name << "\n";
+      continue;
+    }
+    host.EvaluateAndPrint(entry);
+  }
+  if (reader.interactive()) std::cout << std::endl;
+  return 0;
 }
 
 }  // namespace larkspur_host

@@ -1,0 +1,83 @@
+// The calculation engine: evaluates parsed calculations with their variables, calls plug-in
+// functions through a FunctionCaller, and answers the host library's FM_ExprEnv_Evaluate (so a
+// plug-in handler may evaluate a calculation while it runs inside another one).
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "calc_error.h"
+#include "function_caller.h"
+#include "parser.h"
+#include "value.h"
+
+namespace larkspur_calc {
+
+struct EvaluationResult {
+  bool ok = false;
+  Value value;
+  int16_t code = 0;       // the calculation's error code when !ok
+  std::string message;    // the error described with its place, when !ok
+  int plugin_errors = 0;  // plug-in calls that returned an error code
+};
+
+class Engine {
+ public:
+  // `diagnostics` receives the reports of plug-in calls that failed.
+  Engine(FunctionCaller& caller, std::ostream& diagnostics);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Parses and evaluates a calculation (UTF-8). `where` names the source in messages.
+  EvaluationResult Evaluate(std::string_view calculation, std::string_view where = "calculation");
+
+  // The pieces of Evaluate, for scripts that parse once and evaluate often. Both throw
+  // CalcError.
+  NodePtr Parse(std::string_view source, size_t begin, size_t end) const;
+  Value EvaluateNode(const Node& node);
+
+  // Answers FM_ExprEnv_Evaluate for this engine's environment.
+  int16_t EvaluateForHost(std::u16string_view expression, FMX_Data* result);
+
+  // Get ( LastError ): the last plug-in call's code, or the last failed calculation's.
+  int16_t last_error() const { return last_error_; }
+  void set_last_error(int16_t code) { last_error_ = code; }
+  int plugin_errors() const { return plugin_errors_; }
+  std::ostream& diagnostics() { return diagnostics_; }
+  const FMX_ExprEnv* env() const { return env_; }
+  FunctionCaller& caller() { return caller_; }
+
+  // Variables: $name lives in the innermost frame (one per running script, and one for
+  // calculations outside scripts), $$name for the engine's life.
+  void PushFrame();
+  void PopFrame();
+  Value Variable(const std::u16string& key) const;
+  void SetVariable(const std::u16string& key, Value value);
+
+  // What Get ( ScriptName ), Get ( ScriptParameter ) and Get ( ScriptResult ) report.
+  std::u16string script_name;
+  Value script_parameter;
+  Value script_result;
+
+ private:
+  friend class Evaluation;
+
+  FunctionCaller& caller_;
+  std::ostream& diagnostics_;
+  FMX_ExprEnv* env_ = nullptr;
+  int16_t last_error_ = 0;
+  int plugin_errors_ = 0;
+  int host_nesting_ = 0;
+  std::unordered_map<std::u16string, Value> globals_;
+  std::vector<std::unordered_map<std::u16string, Value>> frames_;
+};
+
+// How deep calculations evaluated from plug-in handlers may nest.
+constexpr int kMaxHostNesting = 32;
+
+}  // namespace larkspur_calc

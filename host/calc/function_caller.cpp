@@ -1,0 +1,35 @@
+#include "function_caller.h"
+
+#include <memory>
+
+namespace larkspur_calc {
+namespace {
+
+struct DataDeleter {
+  void operator()(FMX_Data* data) const { fmx_host::DeleteData(data); }
+};
+
+}  // namespace
+
+std::optional<fmx_host::RegisteredFunction> FindRegisteredFunction(std::u16string_view name) {
+  const fmx_host::RegisteredFunction* function = fmx_host::FindFunction(name);
+  if (function == nullptr) return std::nullopt;
+  return *function;
+}
+
+std::optional<fmx_host::RegisteredFunction> DirectFunctionCaller::Find(std::u16string_view name) {
+  return FindRegisteredFunction(name);
+}
+
+larkspur_host::CallOutcome DirectFunctionCaller::Call(const fmx_host::RegisteredFunction& function,
+                                                      const FMX_DataVect* arguments,
+                                                      const FMX_ExprEnv* env) {
+  std::unique_ptr<FMX_Data, DataDeleter> result(fmx_host::NewData());
+  larkspur_host::CallOutcome outcome;
+  outcome.code = function.handler(function.function_id, env, arguments, result.get());
+  outcome.kind = fmx_host::GetDataKind(result.get());
+  outcome.text = fmx_host::GetDataText(result.get());
+  return outcome;
+}
+
+}  // namespace larkspur_calc

@@ -1,0 +1,48 @@
+// How the calculation engine reaches the functions plug-ins registered: look one up by name and
+// call it with ready-made argument values. The larkspur program calls through its PluginSession;
+// tests and tools without a loaded module call the registered handler directly.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "host/library/host_side.h"
+#include "host/program/plugin_session.h"
+
+namespace larkspur_calc {
+
+// A copy of the function registered with the host library under `name`, or null.
+std::optional<fmx_host::RegisteredFunction> FindRegisteredFunction(std::u16string_view name);
+
+class FunctionCaller {
+ public:
+  virtual ~FunctionCaller() = default;
+  // A copy of the callable function registered under `name` (case-insensitive), or null.
+  virtual std::optional<fmx_host::RegisteredFunction> Find(std::u16string_view name) = 0;
+  // Calls the function's handler with `arguments` in `env`; the caller has checked the count.
+  virtual larkspur_host::CallOutcome Call(const fmx_host::RegisteredFunction& function,
+                                          const FMX_DataVect* arguments,
+                                          const FMX_ExprEnv* env) = 0;
+};
+
+// Calls handlers registered with the host library in this process, with a fresh result value.
+class DirectFunctionCaller final : public FunctionCaller {
+ public:
+  std::optional<fmx_host::RegisteredFunction> Find(std::u16string_view name) override;
+  larkspur_host::CallOutcome Call(const fmx_host::RegisteredFunction& function,
+                                  const FMX_DataVect* arguments, const FMX_ExprEnv* env) override;
+};
+
+// Calls through a loaded plug-in's session.
+class SessionFunctionCaller final : public FunctionCaller {
+ public:
+  explicit SessionFunctionCaller(larkspur_host::PluginSession& session) : session_(session) {}
+  std::optional<fmx_host::RegisteredFunction> Find(std::u16string_view name) override;
+  larkspur_host::CallOutcome Call(const fmx_host::RegisteredFunction& function,
+                                  const FMX_DataVect* arguments, const FMX_ExprEnv* env) override;
+
+ private:
+  larkspur_host::PluginSession& session_;
+};
+
+}  // namespace larkspur_calc

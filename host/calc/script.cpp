@@ -1,0 +1,511 @@
+#include "script.h"
+
+#include <algorithm>
+
+#include "unicode_text.h"
+
+namespace larkspur_calc {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+size_t SkipBlanks(std::string_view source, size_t at, size_t end) {
+  while (at < end && (IsBlank(source[at]) || source[at] == '\n')) ++at;
+  return at;
+}
+
+size_t TrimEnd(std::string_view source, size_t begin, size_t end) {
+  while (end > begin && (IsBlank(source[end - 1]) || source[end - 1] == '\n')) --end;
+  return end;
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// Walks a step's text, keeping track of brackets, text literals and comments, so that a step
+// ends at a line break only where its brackets are closed.
+class StepScanner {
+ public:
+  StepScanner(std::string_view source, size_t at) : source_(source), at_(at) {}
+
+  // The end of the step starting at `at`: the line break (or end of file) after which no
+  // bracket is open. Throws when the file ends first.
+  size_t StepEnd() {
+    size_t start = at_;
+    int depth = 0;
+    while (at_ < source_.size()) {
+      char c = source_[at_];
+      if (c == '\n' && depth <= 0) return at_;
+      if (c == '"') {
+        SkipText(start);
+      } else if (Starts("//")) {
+        while (at_ < source_.size() && source_[at_] != '\n') ++at_;
+      } else if (Starts("/*")) {
+        size_t close = source_.find("*/", at_ + 2);
+        if (close == std::string_view::npos) {
+          throw CalcError(kErrorUnterminatedComment, "comment is not closed with */", at_);
+        }
+        at_ = close + 2;
+      } else {
+        if (c == '(' || c == '[') ++depth;
+        if (c == ')' || c == ']') --depth;
+        ++at_;
+      }
+    }
+    if (depth > 0) throw CalcError(kErrorScriptStep, "the step's brackets are not closed", start);
+    return at_;
+  }
+
+  // Positions of the ";" at depth 0 in [at, end).
+  std::vector<size_t> TopLevelSeparators(size_t end) {
+    std::vector<size_t> separators;
+    int depth = 0;
+    while (at_ < end) {
+      char c = source_[at_];
+      if (c == '"') {
+        SkipText(at_);
+        continue;
+      }
+      if (Starts("//")) {
+        while (at_ < end && source_[at_] != '\n') ++at_;
+        continue;
+      }
+      if (Starts("/*")) {
+        size_t close = source_.find("*/", at_ + 2);
+        at_ = close == std::string_view::npos ? end : close + 2;
+        continue;
+      }
+      if (c == '(' || c == '[') ++depth;
+      if (c == ')' || c == ']') --depth;
+      if (depth == 0 && c == ';') separators.push_back(at_);
+      ++at_;
+    }
+    return separators;
+  }
+
+ private:
+  bool Starts(std::string_view what) const { return source_.substr(at_, what.size()) == what; }
+
+  void SkipText(size_t step_start) {
+    size_t open = at_++;
+    while (at_ < source_.size()) {
+      if (source_[at_] == '\\' && at_ + 1 < source_.size()) {
+        at_ += 2;
+        continue;
+      }
+      if (source_[at_++] == '"') return;
+    }
+    (void)step_start;
+    throw CalcError(kErrorUnterminatedText, "text is not closed with a quotation mark", open);
+  }
+
+  std::string_view source_;
+  size_t at_;
+};
+
+struct StepName {
+  const char* text;
+  ScriptStep::Kind kind;
+  bool needs_brackets;
+};
+
+// Longest first, so that "Else If" is not read as "Else".
+constexpr StepName kStepNames[] = {
+    {"set variable", ScriptStep::Kind::kSetVariable, true},
+    {"exit loop if", ScriptStep::Kind::kExitLoopIf, true},
+    {"else if", ScriptStep::Kind::kElseIf, true},
+    {"end if", ScriptStep::Kind::kEndIf, false},
+    {"else", ScriptStep::Kind::kElse, false},
+    {"if", ScriptStep::Kind::kIf, true},
+    {"end loop", ScriptStep::Kind::kEndLoop, false},
+    {"loop", ScriptStep::Kind::kLoop, false},
+    {"perform script", ScriptStep::Kind::kPerformScript, true},
+    {"exit script", ScriptStep::Kind::kExitScript, false},
+    {"show custom dialog", ScriptStep::Kind::kShowDialog, true},
+    {"pause/resume script", ScriptStep::Kind::kPause, false},
+};
+
+// One part of a step's bracket, [begin, end) of the file.
+struct Part {
+  size_t begin;
+  size_t end;
+};
+
+class FileParser {
+ public:
+  FileParser(const std::string& source, const Engine& engine) : source_(source), engine_(engine) {}
+
+  std::vector<Script> Parse(const std::u16string& default_name) {
+    std::vector<Script> scripts;
+    bool has_headers = HasHeaders();
+    if (!has_headers) {
+      scripts.emplace_back();
+      scripts.back().name = default_name;
+    }
+    Script* current = has_headers ? nullptr : &scripts.back();
+    size_t at = source_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (true) {
+      at = SkipBlanks(source_, at, source_.size());
+      if (at >= source_.size()) break;
+      size_t line_end = LineEnd(at);
+      std::string line = LowerAscii(std::string_view(source_).substr(at, line_end - at));
+      if (source_[at] == '#') {  // a comment step
+        at = line_end;
+        continue;
+      }
+      if (auto name = HeaderName(at, line_end)) {
+        if (current != nullptr) {
+          throw CalcError(kErrorScriptStep, "a script starts before the last one ended", at);
+        }
+        scripts.emplace_back();
+        current = &scripts.back();
+        current->name = *name;
+        current->offset = at;
+        for (size_t i = 0; i + 1 < scripts.size(); ++i) {
+          if (scripts[i].name == *name) {
+            throw CalcError(kErrorScriptStep, "a second script of that name", at);
+          }
+        }
+        at = line_end;
+        continue;
+      }
+      if (has_headers && line.substr(0, TrimEnd(line, 0, line.size())) == "end script") {
+        if (current == nullptr) throw CalcError(kErrorScriptStep, "End Script without Script", at);
+        Link(*current);
+        current = nullptr;
+        at = line_end;
+        continue;
+      }
+      if (current == nullptr) {
+        throw CalcError(kErrorScriptStep, "a step outside of any Script \"…\" … End Script", at);
+      }
+      StepScanner scanner(source_, at);
+      size_t step_end = scanner.StepEnd();
+      current->steps.push_back(ParseStep(at, TrimEnd(source_, at, step_end)));
+      at = step_end;
+    }
+    if (current != nullptr) {
+      if (has_headers) {
+        throw CalcError(kErrorScriptStep, "the script has no End Script", current->offset);
+      }
+      Link(*current);
+    }
+    return scripts;
+  }
+
+ private:
+  size_t LineEnd(size_t at) const {
+    size_t end = source_.find('\n', at);
+    return end == std::string::npos ? source_.size() : end;
+  }
+
+  bool HasHeaders() const {
+    for (size_t at = 0; at < source_.size(); at = LineEnd(at) + 1) {
+      size_t begin = SkipBlanks(source_, at, LineEnd(at));
+      if (HeaderName(begin, LineEnd(at))) return true;
+    }
+    return false;
+  }
+
+  // `Script "Name"` on a line of its own.
+  std::optional<std::u16string> HeaderName(size_t begin, size_t end) const {
+    std::string_view line = std::string_view(source_).substr(begin, end - begin);
+    if (line.size() < 8 || LowerAscii(line.substr(0, 6)) != "script" || !IsBlank(line[6])) {
+      return std::nullopt;
+    }
+    size_t open = line.find('"');
+    size_t close = line.rfind('"');
+    if (open == std::string_view::npos || close == open) return std::nullopt;
+    for (size_t i = 6; i < open; ++i) {
+      if (!IsBlank(line[i])) return std::nullopt;
+    }
+    for (size_t i = close + 1; i < line.size(); ++i) {
+      if (!IsBlank(line[i])) return std::nullopt;
+    }
+    return Utf8ToUtf16(line.substr(open + 1, close - open - 1));
+  }
+
+  ScriptStep ParseStep(size_t begin, size_t end) {
+    ScriptStep step;
+    step.offset = begin;
+    std::string lower = LowerAscii(std::string_view(source_).substr(begin, end - begin));
+    for (const StepName& name : kStepNames) {
+      size_t length = std::char_traits<char>::length(name.text);
+      if (lower.compare(0, length, name.text) != 0) continue;
+      size_t after = begin + length;
+      size_t next = SkipBlanks(source_, after, end);
+      bool bracket = next < end && source_[next] == '[';
+      if (next < end && !bracket) continue;  // "If (" and "Loops" are calculations
+      if (name.needs_brackets && !bracket) {
+        throw CalcError(kErrorScriptStep, std::string("the step needs its [ … ]"), begin);
+      }
+      step.kind = name.kind;
+      std::vector<Part> parts;
+      if (bracket) parts = BracketParts(next, end);
+      FillStep(step, parts);
+      return step;
+    }
+    step.kind = ScriptStep::Kind::kCalculation;
+    step.value = engine_.Parse(source_, begin, end);
+    return step;
+  }
+
+  // The ";"-separated parts inside "[ … ]" from `open` to the step's end.
+  std::vector<Part> BracketParts(size_t open, size_t end) {
+    size_t close = end;
+    int depth = 0;
+    for (size_t at = open; at < end; ++at) {
+      char c = source_[at];
+      if (c == '"') {
+        at = SkipTextAt(at) - 1;
+        continue;
+      }
+      if (c == '(' || c == '[') ++depth;
+      if ((c == ')' || c == ']') && --depth == 0) {
+        close = at;
+        break;
+      }
+    }
+    if (close == end) throw CalcError(kErrorScriptStep, "\"[\" is not closed", open);
+    // The step may end in a comment after its "]".
+    size_t rest = SkipBlanks(source_, close + 1, end);
+    if (rest < end && source_.compare(rest, 2, "//") != 0 && source_.compare(rest, 2, "/*") != 0) {
+      throw CalcError(kErrorScriptStep, "nothing may follow the step's \"]\"", rest);
+    }
+    StepScanner scanner(source_, open + 1);
+    std::vector<Part> parts;
+    size_t part_begin = open + 1;
+    for (size_t separator : scanner.TopLevelSeparators(close)) {
+      parts.push_back({part_begin, separator});
+      part_begin = separator + 1;
+    }
+    parts.push_back({part_begin, close});
+    // "[ ]" holds no part at all.
+    if (parts.size() == 1 && SkipBlanks(source_, part_begin, close) == close) parts.clear();
+    return parts;
+  }
+
+  size_t SkipTextAt(size_t open) const {
+    size_t at = open + 1;
+    while (at < source_.size()) {
+      if (source_[at] == '\\' && at + 1 < source_.size()) {
+        at += 2;
+        continue;
+      }
+      if (source_[at++] == '"') return at;
+    }
+    return source_.size();
+  }
+
+  // A part without its label ("Value:", "Result:", …), trimmed.
+  Part Unlabelled(Part part, std::initializer_list<const char*> labels) const {
+    size_t begin = SkipBlanks(source_, part.begin, part.end);
+    std::string lower = LowerAscii(std::string_view(source_).substr(begin, part.end - begin));
+    for (const char* label : labels) {
+      size_t length = std::char_traits<char>::length(label);
+      if (lower.compare(0, length, label) == 0) {
+        begin = SkipBlanks(source_, begin + length, part.end);
+        break;
+      }
+    }
+    return {begin, TrimEnd(source_, begin, part.end)};
+  }
+
+  NodePtr Calculation(Part part) {
+    if (part.begin >= part.end) {
+      throw CalcError(kErrorValueExpected, "a calculation is expected here", part.begin);
+    }
+    return engine_.Parse(source_, part.begin, part.end);
+  }
+
+  void ExpectParts(const std::vector<Part>& parts, size_t low, size_t high, size_t offset) {
+    if (parts.size() < low || parts.size() > high) {
+      throw CalcError(kErrorScriptStep, "the step's [ … ] holds the wrong number of parts", offset);
+    }
+  }
+
+  void FillStep(ScriptStep& step, const std::vector<Part>& parts) {
+    using Kind = ScriptStep::Kind;
+    size_t offset = step.offset;
+    switch (step.kind) {
+      case Kind::kSetVariable: {
+        ExpectParts(parts, 2, 2, offset);
+        Part name = Unlabelled(parts[0], {"name:"});
+        std::string text(std::string_view(source_).substr(name.begin, name.end - name.begin));
+        if (text.size() < 2 || text[0] != '$' || text == "$$") {
+          throw CalcError(kErrorScriptStep, "Set Variable needs a $name or $$name", name.begin);
+        }
+        step.variable = ToLower(Utf8ToUtf16(text));
+        step.value = Calculation(Unlabelled(parts[1], {"value:"}));
+        break;
+      }
+      case Kind::kIf:
+      case Kind::kElseIf:
+      case Kind::kExitLoopIf:
+        ExpectParts(parts, 1, 1, offset);
+        step.value = Calculation(Unlabelled(parts[0], {}));
+        break;
+      case Kind::kPerformScript: {
+        ExpectParts(parts, 1, 2, offset);
+        Part name = Unlabelled(parts[0], {"name:"});
+        step.value = Calculation(name);
+        if (step.value->kind == Node::Kind::kLiteral && !step.value->literal.is_number()) {
+          step.literal_target = step.value->literal.text();
+        }
+        if (parts.size() == 2) step.parameter = Calculation(Unlabelled(parts[1], {"parameter:"}));
+        break;
+      }
+      case Kind::kExitScript:
+        ExpectParts(parts, 0, 1, offset);
+        if (!parts.empty()) step.value = Calculation(Unlabelled(parts[0], {"result:"}));
+        break;
+      case Kind::kShowDialog:
+        ExpectParts(parts, 1, 2, offset);
+        if (parts.size() == 2) {
+          step.title = Calculation(Unlabelled(parts[0], {"title:"}));
+          step.value = Calculation(Unlabelled(parts[1], {"message:"}));
+        } else {
+          step.value = Calculation(Unlabelled(parts[0], {"message:"}));
+        }
+        break;
+      case Kind::kPause:
+        ExpectParts(parts, 0, 1, offset);
+        if (!parts.empty()) {
+          step.value = Calculation(Unlabelled(parts[0], {"duration (seconds):", "duration:"}));
+        }
+        break;
+      default:
+        if (!parts.empty()) {
+          throw CalcError(kErrorScriptStep, "the step takes no [ … ]", offset);
+        }
+        break;
+    }
+  }
+
+  // Connects If, Else If, Else and End If, and Loop, Exit Loop If and End Loop.
+  void Link(Script& script) {
+    using Kind = ScriptStep::Kind;
+    struct Block {
+      Kind kind;
+      size_t start;
+      size_t last_branch;
+      bool seen_else = false;
+      std::vector<size_t> pending;  // Else If / Else steps (for If), Exit Loop If (for Loop)
+    };
+    std::vector<Block> open;
+    std::vector<ScriptStep>& steps = script.steps;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      ScriptStep& step = steps[i];
+      switch (step.kind) {
+        case Kind::kIf:
+          open.push_back({Kind::kIf, i, i, false, {}});
+          break;
+        case Kind::kElseIf:
+        case Kind::kElse: {
+          if (open.empty() || open.back().kind != Kind::kIf || open.back().seen_else) {
+            throw CalcError(
+                kErrorScriptStep,
+                step.kind == Kind::kElse ? "Else without its If" : "Else If without its If",
+                step.offset);
+          }
+          Block& block = open.back();
+          steps[block.last_branch].jump = i;
+          block.last_branch = i;
+          block.pending.push_back(i);
+          block.seen_else = step.kind == Kind::kElse;
+          break;
+        }
+        case Kind::kEndIf: {
+          if (open.empty() || open.back().kind != Kind::kIf) {
+            throw CalcError(kErrorScriptStep, "End If without its If", step.offset);
+          }
+          Block& block = open.back();
+          if (steps[block.last_branch].kind != Kind::kElse) steps[block.last_branch].jump = i;
+          for (size_t branch : block.pending) steps[branch].end = i;
+          open.pop_back();
+          break;
+        }
+        case Kind::kLoop:
+          open.push_back({Kind::kLoop, i, i, false, {}});
+          break;
+        case Kind::kExitLoopIf: {
+          auto loop = std::find_if(open.rbegin(), open.rend(),
+                                   [](const Block& block) { return block.kind == Kind::kLoop; });
+          if (loop == open.rend()) {
+            throw CalcError(kErrorScriptStep, "Exit Loop If outside of a Loop", step.offset);
+          }
+          loop->pending.push_back(i);
+          break;
+        }
+        case Kind::kEndLoop: {
+          if (open.empty() || open.back().kind != Kind::kLoop) {
+            throw CalcError(kErrorScriptStep, "End Loop without its Loop", step.offset);
+          }
+          step.jump = open.back().start + 1;
+          for (size_t exit : open.back().pending) steps[exit].jump = i + 1;
+          open.pop_back();
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (!open.empty()) {
+      const ScriptStep& unclosed = steps[open.back().start];
+      throw CalcError(
+          kErrorScriptStep,
+          unclosed.kind == Kind::kIf ? "If without its End If" : "Loop without its End Loop",
+          unclosed.offset);
+    }
+  }
+
+  const std::string& source_;
+  const Engine& engine_;
+};
+
+std::u16string FileStem(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lks") == 0)
+    name.resize(name.size() - 4);
+  return Utf8ToUtf16(name);
+}
+
+}  // namespace
+
+const Script* ScriptFile::Find(std::u16string_view name) const {
+  for (const Script& script : scripts) {
+    if (script.name == name) return &script;
+  }
+  std::u16string key = ToLower(name);
+  for (const Script& script : scripts) {
+    if (ToLower(script.name) == key) return &script;
+  }
+  return nullptr;
+}
+
+ScriptFile ParseScriptFile(std::string path, std::string source, const Engine& engine) {
+  ScriptFile file;
+  file.path = std::move(path);
+  file.source = std::move(source);
+  FileParser parser(file.source, engine);
+  file.scripts = parser.Parse(FileStem(file.path));
+  // A Perform Script of a named script must find it in this file.
+  for (const Script& script : file.scripts) {
+    for (const ScriptStep& step : script.steps) {
+      if (step.literal_target && file.Find(*step.literal_target) == nullptr) {
+        throw CalcError(kErrorScriptMissing,
+                        "no script \"" + Utf16ToUtf8(*step.literal_target) + "\" in this file",
+                        step.offset);
+      }
+    }
+  }
+  return file;
+}
+
+}  // namespace larkspur_calc

@@ -1,0 +1,70 @@
+// Script files: named scripts, each a sequence of steps in their text form, one step a line
+// (a step goes on over further lines while its brackets are open).
+//
+//   Script "Name"
+//     Set Variable [ $i ; Value: $i + 1 ]
+//   End Script
+//
+// A file without any `Script "…"` line is one script, named after the file.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine.h"
+
+namespace larkspur_calc {
+
+struct ScriptStep {
+  enum class Kind {
+    kSetVariable,  // variable = value
+    kIf,           // value is the test; jump: the next Else If, Else or End If
+    kElseIf,       // value is the test; jump: the next branch; end: the End If
+    kElse,         // end: the End If
+    kEndIf,
+    kLoop,
+    kExitLoopIf,     // value is the test; jump: the step after End Loop
+    kEndLoop,        // jump: the first step of the loop
+    kPerformScript,  // value is the script's name; parameter
+    kExitScript,     // value is the result (may be absent)
+    kShowDialog,     // title and value (the message)
+    kPause,          // value is the duration in seconds (may be absent)
+    kCalculation,    // value is evaluated for its effect
+  };
+
+  Kind kind = Kind::kCalculation;
+  size_t offset = 0;        // where the step starts in the file
+  std::u16string variable;  // Set Variable: the key ($name or $$name, lower case)
+  NodePtr value;
+  NodePtr title;
+  NodePtr parameter;
+  std::optional<std::u16string> literal_target;  // Perform Script with a text literal name
+  size_t jump = 0;
+  size_t end = 0;
+};
+
+struct Script {
+  std::u16string name;
+  size_t offset = 0;  // the header (or 0)
+  std::vector<ScriptStep> steps;
+};
+
+struct ScriptFile {
+  std::string path;
+  std::string source;
+  std::vector<Script> scripts;
+
+  // By exact name, else ignoring case; null when the file has no such script.
+  const Script* Find(std::u16string_view name) const;
+};
+
+// Reads the steps of `source`; calculations are parsed with `engine` (which knows the plug-in
+// functions). Throws CalcError pointing into `source`: an unknown step, a bracket left open, an
+// If without its End If, a syntax error in a calculation, a Perform Script of a script the file
+// lacks...
+ScriptFile ParseScriptFile(std::string path, std::string source, const Engine& engine);
+
+}  // namespace larkspur_calc

@@ -1,0 +1,256 @@
+#include "script_runner.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "unicode_text.h"
+
+namespace larkspur_calc {
+namespace {
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  contents = buffer.str();
+  return !in.bad();
+}
+
+std::string Key(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  return error ? path : canonical.string();
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  return ToLower(Utf8ToUtf16(a)) == ToLower(Utf8ToUtf16(b));
+}
+
+}  // namespace
+
+// Restores the engine's script state when a script ends, whichever way it ends.
+struct ScriptRunner::Frame {
+  Frame(ScriptRunner& runner, const ScriptFile& file, const Script& script, Value parameter)
+      : runner(runner),
+        engine(runner.engine_),
+        saved_file(runner.running_file_),
+        saved_name(engine.script_name),
+        saved_parameter(engine.script_parameter) {
+    engine.PushFrame();
+    engine.script_name = script.name;
+    engine.script_parameter = std::move(parameter);
+    runner.running_file_ = &file;
+    ++runner.depth_;
+  }
+  ~Frame() {
+    --runner.depth_;
+    runner.running_file_ = saved_file;
+    engine.script_name = saved_name;
+    engine.script_parameter = saved_parameter;
+    engine.PopFrame();
+  }
+
+  ScriptRunner& runner;
+  Engine& engine;
+  const ScriptFile* saved_file;
+  std::u16string saved_name;
+  Value saved_parameter;
+};
+
+ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {}
+
+const ScriptFile* ScriptRunner::Open(const std::string& path) {
+  std::string key = Key(path);
+  auto found = files_.find(key);
+  if (found != files_.end()) return found->second.get();
+  std::string source;
+  if (!ReadWholeFile(path, source)) {
+    engine_.diagnostics() << "larkspur: cannot read the script file " << path << "\n";
+    return nullptr;
+  }
+  try {
+    auto file = std::make_unique<ScriptFile>(ParseScriptFile(path, std::move(source), engine_));
+    const ScriptFile* opened = file.get();
+    files_.emplace(key, std::move(file));
+    return opened;
+  } catch (const CalcError& error) {
+    std::string text;
+    ReadWholeFile(path, text);
+    engine_.diagnostics() << DescribeError(path, text, error);
+    return nullptr;
+  }
+}
+
+RunOutcome ScriptRunner::Run(const ScriptFile& file, const Script& script, Value parameter) {
+  RunOutcome outcome;
+  if (depth_ >= kMaxScriptDepth) {
+    Fail(file, CalcError(kErrorScriptStep, "scripts call each other too deeply", script.offset));
+    return outcome;
+  }
+  Frame frame(*this, file, script, std::move(parameter));
+  outcome.ok = RunSteps(file, script, outcome);
+  return outcome;
+}
+
+bool ScriptRunner::Fail(const ScriptFile& file, const CalcError& error) {
+  engine_.set_last_error(error.code());
+  engine_.diagnostics() << DescribeError(file.path, file.source, error);
+  return false;
+}
+
+bool ScriptRunner::RunSteps(const ScriptFile& file, const Script& script, RunOutcome& outcome) {
+  using Kind = ScriptStep::Kind;
+  const std::vector<ScriptStep>& steps = script.steps;
+  size_t pc = 0;
+  while (pc < steps.size()) {
+    const ScriptStep& step = steps[pc];
+    size_t next = pc + 1;
+    try {
+      switch (step.kind) {
+        case Kind::kSetVariable:
+          engine_.SetVariable(step.variable, engine_.EvaluateNode(*step.value));
+          break;
+        case Kind::kIf: {
+          // The first branch whose test holds; Else (or nothing) when none does.
+          size_t branch = pc;
+          while (true) {
+            if (engine_.EvaluateNode(*steps[branch].value).AsBoolean()) {
+              next = branch + 1;
+              break;
+            }
+            size_t following = steps[branch].jump;
+            if (steps[following].kind == Kind::kElseIf) {
+              branch = following;
+              continue;
+            }
+            next = following + 1;
+            break;
+          }
+          break;
+        }
+        case Kind::kElseIf:
+        case Kind::kElse:  // reached at the end of the branch before: the If is done
+          next = step.end + 1;
+          break;
+        case Kind::kEndIf:
+        case Kind::kLoop:
+          break;
+        case Kind::kExitLoopIf:
+          if (engine_.EvaluateNode(*step.value).AsBoolean()) next = step.jump;
+          break;
+        case Kind::kEndLoop:
+          next = step.jump;
+          break;
+        case Kind::kPerformScript: {
+          std::u16string name = engine_.EvaluateNode(*step.value).AsText();
+          Value parameter = step.parameter ? engine_.EvaluateNode(*step.parameter) : Value();
+          const Script* target = file.Find(name);
+          if (target == nullptr) {
+            throw CalcError(kErrorScriptMissing,
+                            "no script \"" + Utf16ToUtf8(name) + "\" in this file", step.offset);
+          }
+          RunOutcome called = Run(file, *target, std::move(parameter));
+          if (!called.ok) return false;
+          engine_.script_result = called.result;
+          break;
+        }
+        case Kind::kExitScript:
+          if (step.value) {
+            outcome.result = engine_.EvaluateNode(*step.value);
+            outcome.has_result = true;
+          }
+          return true;
+        case Kind::kShowDialog: {
+          std::u16string title = step.title ? engine_.EvaluateNode(*step.title).AsText() : u"";
+          std::u16string message = engine_.EvaluateNode(*step.value).AsText();
+          if (!title.empty()) out_ << Utf16ToUtf8(title) << ": ";
+          out_ << Utf16ToUtf8(message) << std::endl;
+          break;
+        }
+        case Kind::kPause: {
+          if (step.value) {
+            double seconds = engine_.EvaluateNode(*step.value).AsNumber().ToDouble();
+            if (seconds > 0) {
+              std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            }
+          } else if (isatty(STDIN_FILENO)) {
+            // Paused until the user goes on.
+            out_ << "(paused: press Enter to go on)" << std::endl;
+            std::string line;
+            std::getline(std::cin, line);
+          }
+          break;
+        }
+        case Kind::kCalculation:
+          engine_.EvaluateNode(*step.value);
+          break;
+      }
+    } catch (const CalcError& error) {
+      return Fail(file, error);
+    }
+    // Scripts that plug-ins started during the step run now.
+    if (!RunQueued()) return false;
+    pc = next;
+  }
+  return true;
+}
+
+const ScriptFile* ScriptRunner::FindFile(const std::u16string& name) {
+  std::string wanted = Utf16ToUtf8(name);
+  if (wanted.empty()) return running_file_;
+  // A file the host has open, by its name with or without the extension.
+  for (const auto& [key, file] : files_) {
+    std::filesystem::path path(file->path);
+    if (SameNameIgnoringCase(path.filename().string(), wanted) ||
+        SameNameIgnoringCase(path.stem().string(), wanted)) {
+      return file.get();
+    }
+  }
+  // One beside the running script, or in the working folder.
+  std::filesystem::path folder = running_file_ != nullptr
+                                     ? std::filesystem::path(running_file_->path).parent_path()
+                                     : std::filesystem::path();
+  if (wanted.find('/') != std::string::npos) return nullptr;
+  for (const std::string& candidate : {wanted, wanted + ".lks"}) {
+    std::filesystem::path path = folder / candidate;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) return Open(path.string());
+  }
+  return nullptr;
+}
+
+int16_t ScriptRunner::Queue(const std::u16string& file_name, const std::u16string& script_name,
+                            int8_t /*control*/) {
+  const ScriptFile* file = FindFile(file_name);
+  if (file == nullptr) {
+    engine_.diagnostics() << "larkspur: no script file \"" << Utf16ToUtf8(file_name)
+                          << "\" to start a script from\n";
+    return kErrorFileMissing;
+  }
+  const Script* script = file->Find(script_name);
+  if (script == nullptr) {
+    engine_.diagnostics() << "larkspur: no script \"" << Utf16ToUtf8(script_name) << "\" in "
+                          << file->path << "\n";
+    return kErrorScriptMissing;
+  }
+  queue_.push_back({file, script});
+  return 0;
+}
+
+bool ScriptRunner::RunQueued() {
+  while (!queue_.empty()) {
+    Queued next = queue_.front();
+    queue_.pop_front();
+    if (!Run(*next.file, *next.script).ok) return false;
+  }
+  return true;
+}
+
+}  // namespace larkspur_calc

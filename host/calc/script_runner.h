@@ -1,0 +1,63 @@
+// Runs scripts: their steps in order, Perform Script calls with their own $variables, and the
+// script starts that plug-ins queue while a step runs (each runs after that step; outside a
+// running script, after the calculation).
+#pragma once
+
+#include <deque>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "script.h"
+
+namespace larkspur_calc {
+
+struct RunOutcome {
+  bool ok = false;
+  bool has_result = false;  // Exit Script gave a result
+  Value result;
+};
+
+class ScriptRunner {
+ public:
+  // Show Custom Dialog writes to `out`; failures are described on the engine's diagnostics.
+  ScriptRunner(Engine& engine, std::ostream& out);
+
+  // Reads and parses a script file, or gives the one already open under that path. Null (with
+  // the error described on the diagnostics) when it cannot be read or parsed.
+  const ScriptFile* Open(const std::string& path);
+  // Runs one script of an open file.
+  RunOutcome Run(const ScriptFile& file, const Script& script, Value parameter = Value());
+
+  // A plug-in's request to start a script: finds the file (open already, or "name" or
+  // "name.lks" beside the running script, or in the working folder when none runs) and the
+  // script, and queues it. 0, or kErrorFileMissing / kErrorScriptMissing.
+  int16_t Queue(const std::u16string& file, const std::u16string& script, int8_t control);
+  // Runs what is queued, in order. False when one of them failed.
+  bool RunQueued();
+  bool has_queued() const { return !queue_.empty(); }
+
+ private:
+  struct Frame;
+  struct Queued {
+    const ScriptFile* file;
+    const Script* script;
+  };
+
+  bool RunSteps(const ScriptFile& file, const Script& script, RunOutcome& outcome);
+  bool Fail(const ScriptFile& file, const CalcError& error);
+  const ScriptFile* FindFile(const std::u16string& name);
+
+  Engine& engine_;
+  std::ostream& out_;
+  std::map<std::string, std::unique_ptr<ScriptFile>> files_;
+  std::deque<Queued> queue_;
+  const ScriptFile* running_file_ = nullptr;
+  int depth_ = 0;
+};
+
+// How deep Perform Script may nest.
+constexpr int kMaxScriptDepth = 100;
+
+}  // namespace larkspur_calc

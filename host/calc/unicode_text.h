@@ -1,0 +1,24 @@
+// Text helpers of the calculation language: UTF-8 ⇄ UTF-16 and simple case mapping. Texts of
+// the language are UTF-16, as host texts are; positions count UTF-16 units.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace larkspur_calc {
+
+// Invalid UTF-8 sequences become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+// Unpaired surrogates become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+std::u16string Ascii(std::string_view text);
+
+// Upper and lower case for Latin (ASCII, Latin-1, Latin Extended-A), Greek and Cyrillic letters;
+// other characters are kept.
+char16_t UpperCase(char16_t c);
+char16_t LowerCase(char16_t c);
+bool IsLetterOrDigit(char16_t c);
+std::u16string ToUpper(std::u16string_view text);
+std::u16string ToLower(std::u16string_view text);
+
+}  // namespace larkspur_calc
