@@ -135,6 +135,13 @@ FMX_API void FM_Text_GetBytes(const FMX_Text* text, char* buffer, uint32_t buffe
     std::string code_page = fmx_host::internal::CodePageOf(encoding);
     std::u16string_view range = Range(text->units, position, size);
     if (buffer_size == 0) return;
+    // Every character gives at least one byte, so twice the buffer in units is more than will
+    // fit: a long text is not converted whole for a short buffer.
+    size_t enough = 2 * static_cast<size_t>(buffer_size);
+    if (range.size() > enough) {
+      bool high_surrogate = range[enough - 1] >= 0xD800 && range[enough - 1] <= 0xDBFF;
+      range = range.substr(0, enough + (high_surrogate ? 1 : 0));
+    }
     std::string bytes;
     if (!code_page::FromUtf16(range, code_page, bytes)) Fail();
     size_t length = code_page::CharacterBoundary(bytes, code_page, buffer_size - 1);
