@@ -14,6 +14,7 @@ class ChoicesTest : public fake::PageTest {
  public:
   void SetUp() override {
     PageTest::SetUp();
+    radios.clear();
     for (const char16_t* value : {u"red", u"green", u"blue"})
       radios.push_back(
           page->Add(u"input", {{u"name", u"color"}, {u"type", u"radio"}, {u"value", value}}));

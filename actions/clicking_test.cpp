@@ -14,6 +14,8 @@ class ClickingTest : public fake::PageTest {
  protected:
   void SetUp() override {
     PageTest::SetUp();
+    inputs.clear();
+    links.clear();
     for (const char16_t* name : {u"a", u"b", u"c"})
       inputs.push_back(page->Add(u"input", {{u"name", name}}));
     links.push_back(page->Add(u"a", {{u"href", u"/one"}}));

@@ -81,6 +81,7 @@ TEST_F(BrowserInstanceTest, NavigateRecoversOnceWithANewWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    SharedBrowser().reset();
     CurrentScene() = fake::Scene{};
     Calls().Clear();
     CallHandler(Lksp_Navigate, {u"about:blank"});

@@ -105,12 +105,15 @@ TEST_F(DocumentTest, TargetFrameStoresTheTextWithoutTouchingTheBrowser) {
 }
 
 TEST_F(DocumentTest, TargetFrameKeepsTheOldChoiceWhenTheHostFails) {
-  fake::ChooseFrame("1");
-  auto outcomes =
-      fake::CallWithEveryHostFault(Lksp_TargetFrame, {u"3"}, [] { fake::ChooseFrame("1"); });
-  for (const auto& outcome : outcomes) {
-    if (outcome.code != 0) EXPECT_STREQ(FrameSelector().c_str(), "1");
+  for (uint64_t n = 1;; ++n) {
+    fake::ChooseFrame("1");
+    fake::HostCall call({u"3"});
+    auto outcome = call.Run(Lksp_TargetFrame, n, FMX_ERROR_GENERAL);
+    EXPECT_TRUE(outcome.code == 0 || outcome.code == FMX_ERROR_GENERAL);
+    if (outcome.code != 0) EXPECT_STREQ(FrameSelector().c_str(), "1") << n;
+    if (outcome.host_calls < n) break;
   }
+  EXPECT_STREQ(FrameSelector().c_str(), "3");
 }
 
 TEST_F(DocumentTest, ResolveDocumentFollowsTheFrameChoice) {
