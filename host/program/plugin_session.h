@@ -60,6 +60,9 @@ class PluginSession {
   // Preferences (message 5).
   void RunPreferences();
 
+  // The expression environment that Call makes carries this session as its context
+  // (fmx_host::ExprEnvContext), for an evaluator that a plug-in's function calls back.
+  // A function kept unregistered (SessionOptions::keep_unregistered) can still be called.
   // Calls a registered function by name with text arguments. Throws std::invalid_argument
   // with a message naming the function and its prototype for an unknown function or a wrong
   // argument count.
