@@ -433,6 +433,10 @@ class Parser {
       node->kind = Node::Kind::kVariable;
     } else if (IsLetName(node->key)) {
       node->kind = Node::Kind::kLetName;
+    } else if (lookup_ && lookup_(token.text)) {
+      // A plug-in function without arguments may be written without parentheses.
+      node->kind = Node::Kind::kPlugin;
+      return node;
     } else if (node->key == u"true" || node->key == u"false") {
       return Literal(Value::Boolean(node->key == u"true"), token.offset);
     } else {
