@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../host/library/host_side.h"
+#include "../plugin/handlers.h"
+#include "../plugin/plugin_testing.h"
+
+namespace {
+
+using plugin_testing::HandlerCall;
+using plugin_testing::PluginHost;
+using plugin_testing::TempConfigHome;
+using plugin_testing::Utf8;
+
+struct ScriptStart {
+  std::string file;
+  std::string script;
+  int control;
+  bool has_parameter;
+};
+std::vector<ScriptStart> started;
+
+int16_t RecordingStartScript(const FMX_Text* file_name, const FMX_Text* script_name, int8_t control,
+                             const FMX_Data* parameter) {
+  started.push_back({Utf8(fmx_host::TextUnits(file_name)), Utf8(fmx_host::TextUnits(script_name)),
+                     control, parameter != nullptr});
+  return script_name != nullptr && fmx_host::TextUnits(script_name) == u"missing" ? 104 : 0;
+}
+
+class HostRequestsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    started.clear();
+    host.record.startScript = RecordingStartScript;
+    ASSERT_EQ(host.Init(), 51);
+    // A calculation language of one function: "1+1" is 2, everything else error 1200.
+    fmx_host::SetEvaluator(
+        [](const FMX_ExprEnv*, std::u16string_view expression, FMX_Data* result) -> int16_t {
+          if (expression != u"1+1") return 1200;
+          fmx_host::SetDataNumber(result, "2");
+          return 0;
+        });
+  }
+  void TearDown() override {
+    fmx_host::SetEvaluator(nullptr);
+    fmx_host::ForgetRegisteredFunctions();
+  }
+  TempConfigHome config;
+  PluginHost host;
+};
+
+TEST_F(HostRequestsTest, EvaluateHandsTheCalculationToTheHost) {
+  {
+    HandlerCall call({u"1+1"});
+    const int64_t objects = fmx_host::LiveHostObjects();
+    EXPECT_EQ(call.Run(XMpl_Evaluate, 23), 0);
+    EXPECT_EQ(call.result_kind(), fmx_host::DataKind::kNumber);
+    EXPECT_EQ(call.result_text(), "2");
+    EXPECT_EQ(fmx_host::LiveHostObjects(), objects);
+  }
+  {
+    HandlerCall call({u"1+"});
+    EXPECT_EQ(call.Run(XMpl_Evaluate, 23), 1200);
+    EXPECT_EQ(call.result_kind(), fmx_host::DataKind::kUnset);
+  }
+}
+
+TEST_F(HostRequestsTest, EvaluateReportsAHostFailure) {
+  HandlerCall call({u"1+1"});
+  fmx_host::InjectFault(1, FMX_ERROR_GENERAL);
+  EXPECT_EQ(call.Run(XMpl_Evaluate, 23), FMX_ERROR_GENERAL);
+  fmx_host::InjectFault(0, 0);
+}
+
+TEST_F(HostRequestsTest, StartScriptAsksTheHost) {
+  HandlerCall call({u"Invoices", u"Print"});
+  const int64_t objects = fmx_host::LiveHostObjects();
+  EXPECT_EQ(call.Run(XMpl_StartScript, 24), 0);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].file, "Invoices");
+  EXPECT_EQ(started[0].script, "Print");
+  EXPECT_EQ(started[0].control, 3);
+  EXPECT_FALSE(started[0].has_parameter);
+  EXPECT_EQ(call.result_kind(), fmx_host::DataKind::kUnset);
+  EXPECT_EQ(fmx_host::LiveHostObjects(), objects);
+
+  HandlerCall missing({u"Invoices", u"missing"});
+  EXPECT_EQ(missing.Run(XMpl_StartScript, 24), 104);  // the host's code, unchanged
+}
+
+TEST_F(HostRequestsTest, StartScriptRefusals) {
+  HandlerCall one({u"Invoices"});
+  EXPECT_EQ(one.Run(XMpl_StartScript, 24), -1);
+  // The latest record decides: one without a script-start function.
+  host.record.startScript = nullptr;
+  host.Send(kFMXT_Idle);
+  HandlerCall two({u"Invoices", u"Print"});
+  EXPECT_EQ(two.Run(XMpl_StartScript, 24), -1);
+  EXPECT_TRUE(started.empty());
+}
+
+}  // namespace
