@@ -209,6 +209,10 @@ std::string Value(const dom::Element& control) {
       if (Selectedness(control, *option)) return OptionValue(*option);
     return "";
   }
+  if (control.IsHtml("button")) {
+    const std::string* value = control.GetAttribute("value");
+    return value ? *value : "";
+  }
   if (!IsInput(control)) return "";
   std::string type = InputType(control);
   const std::string* attribute = control.GetAttribute("value");

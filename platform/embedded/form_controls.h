@@ -39,8 +39,8 @@ std::vector<dom::Element*> ListedElements(const dom::Element& form);
 // The concatenated text of the node's descendants.
 std::string TextContent(const dom::Node& node);
 
-// The value of an input (by its value mode), a textarea (its API value) or a select (the first
-// selected option's value).
+// The value of an input (by its value mode), a textarea (its API value), a button (its value
+// attribute) or a select (the first selected option's value).
 std::string Value(const dom::Element& control);
 // Sets the value as a script does: inputs in value mode and textareas keep it apart from the
 // markup; inputs in default mode change their value attribute; a select selects the first option

@@ -11,9 +11,32 @@ namespace embedded {
 namespace {
 
 bool IsHtmlMimeType(const std::string& mime) {
-  // A response without a type (a local file of an unknown extension) is read as HTML, as a
-  // browser sniffs markup.
-  return mime.empty() || mime == "text/html" || mime == "application/xhtml+xml";
+  return mime == "text/html" || mime == "application/xhtml+xml";
+}
+
+// https://mimesniff.spec.whatwg.org/: a resource that came without a type (a local file of an
+// unknown extension) is an image or a PDF by its signature, binary when it holds bytes text never
+// does, and markup otherwise.
+std::string SniffMimeType(std::string_view body) {
+  struct Signature {
+    std::string_view bytes;
+    const char* mime;
+  };
+  static constexpr Signature kSignatures[] = {
+      {"\x89PNG\r\n\x1a\n", "image/png"},
+      {"GIF87a", "image/gif"},
+      {"GIF89a", "image/gif"},
+      {"\xff\xd8\xff", "image/jpeg"},
+      {"%PDF-", "application/pdf"},
+      {"PK\x03\x04", "application/zip"},
+  };
+  for (const Signature& signature : kSignatures)
+    if (body.substr(0, signature.bytes.size()) == signature.bytes) return signature.mime;
+  for (unsigned char c : body.substr(0, 512)) {
+    bool binary = c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1A) || (c >= 0x1C && c <= 0x1F);
+    if (binary) return "application/octet-stream";
+  }
+  return "text/html";
 }
 
 // Types a browser shows as text rather than offering them as a download.
@@ -84,14 +107,15 @@ std::shared_ptr<Page> ErrorPage(const std::string& url, HRESULT status, const st
 }
 
 std::shared_ptr<Page> PageFromResponse(const FetchResponse& response) {
-  const std::string& mime = response.mime_type;
+  const std::string mime =
+      response.mime_type.empty() ? SniffMimeType(response.body) : response.mime_type;
   if (IsHtmlMimeType(mime)) {
     std::string encoding;
     std::string text = DecodeBody(response, &encoding);
     auto document = dom::ParseDocument(text);
     document->url = response.final_url;
     document->encoding = encoding;
-    document->content_type = mime.empty() ? "text/html" : mime;
+    document->content_type = mime;
     return NewPage(std::move(document), true);
   }
   if (IsTextMimeType(mime)) {

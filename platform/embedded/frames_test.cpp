@@ -1,0 +1,121 @@
+// Frames and iframes: loaded with the page, reached through the frames collection and the frame
+// window's document; self-inclusion and nesting are bounded.
+#include "browsing_context.h"
+#include "engine_test_fixture.h"
+
+namespace embedded::testing {
+namespace {
+
+using FramesTest = EngineTest;
+
+ComPtr<IHTMLFramesCollection2> FramesOf(IHTMLDocument2* document) {
+  ComPtr<IHTMLFramesCollection2> frames;
+  EXPECT_EQ(document->get_frames(frames.put()), S_OK);
+  return frames;
+}
+
+// The document of frame `n`, or null when the collection refuses the position.
+ComPtr<IHTMLDocument2> FrameDocument(IHTMLDocument2* document, const Variant& n) {
+  ComPtr<IHTMLFramesCollection2> frames = FramesOf(document);
+  Variant window;
+  Variant index = n;
+  if (FAILED(frames->item(index.get(), window.put()))) return nullptr;
+  EXPECT_EQ(window.type(), VT_DISPATCH);
+  ComPtr<IHTMLWindow2> frame_window;
+  EXPECT_EQ(ComPtr<IDispatch>(window.get()->pdispVal).As(&frame_window), S_OK);
+  ComPtr<IHTMLDocument2> frame_document;
+  EXPECT_EQ(frame_window->get_document(frame_document.put()), S_OK);
+  return frame_document;
+}
+
+std::string BodyText(IHTMLDocument2* document) {
+  ComPtr<IHTMLElement> body;
+  EXPECT_EQ(document->get_body(body.put()), S_OK);
+  return body ? EngineTest::Read([&](BSTR* s) { return body->get_innerText(s); }) : "";
+}
+
+LONG Length(IHTMLDocument2* document) {
+  LONG length = -1;
+  EXPECT_EQ(FramesOf(document)->get_length(&length), S_OK);
+  return length;
+}
+
+TEST_F(FramesTest, FramesetsAndIframesLoadWithThePage) {
+  WriteFile("a.html", "<p>left</p><iframe src=c.html></iframe>");
+  WriteFile("b.html", "<p>right</p>");
+  WriteFile("c.html", "<p>inner</p>");
+  ComPtr<IWebBrowser2> window =
+      OpenPage("<frameset cols='50%,50%'><frame src=a.html name=left><frame src=b.html></frameset>",
+               "top.html");
+  ComPtr<IHTMLDocument2> top = DocumentOf<IHTMLDocument2>(window.get());
+  ASSERT_EQ(Length(top.get()), 2);
+  ComPtr<IHTMLDocument2> left = FrameDocument(top.get(), Variant::Int32(0));
+  ComPtr<IHTMLDocument2> right = FrameDocument(top.get(), Variant::Int32(1));
+  ASSERT_TRUE(left && right);
+  EXPECT_EQ(BodyText(left.get()), "left");
+  EXPECT_EQ(BodyText(right.get()), "right");
+  ComPtr<IHTMLDocument2> by_name = FrameDocument(top.get(), Variant::String(BStr(u"left")));
+  ASSERT_TRUE(by_name);
+  EXPECT_EQ(by_name.get(), left.get());
+  ComPtr<IHTMLDocument2> inner = FrameDocument(left.get(), Variant::Int32(0));
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(BodyText(inner.get()), "inner");
+
+  // A position without a frame is a failure status.
+  for (int position : {2, -1}) {
+    ComPtr<IHTMLFramesCollection2> frames = FramesOf(top.get());
+    Variant out;
+    Variant index = Variant::Int32(position);
+    EXPECT_EQ(frames->item(index.get(), out.put()), E_INVALIDARG) << position;
+    EXPECT_EQ(out.type(), VT_EMPTY);
+  }
+  // The window's address stays the top page's.
+  EXPECT_NE(Read([&](BSTR* s) { return window->get_LocationURL(s); }).find("top.html"),
+            std::string::npos);
+}
+
+TEST_F(FramesTest, AFrameThatIncludesItselfStops) {
+  ComPtr<IWebBrowser2> window =
+      OpenPage("<p>me</p><iframe src=self.html></iframe><iframe src='self.html#again'></iframe>",
+               "self.html");
+  ComPtr<IHTMLDocument2> top = DocumentOf<IHTMLDocument2>(window.get());
+  ASSERT_EQ(Length(top.get()), 2);
+  for (int i = 0; i < 2; ++i) {
+    ComPtr<IHTMLDocument2> frame = FrameDocument(top.get(), Variant::Int32(i));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(Read([&](BSTR* s) { return frame->get_URL(s); }), "about:blank");
+  }
+}
+
+TEST_F(FramesTest, NestingIsBounded) {
+  // Each page frames the next one, further than the engine nests.
+  for (int i = 0; i < kMaxFrameDepth + 4; ++i)
+    WriteFile("n" + std::to_string(i) + ".html",
+              "<iframe src=n" + std::to_string(i + 1) + ".html></iframe>");
+  ComPtr<IWebBrowser2> window = OpenWindow();
+  ASSERT_EQ(Navigate(window.get(), "file://" + (folder() / "n0.html").string()), S_OK);
+  ComPtr<IHTMLDocument2> document = DocumentOf<IHTMLDocument2>(window.get());
+  int loaded_levels = 0;
+  while (true) {
+    ComPtr<IHTMLDocument2> frame = FrameDocument(document.get(), Variant::Int32(0));
+    ASSERT_TRUE(frame);
+    if (Read([&](BSTR* s) { return frame->get_URL(s); }) == "about:blank") break;
+    ++loaded_levels;
+    document = frame;
+  }
+  EXPECT_EQ(loaded_levels, kMaxFrameDepth);
+}
+
+TEST_F(FramesTest, IframesAddedLaterAreEmptyFrames) {
+  ComPtr<IWebBrowser2> window = OpenPage("<div id=d></div>");
+  ComPtr<IHTMLDocument2> top = DocumentOf<IHTMLDocument2>(window.get());
+  EXPECT_EQ(Length(top.get()), 0);
+  ASSERT_EQ(ById(window.get(), u"d")->put_innerHTML(Wide("<iframe></iframe>").get()), S_OK);
+  EXPECT_EQ(Length(top.get()), 1);
+  ComPtr<IHTMLDocument2> frame = FrameDocument(top.get(), Variant::Int32(0));
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(Read([&](BSTR* s) { return frame->get_URL(s); }), "about:blank");
+}
+
+}  // namespace
+}  // namespace embedded::testing
