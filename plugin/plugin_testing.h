@@ -14,6 +14,7 @@
 #include "../platform/system/code_page.h"
 #include "../platform/system/win32.h"
 #include "entry_point.h"
+#include "format_preference.h"
 
 namespace plugin_testing {
 
@@ -74,8 +75,11 @@ class TempConfigHome {
 // The host's side of the lifecycle: one record, reused for every message as the host does.
 class PluginHost {
  public:
+  // As if the module were loaded afresh: no functions registered, an empty pattern.
   PluginHost() {
     fmx_host::ForgetRegisteredFunctions();
+    HostErrorSlot slot{1, 0};
+    FM_Text_AssignUnicode(FormatPreference(), u"", &slot);
     record.instanceID = CurrentModuleHandle();
   }
   ExternCallRecord record{};
