@@ -3,14 +3,12 @@
 // request. Used in-process by tests (TestSite) and as the larkspur-test-site program.
 //
 // Built-in routes:
-//   /echo                an HTML page showing the method, query and body (all requests are recorded)
-//   /redirect?to=URL     302 to URL (percent-decoded)
-//   /redirect-loop       302 to itself, forever
-//   /set-cookie?n=v      sets cookie n=v (Path=/) and answers a small page
-//   /show-cookies        a text/plain page holding the request's Cookie header
-//   /stall               reads the request and never answers (until the site stops)
-//   /truncated           promises a Content-Length of 1000 and sends 10 bytes, then closes
-//   /status?code=N       answers status N with a small HTML body
+//   /echo                an HTML page showing the method, query and body (all requests are
+//   recorded) /redirect?to=URL     302 to URL (percent-decoded) /redirect-loop       302 to itself,
+//   forever /set-cookie?n=v      sets cookie n=v (Path=/) and answers a small page /show-cookies a
+//   text/plain page holding the request's Cookie header /stall               reads the request and
+//   never answers (until the site stops) /truncated           promises a Content-Length of 1000 and
+//   sends 10 bytes, then closes /status?code=N       answers status N with a small HTML body
 //   /big?bytes=N         N bytes of 'x' (text/plain)
 //   /login               GET: a login form; POST user=demo&password=<login_password>: a welcome
 //                        page and the cookie "session=ok"; any other POST: 403 with the form again
@@ -31,23 +29,23 @@
 namespace testsite {
 
 struct RecordedRequest {
-  std::string method;   // "GET"
-  std::string target;   // "/echo?a=1" as sent
-  std::string path;     // "/echo" (not decoded)
-  std::string query;    // "a=1" (without '?'; "" when absent)
-  std::string version;  // "HTTP/1.1"
+  std::string method;                                        // "GET"
+  std::string target;                                        // "/echo?a=1" as sent
+  std::string path;                                          // "/echo" (not decoded)
+  std::string query;                                         // "a=1" (without '?'; "" when absent)
+  std::string version;                                       // "HTTP/1.1"
   std::vector<std::pair<std::string, std::string>> headers;  // in order, as sent
-  std::string body;     // the body bytes (after de-chunking)
-  std::string raw;      // the request's bytes exactly as received (head and body)
+  std::string body;                                          // the body bytes (after de-chunking)
+  std::string raw;  // the request's bytes exactly as received (head and body)
 
   // The first header of that name (case-insensitive), or "".
   std::string Header(std::string_view name) const;
 };
 
 struct SiteOptions {
-  std::string root;                     // folder of fixture files ("" = no files)
-  uint16_t port = 0;                    // 0 = an ephemeral port
-  std::string log_file;                 // every raw request appended here ("" = none)
+  std::string root;      // folder of fixture files ("" = no files)
+  uint16_t port = 0;     // 0 = an ephemeral port
+  std::string log_file;  // every raw request appended here ("" = none)
   std::string login_user = "demo";
   std::string login_password = "larkspur";
 };
