@@ -154,8 +154,16 @@ class FileParser {
       if (at >= source_.size()) break;
       size_t line_end = LineEnd(at);
       std::string line = LowerAscii(std::string_view(source_).substr(at, line_end - at));
-      if (source_[at] == '#') {  // a comment step
+      if (source_[at] == '#' || source_.compare(at, 2, "//") == 0) {  // a comment
         at = line_end;
+        continue;
+      }
+      if (source_.compare(at, 2, "/*") == 0) {
+        size_t close = source_.find("*/", at + 2);
+        if (close == std::string::npos) {
+          throw CalcError(kErrorUnterminatedComment, "comment is not closed with */", at);
+        }
+        at = close + 2;
         continue;
       }
       if (auto name = HeaderName(at, line_end)) {

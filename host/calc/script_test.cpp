@@ -1,0 +1,214 @@
+// Script files: steps, control flow, Perform Script, queued script starts and the errors of
+// files that cannot be read or steps that fail.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/calc/script_runner.h"
+#include "host/calc/testing/test_functions.h"
+#include "host/calc/unicode_text.h"
+
+namespace larkspur_calc {
+namespace {
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { larkspur_calc_test::RegisterTestFunctions(); }
+
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("larkspur_script_test_" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+    larkspur_calc_test::SetStarter(
+        [this](const std::u16string& file, const std::u16string& script, int8_t control) {
+          return runner_.Queue(file, script, control);
+        });
+  }
+  void TearDown() override {
+    larkspur_calc_test::SetStarter(nullptr);
+    std::filesystem::remove_all(folder_);
+  }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    std::string path = (folder_ / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  // Runs a script of a file (its first when `script` is empty): its result, or "failed".
+  std::string RunFile(const std::string& path, const std::u16string& script = u"",
+                      Value parameter = Value()) {
+    const ScriptFile* file = runner_.Open(path);
+    if (file == nullptr) return "failed";
+    const Script* chosen = script.empty() ? &file->scripts.front() : file->Find(script);
+    if (chosen == nullptr) return "no such script";
+    RunOutcome outcome = runner_.Run(*file, *chosen, std::move(parameter));
+    if (!outcome.ok) return "failed";
+    return Utf16ToUtf8(outcome.result.AsText());
+  }
+
+  std::filesystem::path folder_;
+  DirectFunctionCaller caller_;
+  std::ostringstream diagnostics_;
+  std::ostringstream out_;
+  Engine engine_{caller_, diagnostics_};
+  ScriptRunner runner_{engine_, out_};
+};
+
+TEST_F(ScriptTest, LoopsCallsAnotherScriptAndExitsWithAResult) {
+  std::string path = Write("main.lks", R"(# Counting, then doubling in a script of its own.
+Script "Main"
+  Set Variable [ $i ; Value: 0 ]
+  Loop
+    Set Variable [ $i ; Value: $i + 1 ]
+    Exit Loop If [ $i ≥ 5 ]
+  End Loop
+  Perform Script [ "Double" ; Parameter: $i ]
+  Exit Script [ Result: $i & "/" & Get ( ScriptResult ) & "/" & $$seen ]
+  Set Variable [ $i ; Value: "not reached" ]
+End Script
+
+Script "Double"
+  // $i belongs to Main; $$seen to every script.
+  Set Variable [ $$seen ; Value: Get ( ScriptName ) & IsEmpty ( $i ) ]
+  Exit Script [ Result: Get ( ScriptParameter ) * 2 ]
+End Script
+)");
+  EXPECT_EQ(RunFile(path), "5/10/Double1");
+  EXPECT_EQ(diagnostics_.str(), "");
+}
+
+TEST_F(ScriptTest, BranchesAndNestedLoops) {
+  std::string path = Write("grade.lks", R"(Script "Grade"
+If [ Get ( ScriptParameter ) ≥ 90 ]
+  Exit Script [ Result: "A" ]
+Else If [ Get ( ScriptParameter ) ≥ 80 ]
+  Exit Script [ Result: "B" ]
+Else If [ Get ( ScriptParameter ) ≥ 70 ]
+  Set Variable [ $grade ; "C" ]
+Else
+  Set Variable [ $grade ; "D" ]
+End If
+Exit Script [ Result: $grade ]
+End Script
+
+Script "Pairs"
+Set Variable [ $out ; "" ]
+Set Variable [ $i ; 0 ]
+Loop
+  Set Variable [ $i ; $i + 1 ]
+  Set Variable [ $j ; 0 ]
+  Loop
+    Set Variable [ $j ; $j + 1 ]
+    If [ $j > $i ]
+      Exit Loop If [ 1 ]
+    End If
+    Set Variable [ $out ; $out & $i & $j & " " ]
+  End Loop
+  Exit Loop If [ $i = 3 ]
+End Loop
+Exit Script [ Result: $out ]
+End Script
+)");
+  const std::pair<int, const char*> kGrades[] = {{95, "A"}, {85, "B"}, {75, "C"}, {10, "D"}};
+  for (const auto& [score, grade] : kGrades) {
+    EXPECT_EQ(RunFile(path, u"Grade", Value::Number(Decimal::FromInt(score))), grade) << score;
+  }
+  EXPECT_EQ(RunFile(path, u"pairs"), "11 21 22 31 32 33 ");
+}
+
+TEST_F(ScriptTest, AQueuedScriptStartRunsAfterTheCurrentStep) {
+  Write("other.lks", "Set Variable [ $$log ; $$log & \"(other)\" ]\n");
+  std::string path = Write("queue.lks", R"(Script "Main"
+Set Variable [ $$log ; "1" ]
+T_Start ( "" ; "Queued" ) & Let ( $$log = $$log & "2" ; "" )
+Set Variable [ $$log ; $$log & "4" ]
+T_Start ( "other" ; "other" )
+Set Variable [ $$log ; $$log & T_Start ( "missing" ; "x" ) & Get ( LastError ) ]
+Set Variable [ $$log ; $$log & T_Start ( "" ; "Missing" ) & Get ( LastError ) ]
+Exit Script [ Result: $$log ]
+End Script
+
+Script "Queued"
+Set Variable [ $$log ; $$log & "3" ]
+End Script
+)");
+  EXPECT_EQ(RunFile(path), "1234(other)?100?104");
+
+  // Outside a running script the queued script waits for the calculation.
+  EXPECT_TRUE(engine_.Evaluate("Let ( $$log = \"a\" ; T_Start ( \"queue\" ; \"Queued\" ) )").ok);
+  EXPECT_EQ(Utf16ToUtf8(engine_.Variable(u"$$log").AsText()), "a");
+  EXPECT_TRUE(runner_.RunQueued());
+  EXPECT_EQ(Utf16ToUtf8(engine_.Variable(u"$$log").AsText()), "a3");
+}
+
+TEST_F(ScriptTest, DialogsPrintAndStepsSpanLines) {
+  std::string path = Write("dialog.lks", R"(Show Custom Dialog [ "Total" ;
+    Let ( [ a = 1 ;
+            b = 2 ] ; a + b ) ]
+Show Custom Dialog [ "no title" ]   // a comment after the step
+Pause/Resume Script [ Duration (seconds): 0 ]
+Exit Script [ Result: Get ( ScriptName ) ]
+)");
+  EXPECT_EQ(RunFile(path), "dialog");
+  EXPECT_EQ(out_.str(), "Total: 3\nno title\n");
+}
+
+TEST_F(ScriptTest, AFailedStepStopsTheScriptAndPointsAtItsPlace) {
+  std::string path = Write("fail.lks",
+                           "Set Variable [ $$x ; 1 ]\nSet Variable [ $$x ; 1 / 0 ]\n"
+                           "Set Variable [ $$x ; 3 ]\n");
+  EXPECT_EQ(RunFile(path), "failed");
+  EXPECT_EQ(Utf16ToUtf8(engine_.Variable(u"$$x").AsText()), "1");
+  EXPECT_EQ(diagnostics_.str(), path +
+                                    ":2:24: division by zero (error 1220)\n"
+                                    "  Set Variable [ $$x ; 1 / 0 ]\n"
+                                    "                         ^\n");
+  EXPECT_EQ(engine_.last_error(), kErrorDivisionByZero);
+}
+
+TEST_F(ScriptTest, FilesThatCannotBeReadAreRefusedWithTheirPlace) {
+  struct Case {
+    const char* text;
+    const char* message;  // the first line of the description, after the path
+  };
+  const Case kCases[] = {
+      {"If [ 1 ]\n", ":1:1: If without its End If (error 1230)"},
+      {"Loop\n  Else\nEnd Loop\n", ":2:3: Else without its If (error 1230)"},
+      {"End Loop\n", ":1:1: End Loop without its Loop (error 1230)"},
+      {"Exit Loop If [ 1 ]\n", ":1:1: Exit Loop If outside of a Loop (error 1230)"},
+      {"Set Variable [ x ; 1 ]\n", ":1:16: Set Variable needs a $name or $$name (error 1230)"},
+      {"Set Variable [ $x ]\n",
+       ":1:1: the step's [ … ] holds the wrong number of parts (error 1230)"},
+      {"\n  Set Variable [ $x ; 1 + ]\n", ":2:26: the calculation ends too early (error 1203)"},
+      {"Show Custom Dialog [ \"t\" ; (1\n",
+       ":1:1: the step's brackets are not closed (error 1230)"},
+      {"Perform Script [ \"Nope\" ]\n", ":1:1: no script \"Nope\" in this file (error 104)"},
+      {"If\n", ":1:1: the step needs its [ … ] (error 1230)"},
+      {"Loop [ 1 ]\nEnd Loop\n", ":1:1: the step takes no [ … ] (error 1230)"},
+      {"Script \"A\"\n1\n", ":1:1: the script has no End Script (error 1230)"},
+      {"1\nScript \"A\"\nEnd Script\n",
+       ":1:1: a step outside of any Script \"…\" … End Script (error 1230)"},
+      {"Frobnicate [ 1 ]\n", ":1:1: unknown name \"Frobnicate\" (error 1209)"},
+      {"Set Variable [ $x ; \"open ]\n",
+       ":1:21: text is not closed with a quotation mark (error 1206)"},
+  };
+  int n = 0;
+  for (const Case& c : kCases) {
+    std::string path = Write("bad" + std::to_string(n++) + ".lks", c.text);
+    diagnostics_.str("");
+    EXPECT_EQ(runner_.Open(path), nullptr) << c.text;
+    std::string first_line = diagnostics_.str().substr(0, diagnostics_.str().find('\n'));
+    EXPECT_EQ(first_line, path + c.message) << c.text;
+  }
+  diagnostics_.str("");
+  EXPECT_EQ(runner_.Open((folder_ / "absent.lks").string()), nullptr);
+  EXPECT_NE(diagnostics_.str().find("cannot read"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace larkspur_calc
