@@ -1,0 +1,195 @@
+#include "registry_store.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "win32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RegistryStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = (fs::temp_directory_path() / "larkspur-registry-XXXXXX").string();
+    home_ = mkdtemp(name.data());
+    if (const char* old = getenv("XDG_CONFIG_HOME")) old_ = old;
+    setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_.empty()) {
+      unsetenv("XDG_CONFIG_HOME");
+    } else {
+      setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+    }
+    fs::permissions(home_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(home_);
+  }
+  fs::path Store() const { return home_ / "larkspur" / "registry"; }
+
+  HKEY Create(const char16_t* path, REGSAM access = KEY_ALL_ACCESS, DWORD* disposition = nullptr) {
+    HKEY key = nullptr;
+    EXPECT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, access, nullptr, &key, disposition),
+        ERROR_SUCCESS);
+    return key;
+  }
+
+  fs::path home_;
+  std::string old_;
+};
+
+fs::perms Mode(const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; }
+
+TEST_F(RegistryStoreTest, KeysAreNestedOwnerOnlyFolders) {
+  DWORD disposition = 0;
+  HKEY key = Create(u"Software\\Maker\\Some App", KEY_ALL_ACCESS, &disposition);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  const fs::path folder = Store() / "Software" / "Maker" / "Some App";
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(Mode(folder), fs::perms::owner_all);
+  EXPECT_EQ(Mode(Store()), fs::perms::owner_all);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+  key = Create(u"Software\\Maker\\Some App", KEY_ALL_ACCESS, &disposition);
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(key);
+
+  HKEY opened = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Maker", 0, KEY_READ, &opened),
+            ERROR_SUCCESS);
+  HKEY child = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(opened, u"Some App", 0, KEY_READ, &child), ERROR_SUCCESS);
+  RegCloseKey(child);
+  RegCloseKey(opened);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Other", 0, KEY_READ, &opened),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(opened, nullptr);
+}
+
+TEST_F(RegistryStoreTest, NamesThatWouldLeaveTheStoreAreRefused) {
+  for (const char16_t* path : {u"..", u"a\\..\\..\\b", u".", u"a/b", u"a\\\\b", u"\\a", u"a\\"}) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_INVALID_PARAMETER);
+  }
+  // Nothing was made anywhere.
+  EXPECT_FALSE(fs::exists(home_ / "larkspur"));
+  // Odd but harmless names are escaped into one folder each.
+  HKEY key = Create(u"..x\\a%b\\\u00e9");
+  RegCloseKey(key);
+  EXPECT_TRUE(fs::is_directory(Store() / "%2E.x" / "a%25b" / "%C3%A9"));
+}
+
+TEST_F(RegistryStoreTest, ValuesRoundTripWithTheirType) {
+  HKEY key = Create(u"K");
+  const BYTE data[] = {'a', 0, 'b', 0, 0, 0};
+  ASSERT_EQ(RegSetValueExW(key, u"Format", 0, REG_SZ, data, sizeof data), ERROR_SUCCESS);
+  EXPECT_EQ(Mode(Store() / "K" / "@Format"), fs::perms::owner_read | fs::perms::owner_write);
+
+  BYTE read[16] = {};
+  DWORD size = sizeof read;
+  DWORD type = 0;
+  ASSERT_EQ(RegQueryValueExW(key, u"Format", nullptr, &type, read, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, sizeof data);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(read), size),
+            std::string(reinterpret_cast<const char*>(data), sizeof data));
+
+  // The size alone.
+  size = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"Format", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, sizeof data);
+
+  // Too small: nothing copied.
+  BYTE small[4] = {9, 9, 9, 9};
+  size = sizeof small;
+  EXPECT_EQ(RegQueryValueExW(key, u"Format", nullptr, nullptr, small, &size), ERROR_MORE_DATA);
+  EXPECT_EQ(small[0], 9);
+
+  size = sizeof read;
+  EXPECT_EQ(RegQueryValueExW(key, u"Missing", nullptr, nullptr, read, &size), ERROR_FILE_NOT_FOUND);
+
+  // An empty value, and the default (unnamed) value, are values too.
+  EXPECT_EQ(RegSetValueExW(key, u"", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+  size = sizeof read;
+  EXPECT_EQ(RegQueryValueExW(key, nullptr, nullptr, &type, read, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(type, REG_BINARY);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryStoreTest, AccessIsWhatTheKeyWasOpenedFor) {
+  RegCloseKey(Create(u"K"));
+  HKEY reader = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"K", 0, KEY_READ, &reader), ERROR_SUCCESS);
+  const BYTE data[] = {1};
+  EXPECT_EQ(RegSetValueExW(reader, u"V", 0, REG_BINARY, data, 1), ERROR_ACCESS_DENIED);
+  HKEY writer = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"K", 0, KEY_WRITE, &writer), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(writer, u"V", 0, REG_BINARY, data, 1), ERROR_SUCCESS);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExW(writer, u"V", nullptr, nullptr, nullptr, &size), ERROR_ACCESS_DENIED);
+  RegCloseKey(reader);
+  RegCloseKey(writer);
+}
+
+TEST_F(RegistryStoreTest, AFailedWriteKeepsTheOldValueAndLeavesNoTemporaryFile) {
+  HKEY key = Create(u"K");
+  const BYTE old_data[] = {'o', 'l', 'd'};
+  ASSERT_EQ(RegSetValueExW(key, u"V", 0, REG_BINARY, old_data, 3), ERROR_SUCCESS);
+  // The key's folder taken away under an open key: the write fails whole.
+  fs::remove_all(Store() / "K");
+  const BYTE new_data[] = {'n', 'e', 'w'};
+  EXPECT_NE(RegSetValueExW(key, u"V", 0, REG_BINARY, new_data, 3), ERROR_SUCCESS);
+  EXPECT_FALSE(fs::exists(Store() / "K"));
+  RegCloseKey(key);
+
+  key = Create(u"K");
+  ASSERT_EQ(RegSetValueExW(key, u"V", 0, REG_BINARY, old_data, 3), ERROR_SUCCESS);
+  if (geteuid() != 0) {
+    // A folder that refuses new files (not enforced for root).
+    fs::permissions(Store() / "K", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(RegSetValueExW(key, u"V", 0, REG_BINARY, new_data, 3), ERROR_ACCESS_DENIED);
+    fs::permissions(Store() / "K", fs::perms::owner_all);
+  }
+  BYTE read[8] = {};
+  DWORD size = sizeof read;
+  ASSERT_EQ(RegQueryValueExW(key, u"V", nullptr, nullptr, read, &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(read), size), "old");
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(Store() / "K")) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryStoreTest, HandlesAreChecked) {
+  HKEY key = Create(u"K");
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegCloseKey(nullptr), ERROR_INVALID_HANDLE);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"V", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegOpenKeyExW(key, u"X", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"K", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(RegistryStoreTest, RootFollowsTheEnvironment) {
+  EXPECT_EQ(registry_store::Root(), Store());
+  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+  const std::string home = getenv("HOME") ? getenv("HOME") : "/";
+  EXPECT_EQ(registry_store::Root(), fs::path(home) / ".config" / "larkspur" / "registry");
+}
+
+}  // namespace
