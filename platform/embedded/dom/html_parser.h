@@ -18,8 +18,11 @@ constexpr int kMaxTreeDepth = 512;
 // and body (or frameset).
 std::shared_ptr<Document> ParseDocument(std::string_view utf8);
 
-// Parses a fragment in the context of `context` (https://html.spec.whatwg.org/#parsing-html-fragments)
-// and returns the new top-level nodes, in order, owned by context's document and not yet in the tree.
+// Parses a fragment in the context of `context`
+// (https://html.spec.whatwg.org/#parsing-html-fragments) and returns the new top-level nodes, in
+// order, owned by context's document and not yet in the tree. The depth bound counts from the
+// context's own depth: below a context at the bound, the top-level nodes hold everything (they
+// themselves go into the context, one level deeper).
 std::vector<Node*> ParseFragment(const Element& context, std::string_view utf8);
 
 }  // namespace embedded::dom

@@ -73,17 +73,17 @@ class Node {
 };
 
 struct Attribute {
-  std::string name;   // as serialized: lower case for HTML; "xlink:href" for foreign attributes
+  std::string name;  // as serialized: lower case for HTML; "xlink:href" for foreign attributes
   std::string value;
 };
 
 // The state of a form control (input, textarea, select's options) apart from its markup.
 struct ControlState {
-  std::string value;            // input and textarea: the current value
-  bool dirty_value = false;     // the value was set by the user or a script
-  bool checked = false;         // check boxes and radio buttons
+  std::string value;         // input and textarea: the current value
+  bool dirty_value = false;  // the value was set by the user or a script
+  bool checked = false;      // check boxes and radio buttons
   bool dirty_checked = false;
-  bool selected = false;        // option elements
+  bool selected = false;  // option elements
   bool dirty_selected = false;
 };
 
@@ -182,7 +182,7 @@ class Document : public Node {
   Element* body() const;              // the html element's body (or frameset) child, or null
   Element* head() const;
 
-  std::string url;           // the document's address (serialized)
+  std::string url;                 // the document's address (serialized)
   std::string encoding = "UTF-8";  // the character encoding it was decoded from
   std::string content_type = "text/html";
   QuirksMode quirks_mode = QuirksMode::kNoQuirks;

@@ -1,5 +1,5 @@
-// The HTML fragment serialization algorithm (https://html.spec.whatwg.org/#serialising-html-fragments):
-// what outerHTML and innerHTML give.
+// The HTML fragment serialization algorithm
+// (https://html.spec.whatwg.org/#serialising-html-fragments): what outerHTML and innerHTML give.
 #pragma once
 
 #include <string>
