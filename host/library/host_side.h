@@ -82,6 +82,9 @@ FMX_API void SetEvaluator(Evaluator evaluator);
 
 // Makes the n-th FM_* call from now (1-based) report `code` (1 or 2) in its HostErrorSlot and
 // do nothing else; n = 0 switches injection off.
+// The failed call returns what it returns on any failure: null or 0, FMX_SIZE_END from
+// FM_Text_Find, FMX_EVALUATION_UNAVAILABLE from FM_ExprEnv_Evaluate, the slot's code from
+// FM_Data_SetAsText and FM_Data_SetAsNumber. Only FM_* calls count, not the calls of this header.
 FMX_API void InjectFault(uint64_t nth_call, int32_t code);
 // FM_* calls made since the library was loaded.
 FMX_API uint64_t HostCallCount();
