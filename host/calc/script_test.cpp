@@ -210,5 +210,34 @@ TEST_F(ScriptTest, FilesThatCannotBeReadAreRefusedWithTheirPlace) {
   EXPECT_NE(diagnostics_.str().find("cannot read"), std::string::npos);
 }
 
+// A stand-in for the plug-in's formatting function: "pattern=value", error -1 for a value of
+// more digits than the pattern has places.
+int16_t FormatStandIn(int16_t, const FMX_ExprEnv*, const FMX_DataVect* arguments,
+                      FMX_Data* result) {
+  HostErrorSlot slot{1, 0};
+  std::u16string pattern = fmx_host::TextUnits(FM_DataVect_AtAsText(arguments, 0, &slot));
+  std::u16string value = fmx_host::TextUnits(FM_DataVect_AtAsText(arguments, 1, &slot));
+  if (value.size() > pattern.size()) return -1;
+  fmx_host::SetDataText(result, pattern + u"=" + value);
+  return 0;
+}
+
+TEST_F(ScriptTest, TheFormattingExampleRuns) {
+  HostErrorSlot slot{1, 0};
+  FMX_QuadChar* id = FM_QuadChar_Constructor2('E', 'x', 'm', 'p', &slot);
+  FMX_Text* name = fmx_host::NewText(u"XMpl_FormatNumber");
+  FMX_Text* prototype = fmx_host::NewText(u"XMpl_FormatNumber( formatString; textOrNumber )");
+  FM_ExprEnv_RegisterExternalFunction(id, 26, name, prototype, 2, 2, 0, FormatStandIn, &slot);
+  std::string path = std::string(LARKSPUR_SOURCE_DIR) + "/examples/formatting.lks";
+  EXPECT_EQ(RunFile(path), "formatted 6 values");
+  EXPECT_EQ(RunFile(path, u"One number"), "#,###.##=123456");
+  FM_ExprEnv_UnRegisterExternalFunction(id, 26, &slot);
+  FM_Text_Delete(name, &slot);
+  FM_Text_Delete(prototype, &slot);
+  FM_QuadChar_Delete(id, &slot);
+  EXPECT_NE(out_.str().find("\"123\" in \"##\": ?  (error -1)\n"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("Phone: (###) ###-####=5551234567\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace larkspur_calc
