@@ -108,6 +108,14 @@ FMX_API const RegisteredFunction* FindFunction(std::u16string_view name) {
   return kept;
 }
 
+FMX_API void ForgetFunction(std::string_view plugin_id, int16_t function_id) {
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  registry.functions.remove_if([&](const RegisteredFunction& f) {
+    return f.plugin_id == plugin_id && f.function_id == function_id;
+  });
+}
+
 FMX_API void KeepUnregistered(bool keep) {
   Registry& registry = TheRegistry();
   std::lock_guard lock(registry.mutex);

@@ -68,6 +68,10 @@ FMX_API void AppendData(FMX_DataVect* vector, const FMX_Data* value) {
   vector->values.push_back(std::make_unique<FMX_Data>(*value));
 }
 
+FMX_API size_t DataVectSize(const FMX_DataVect* vector) {
+  return Checked(vector, "argument vector")->values.size();
+}
+
 FMX_API FMX_Text* NewText(std::u16string_view units) {
   auto* text = new FMX_Text;
   text->units = units;

@@ -33,6 +33,8 @@ FMX_API FMX_DataVect* NewDataVect();
 FMX_API void DeleteDataVect(FMX_DataVect* vector);
 // Appends a copy of the value.
 FMX_API void AppendData(FMX_DataVect* vector, const FMX_Data* value);
+// The number of values in the vector.
+FMX_API size_t DataVectSize(const FMX_DataVect* vector);
 
 FMX_API FMX_Text* NewText(std::u16string_view units);
 FMX_API std::u16string TextUnits(const FMX_Text* text);
@@ -68,6 +70,9 @@ FMX_API std::vector<RegisteredFunction> RegisteredFunctions();
 FMX_API const RegisteredFunction* FindFunction(std::u16string_view name);
 FMX_API void KeepUnregistered(bool keep);
 FMX_API void ForgetRegisteredFunctions();
+// Removes one function, kept or not, whatever KeepUnregistered says: what an unloaded module
+// registered must not stay behind. No FM_* call is made (HostCallCount is unchanged).
+FMX_API void ForgetFunction(std::string_view plugin_id, int16_t function_id);
 
 // ---- Evaluation -----------------------------------------------------------------------------
 

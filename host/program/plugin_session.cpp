@@ -97,22 +97,10 @@ struct PluginSession::Impl {
   // Drops every function whose handler lives in this module, kept ones too: once the module is
   // gone nothing may point into it.
   void ForgetOwnFunctions() {
-    HostErrorSlot slot{1, 0};
     for (const fmx_host::RegisteredFunction& f : fmx_host::RegisteredFunctions()) {
-      if (!IsOwnHandler(f.handler)) continue;
-      const std::string& id = f.plugin_id;
-      FMX_QuadChar* quad = FM_QuadChar_Constructor2(id[0], id[1], id[2], id[3], &slot);
-      if (quad == nullptr) continue;
-      fmx_host::KeepUnregistered(false);
-      while (FM_ExprEnv_UnRegisterExternalFunction(quad, f.function_id, &slot) ==
-             FMX_REGISTRATION_OK) {
-      }
-      fmx_host::KeepUnregistered(keep_unregistered);
-      FM_QuadChar_Delete(quad, &slot);
+      if (IsOwnHandler(f.handler)) fmx_host::ForgetFunction(f.plugin_id, f.function_id);
     }
   }
-
-  bool keep_unregistered = false;
 };
 
 namespace {
@@ -135,7 +123,6 @@ int16_t StartScript(const FMX_Text* file_name, const FMX_Text* script_name, int8
 PluginSession::PluginSession(const SessionOptions& options) : impl_(std::make_unique<Impl>()) {
   Impl& s = *impl_;
   s.path = options.plugin_path;
-  s.keep_unregistered = options.keep_unregistered;
   fmx_host::KeepUnregistered(options.keep_unregistered);
 
   struct stat info {};
@@ -236,11 +223,13 @@ CallOutcome PluginSession::Call(const std::u16string& name,
   return CallWithValues(function, vector.vector, env.env);
 }
 
-CallOutcome PluginSession::CallWithValues(const fmx_host::RegisteredFunction& function,
+CallOutcome PluginSession::CallWithValues(const fmx_host::RegisteredFunction& registered,
                                           const FMX_DataVect* arguments, const FMX_ExprEnv* env) {
-  HostErrorSlot slot{1, 0};
-  CheckArgumentCount(function, FM_DataVect_Size(arguments, &slot));
-  if (slot.code != 0) throw std::invalid_argument("the arguments are no host argument vector");
+  // A copy: `registered` may be the registry's own entry, which the handler may remove.
+  const fmx_host::RegisteredFunction function = registered;
+  // The host side makes no FM_* call of its own, so that a test's fault injection and call
+  // count see the plug-in's calls only.
+  CheckArgumentCount(function, fmx_host::DataVectSize(arguments));
   if (function.handler == nullptr)
     throw std::invalid_argument(Utf8(function.name) + " has no handler");
   std::unique_ptr<ExprEnvOwner> own_env;

@@ -185,6 +185,16 @@ TEST_F(PluginSessionTest, CallOutcomes) {
   fmx_host::DeleteDataVect(arguments);
 }
 
+TEST_F(PluginSessionTest, OnlyThePluginsCallsCount) {
+  PluginSession session(Options());
+  uint64_t before = fmx_host::HostCallCount();
+  // Test_Setting makes two calls: FM_DataVect_AtAsText and FM_Text_GetBytes.
+  EXPECT_EQ(session.Call(u"Test_Setting", {u"HOST_TEST_UNSET_VARIABLE"}).kind, DataKind::kUnset);
+  EXPECT_EQ(fmx_host::HostCallCount(), before + 2);
+  EXPECT_THROW(session.Call(u"Test_Setting", {}), std::invalid_argument);
+  EXPECT_EQ(fmx_host::HostCallCount(), before + 2);
+}
+
 TEST_F(PluginSessionTest, KeptFunctionsStayCallable) {
   PluginSession session(Options(57, true));
   auto removed = session.Call(u"Test_Removed", {});
