@@ -3,6 +3,8 @@
 // the call.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -129,6 +131,27 @@ inline std::string ReadWholeFile(const std::string& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// A handler call that kept the rules every handler keeps: 0 returned, and every COM reference
+// and host value it made released.
+inline void ExpectCleanCall(const HandlerOutcome& outcome) {
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.com_change, 0);
+  EXPECT_EQ(outcome.host_change, 0);
+}
+
+// Runs a handler with a host fault at each of its host calls in turn (fresh scene from `prepare`
+// each time): no exception reaches the test, the code is 0 or the host's, and no COM reference is
+// left behind.
+template <class Prepare>
+void ExpectHostFaultsContained(FMX_ExternalFunctionHandler handler,
+                               std::initializer_list<std::u16string_view> arguments,
+                               Prepare prepare) {
+  for (const HandlerOutcome& outcome : CallWithEveryHostFault(handler, arguments, prepare)) {
+    EXPECT_TRUE(outcome.code == 0 || outcome.code == 1 || outcome.code == 2) << outcome.code;
+    EXPECT_EQ(outcome.com_change, 0);
+  }
 }
 
 }  // namespace fake
