@@ -2,16 +2,14 @@
 // store, a call record, and argument vectors for calling handlers directly.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "../host/library/host_side.h"
 #include "../platform/system/code_page.h"
+#include "../platform/system/test_support.h"
 #include "../platform/system/win32.h"
 #include "entry_point.h"
 #include "format_preference.h"
@@ -21,54 +19,20 @@ namespace plugin_testing {
 inline std::string Utf8(std::u16string_view units) { return code_page::Utf16ToUtf8(units); }
 inline std::u16string Utf16(std::string_view utf8) { return code_page::Utf8ToUtf16(utf8); }
 
-// Sets (or, with null, unsets) an environment variable for the scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using ScopedEnv = test_support::ScopedEnvironmentVariable;
 
 // XDG_CONFIG_HOME pointed at a new empty folder, removed afterwards.
 class TempConfigHome {
  public:
-  TempConfigHome() : path_(MakeFolder()), env_("XDG_CONFIG_HOME", path_.c_str()) {}
-  ~TempConfigHome() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
+  TempConfigHome() : env_("XDG_CONFIG_HOME", folder_.path().c_str()) {}
+  const std::filesystem::path& path() const { return folder_.path(); }
   // The folder of the plug-in's preference key.
   std::filesystem::path PreferenceKeyFolder() const {
-    return path_ / "larkspur" / "registry" / "SOFTWARE" / "FileMaker" / "FMLksp Plugin";
+    return path() / "larkspur" / "registry" / "SOFTWARE" / "FileMaker" / "FMLksp Plugin";
   }
 
  private:
-  static std::filesystem::path MakeFolder() {
-    std::string name = (std::filesystem::temp_directory_path() / "larkspur-test-XXXXXX").string();
-    return mkdtemp(name.data());
-  }
-  std::filesystem::path path_;
+  test_support::TemporaryFolder folder_;
   ScopedEnv env_;
 };
 

@@ -1,14 +1,13 @@
 #include "format_dialog.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "../host/library/host_side.h"
 #include "../platform/system/dialog_testing.h"
+#include "../platform/system/test_support.h"
 #include "../plugin/format_preference.h"
 #include "../plugin/plugin_testing.h"
 
@@ -167,18 +166,10 @@ TEST_F(FormatDialogTest, DeletedKeyIsNotCreatedAgain) {
 }
 
 TEST_F(FormatDialogTest, NoTerminalCountsAsCancelled) {
-  // Without a scripted user the dialog needs the process's terminal; a child without one
+  // Without a scripted user the dialog needs the process's terminal; a process without one
   // gets -1 from DialogBoxParamW and the preference stays.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setsid();  // leaves the controlling terminal
-    const bool confirmed = RunFormatDialog(GetActiveWindow());
-    _exit(!confirmed && Preference() == kDefault ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(test_support::RunWithoutTerminal(
+      [] { return !RunFormatDialog(GetActiveWindow()) && Preference() == kDefault; }));
 }
 
 TEST_F(FormatDialogTest, HostFailuresInsideTheDialogEndItAsCancelled) {
