@@ -21,3 +21,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_link_options(calc_parser_fuzz PRIVATE -fsanitize=fuzzer,address)
   target_link_libraries(calc_parser_fuzz PRIVATE fmwrapper)
 endif()
+
+# The command tests load the host's test plug-in.
+if(TARGET calc_tests AND TARGET host_test_plugin)
+  add_dependencies(calc_tests host_test_plugin)
+endif()

@@ -217,9 +217,8 @@ const ScriptFile* ScriptRunner::FindFile(const std::u16string& name) {
   std::filesystem::path folder = running_file_ != nullptr
                                      ? std::filesystem::path(running_file_->path).parent_path()
                                      : std::filesystem::path();
-  if (wanted.find('/') != std::string::npos) return nullptr;
   for (const std::string& candidate : {wanted, wanted + ".lks"}) {
-    std::filesystem::path path = folder / candidate;
+    std::filesystem::path path = folder / candidate;  // an absolute name stays as it is
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) return Open(path.string());
   }
