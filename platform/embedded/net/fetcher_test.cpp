@@ -14,6 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+FetchRequest Get(std::string url) {
+  FetchRequest request;
+  request.url = std::move(url);
+  return request;
+}
+
 class FetcherLocal : public testing::Test {
  protected:
   void SetUp() override {
@@ -49,13 +55,13 @@ TEST_F(FetcherLocal, FilesLoadWithTheirTypeAndKeepTheQuery) {
       {FileUrl("blob"), FileUrl("blob"), "application/octet-stream"},
   };
   for (const auto& c : cases) {
-    FetchResponse response = fetcher_.Fetch({.url = c.url});
+    FetchResponse response = fetcher_.Fetch(Get(c.url));
     ASSERT_EQ(response.status, S_OK) << c.url << ": " << response.error;
     EXPECT_EQ(response.final_url, c.final_url);
     EXPECT_EQ(response.mime_type, c.mime) << c.url;
     EXPECT_EQ(response.http_status, 0);
   }
-  EXPECT_EQ(fetcher_.Fetch({.url = FileUrl("page.html?x")}).body, "<p>caf\xE9</p>");
+  EXPECT_EQ(fetcher_.Fetch(Get(FileUrl("page.html?x"))).body, "<p>caf\xE9</p>");
 }
 
 TEST_F(FetcherLocal, FailuresHaveTheirStatus) {
@@ -74,7 +80,7 @@ TEST_F(FetcherLocal, FailuresHaveTheirStatus) {
       {"http://127.0.0.1:1/", INET_E_CANNOT_CONNECT},
   };
   for (const auto& c : cases) {
-    FetchResponse response = fetcher_.Fetch({.url = c.url});
+    FetchResponse response = fetcher_.Fetch(Get(c.url));
     EXPECT_EQ(response.status, c.status) << c.url << ": " << response.error;
     EXPECT_FALSE(response.error.empty()) << c.url;
   }
@@ -96,7 +102,7 @@ TEST(Fetcher, DataAndBlankAreDecodedHere) {
   };
   Fetcher fetcher;
   for (const auto& c : cases) {
-    FetchResponse response = fetcher.Fetch({.url = c.url});
+    FetchResponse response = fetcher.Fetch(Get(c.url));
     ASSERT_EQ(response.status, S_OK) << c.url << ": " << response.error;
     EXPECT_EQ(response.mime_type, c.mime) << c.url;
     EXPECT_EQ(response.charset, c.charset) << c.url;
@@ -105,7 +111,7 @@ TEST(Fetcher, DataAndBlankAreDecodedHere) {
   }
   FetchLimits small;
   small.max_bytes = 4;
-  EXPECT_EQ(Fetcher(small).Fetch({.url = "data:,12345"}).status, E_OUTOFMEMORY);
+  EXPECT_EQ(Fetcher(small).Fetch(Get("data:,12345")).status, E_OUTOFMEMORY);
 }
 
 class FetcherSite : public testing::Test {
@@ -140,7 +146,7 @@ TEST_F(FetcherSite, RedirectsEndAtTheFinalAddress) {
   };
   Fetcher fetcher;
   for (const auto& c : cases) {
-    FetchResponse response = fetcher.Fetch({.url = c.url});
+    FetchResponse response = fetcher.Fetch(Get(c.url));
     ASSERT_EQ(response.status, S_OK) << c.url << ": " << response.error;
     EXPECT_EQ(response.final_url, c.final_url) << c.url;
     EXPECT_EQ(response.http_status, 200);
@@ -152,22 +158,22 @@ TEST_F(FetcherSite, RedirectsEndAtTheFinalAddress) {
 
 TEST_F(FetcherSite, RedirectLoopAndBadTargetsFail) {
   Fetcher fetcher;
-  FetchResponse loop = fetcher.Fetch({.url = site_.url("/redirect-loop")});
+  FetchResponse loop = fetcher.Fetch(Get(site_.url("/redirect-loop")));
   EXPECT_EQ(loop.status, INET_E_REDIRECT_FAILED);
   EXPECT_EQ(site_.requests_for("/redirect-loop").size(), 21u);  // the first and 20 redirects
   for (const char* target : {"javascript:alert(1)", "file:///etc/passwd", "http://[::1"}) {
     std::string url = site_.url("/redirect?to=") + target;
-    EXPECT_EQ(fetcher.Fetch({.url = url}).status, INET_E_REDIRECT_FAILED) << target;
+    EXPECT_EQ(fetcher.Fetch(Get(url)).status, INET_E_REDIRECT_FAILED) << target;
   }
 }
 
 TEST_F(FetcherSite, PostAndTheMethodAfterRedirects) {
   Fetcher fetcher;
-  FetchRequest post{.url = site_.url("/echo?a=1"),
-                    .method = "POST",
-                    .body = "x=%E6%97%A5&y=2",
-                    .content_type = "application/x-www-form-urlencoded",
-                    .referrer = "http://127.0.0.1/form.html"};
+  FetchRequest post = Get(site_.url("/echo?a=1"));
+  post.method = "POST";
+  post.body = "x=%E6%97%A5&y=2";
+  post.content_type = "application/x-www-form-urlencoded";
+  post.referrer = "http://127.0.0.1/form.html";
   ASSERT_EQ(fetcher.Fetch(post).status, S_OK);
   std::vector<testsite::RecordedRequest> echoed = site_.requests_for("/echo");
   ASSERT_EQ(echoed.size(), 1u);
@@ -198,31 +204,30 @@ TEST_F(FetcherSite, PostAndTheMethodAfterRedirects) {
 
 TEST_F(FetcherSite, CookiesLastForTheFetchersLife) {
   Fetcher fetcher;
-  ASSERT_EQ(fetcher.Fetch({.url = site_.url("/set-cookie?a=1&b=two")}).status, S_OK);
-  FetchResponse shown = fetcher.Fetch({.url = site_.url("/show-cookies")});
+  ASSERT_EQ(fetcher.Fetch(Get(site_.url("/set-cookie?a=1&b=two"))).status, S_OK);
+  FetchResponse shown = fetcher.Fetch(Get(site_.url("/show-cookies")));
   ASSERT_EQ(shown.status, S_OK);
   EXPECT_NE(shown.body.find("a=1"), std::string::npos) << shown.body;
   EXPECT_NE(shown.body.find("b=two"), std::string::npos) << shown.body;
   EXPECT_EQ(shown.mime_type, "text/plain");
   // A cookie set on the way through a redirect is sent to its target.
   Fetcher other;
-  FetchResponse through = other.Fetch({.url = site_.url("/redirect?to=/set-cookie%3Fc%3D3")});
+  FetchResponse through = other.Fetch(Get(site_.url("/redirect?to=/set-cookie%3Fc%3D3")));
   ASSERT_EQ(through.status, S_OK);
-  EXPECT_EQ(other.Fetch({.url = site_.url("/show-cookies")}).body, "c=3");
+  EXPECT_EQ(other.Fetch(Get(site_.url("/show-cookies"))).body, "c=3");
   // Another fetcher has a jar of its own.
-  EXPECT_EQ(Fetcher().Fetch({.url = site_.url("/show-cookies")}).body, "");
+  EXPECT_EQ(Fetcher().Fetch(Get(site_.url("/show-cookies"))).body, "");
 }
 
 TEST_F(FetcherSite, HttpErrorStatusesStillLoad) {
   Fetcher fetcher;
   for (int code : {404, 500}) {
-    FetchResponse response =
-        fetcher.Fetch({.url = site_.url("/status?code=" + std::to_string(code))});
+    FetchResponse response = fetcher.Fetch(Get(site_.url("/status?code=" + std::to_string(code))));
     EXPECT_EQ(response.status, S_OK);
     EXPECT_EQ(response.http_status, code);
     EXPECT_NE(response.body.find(std::to_string(code)), std::string::npos);
   }
-  EXPECT_EQ(fetcher.Fetch({.url = site_.url("/missing.html")}).http_status, 404);
+  EXPECT_EQ(fetcher.Fetch(Get(site_.url("/missing.html"))).http_status, 404);
 }
 
 TEST_F(FetcherSite, LimitsEndBadTransfers) {
@@ -242,12 +247,12 @@ TEST_F(FetcherSite, LimitsEndBadTransfers) {
   };
   for (const auto& c : cases) {
     auto start = std::chrono::steady_clock::now();
-    FetchResponse response = fetcher.Fetch({.url = site_.url(c.path)});
+    FetchResponse response = fetcher.Fetch(Get(site_.url(c.path)));
     EXPECT_EQ(response.status, c.status) << c.path << ": " << response.error;
     EXPECT_TRUE(response.body.empty()) << c.path;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.path;
   }
-  FetchResponse exact = fetcher.Fetch({.url = site_.url("/big?bytes=100000")});
+  FetchResponse exact = fetcher.Fetch(Get(site_.url("/big?bytes=100000")));
   EXPECT_EQ(exact.status, S_OK);
   EXPECT_EQ(exact.body.size(), 100000u);
 }

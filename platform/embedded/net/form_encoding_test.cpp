@@ -8,16 +8,19 @@ namespace {
 const std::string kJapanese = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
 
 FormEntry Text(std::string name, std::string value) {
-  return {.name = std::move(name), .value = std::move(value)};
+  FormEntry entry;
+  entry.name = std::move(name);
+  entry.value = std::move(value);
+  return entry;
 }
 
 FormEntry File(std::string name, std::string file_name, std::string contents,
                std::string type = "") {
-  return {.name = std::move(name),
-          .value = std::move(contents),
-          .is_file = true,
-          .file_name = std::move(file_name),
-          .file_type = std::move(type)};
+  FormEntry entry = Text(std::move(name), std::move(contents));
+  entry.is_file = true;
+  entry.file_name = std::move(file_name);
+  entry.file_type = std::move(type);
+  return entry;
 }
 
 TEST(FormEncoding, UrlencodedBytes) {
