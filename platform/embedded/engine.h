@@ -20,6 +20,8 @@ class Engine {
   static Engine& Instance();
 
   Fetcher& fetcher();
+  // Test hook: a fetcher with other limits (null: one with the settings' limits, made on use).
+  void ReplaceFetcher(std::unique_ptr<Fetcher> fetcher) { fetcher_ = std::move(fetcher); }
 
   // The window list. A window joins it when it is made and leaves it when it is quit or closed.
   const std::vector<ComPtr<BrowserWindow>>& windows() const { return windows_; }

@@ -29,6 +29,12 @@ std::vector<ComPtr<IWebBrowser2>> TestHook_ListWindows() {
   return list;
 }
 
+void TestHook_UseFetchLimits(const FetchLimits& limits) {
+  Engine::Instance().ReplaceFetcher(std::make_unique<Fetcher>(limits));
+}
+
+void TestHook_UseDefaultFetchLimits() { Engine::Instance().ReplaceFetcher(nullptr); }
+
 void TestHook_QuitAllWindows() {
   while (!Engine::Instance().windows().empty()) {
     ComPtr<BrowserWindow> window = Engine::Instance().windows().front();

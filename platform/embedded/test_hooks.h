@@ -7,6 +7,7 @@
 
 #include "../com/browser_interfaces.h"
 #include "../com/com_ptr.h"
+#include "net/fetcher.h"
 
 namespace embedded {
 
@@ -22,6 +23,12 @@ void TestHook_ClearRefusals();
 
 // The engine's open windows, in opening order.
 std::vector<ComPtr<IWebBrowser2>> TestHook_ListWindows();
+
+// Gives the engine a new fetcher with these limits (its cookies start empty), so that a test can
+// show a stalled server failing within a short time. TestHook_UseDefaultFetchLimits goes back to
+// the limits of the settings.
+void TestHook_UseFetchLimits(const FetchLimits& limits);
+void TestHook_UseDefaultFetchLimits();
 
 // Quits every open window (to start a test from an empty window list).
 void TestHook_QuitAllWindows();

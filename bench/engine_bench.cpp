@@ -1,0 +1,131 @@
+// The embedded engine: page load and parse throughput of Navigate2 on a file page against
+// Gumbo's own parse of the same bytes, and a collection walk with item and outerHTML per element.
+#include <benchmark/benchmark.h>
+#include <gumbo.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/com_runtime.h"
+#include "platform/embedded/test_hooks.h"
+
+namespace {
+
+// A page of ordinary markup: headings, paragraphs with links and inline markup, tables and
+// forms, about `bytes` long.
+std::string RealisticPage(size_t bytes) {
+  std::string page = "<!DOCTYPE html><html><head><title>Bench</title></head><body>";
+  for (int i = 0; page.size() < bytes; ++i) {
+    std::string n = std::to_string(i);
+    page += "<h2 id=h" + n + ">Section " + n + "</h2><p class=text>Some <b>bold</b> and <a href='/p" +
+            n + "'>a link</a> &amp; text that runs on for a while, as pages do.</p>"
+            "<table><tr><td>cell</td><td>" + n + "</td></tr><tr><td>x</td><td>y</td></tr></table>"
+            "<form action=/f><input name=q" + n + " value=v><select name=s><option>a<option>b"
+            "</select></form><ul><li>one<li>two</ul>";
+  }
+  return page + "</body></html>";
+}
+
+std::string WritePage(const std::string& name, const std::string& html) {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("larkspur-bench-" + std::to_string(getpid()) + "-" + name);
+  std::ofstream(path, std::ios::binary) << html;
+  return "file://" + path.string();
+}
+
+ComPtr<IWebBrowser2> NewWindow() {
+  CLSID clsid;
+  CLSIDFromProgID(u"InternetExplorer.Application", &clsid);
+  ComPtr<IWebBrowser2> window;
+  CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IWebBrowser2, window.put_void());
+  return window;
+}
+
+void Navigate(IWebBrowser2* window, const std::string& url) {
+  std::u16string wide(url.begin(), url.end());
+  Variant address = Variant::String(BStr(wide.c_str()));
+  window->Navigate2(address.get(), nullptr, nullptr, nullptr, nullptr);
+}
+
+const std::string& BenchPage() {
+  static const std::string page = RealisticPage(2 << 20);
+  return page;
+}
+
+void BM_GumboParse(benchmark::State& state) {
+  const std::string& page = BenchPage();
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;
+  for (auto _ : state) {
+    GumboOutput* output = gumbo_parse_with_options(&options, page.data(), page.size());
+    benchmark::DoNotOptimize(output);
+    gumbo_destroy_output(&options, output);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_GumboParse)->Unit(benchmark::kMillisecond);
+
+// Fetch from a file, encoding detection, decoding, Gumbo, the engine's tree and frames.
+void BM_NavigateFilePage(benchmark::State& state) {
+  const std::string& page = BenchPage();
+  std::string url = WritePage("load.html", page);
+  ComPtr<IWebBrowser2> window = NewWindow();
+  for (auto _ : state) Navigate(window.get(), url);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+  window->Quit();
+  std::filesystem::remove(url.substr(7));
+}
+BENCHMARK(BM_NavigateFilePage)->Unit(benchmark::kMillisecond);
+
+// What a keyword search does: for each element of a tag, item(i), the element interface and its
+// outerHTML. Linear in the element count.
+void BM_CollectionWalk(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  std::string html = "<body>";
+  for (int64_t i = 0; i < count; ++i)
+    html += "<div class=row id=d" + std::to_string(i) + ">item " + std::to_string(i) + "</div>";
+  std::string url = WritePage("walk" + std::to_string(count) + ".html", html);
+  ComPtr<IWebBrowser2> window = NewWindow();
+  Navigate(window.get(), url);
+  ComPtr<IDispatch> dispatch;
+  window->get_Document(dispatch.put());
+  ComPtr<IHTMLDocument3> document;
+  dispatch.As(&document);
+  for (auto _ : state) {
+    ComPtr<IHTMLElementCollection> divs;
+    document->getElementsByTagName(BStr(u"div").get(), divs.put());
+    LONG length = 0;
+    divs->get_length(&length);
+    size_t total = 0;
+    for (LONG i = 0; i < length; ++i) {
+      ComPtr<IDispatch> item;
+      divs->item(*Variant::Int32(i).get(), OmittedArgumentValue(), item.put());
+      ComPtr<IHTMLElement> element;
+      item.As(&element);
+      BStr outer;
+      element->get_outerHTML(outer.put());
+      total += outer.length();
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetComplexityN(count);
+  state.SetItemsProcessed(state.iterations() * count);
+  document.reset();
+  dispatch.reset();
+  window->Quit();
+  std::filesystem::remove(url.substr(7));
+}
+BENCHMARK(BM_CollectionWalk)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();
