@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,6 +72,9 @@ struct TestSite::Impl {
           ++it;
         }
       }
+      // Answers go out at once rather than waiting on the peer's delayed acknowledgement.
+      int yes = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
       Connection& connection = connections.emplace_back();
       connection.fd = fd;
       connection.thread = std::thread([this, &connection] {
