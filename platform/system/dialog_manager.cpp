@@ -95,7 +95,13 @@ void Apply(RunningDialog& d, const dialog_manager::UserAction& action) {
       break;
     case Kind::kBackspace:
       if (HWND field = FocusedField(d); field != nullptr && !field->text.empty()) {
+        // A character outside the basic plane goes whole: both its surrogates.
+        const char16_t last = field->text.back();
         field->text.pop_back();
+        if (last >= 0xDC00 && last <= 0xDFFF && !field->text.empty() &&
+            field->text.back() >= 0xD800 && field->text.back() <= 0xDBFF) {
+          field->text.pop_back();
+        }
       }
       break;
     case Kind::kClearField:

@@ -125,6 +125,11 @@ TEST_F(DialogManagerTest, FieldEditingAndTextCalls) {
   EXPECT_EQ(RunDialog(), 2);
   EXPECT_EQ(user.final_field_text(), u"stared!");
   EXPECT_EQ(user.field_texts().front(), u"start");
+
+  ScriptedUser wide;
+  wide.Type(u"\U0001F600").Backspace().Press(IDCANCEL);
+  RunDialog();
+  EXPECT_EQ(wide.final_field_text(), u"start");
 }
 
 // A procedure that ends by itself reads and writes its field through the text calls.

@@ -50,7 +50,8 @@ HKEY NewHandle(std::vector<std::string> components, REGSAM access) {
   return key.release();
 }
 
-// The components of `parent` followed by those of `sub_key`; false for a bad handle or path.
+// The components of `parent` followed by those of `sub_key`, or the error of a bad handle or
+// path.
 LSTATUS ResolvePath(HKEY parent, const WCHAR* sub_key, std::vector<std::string>& out) {
   if (parent == HKEY_CURRENT_USER) {
     out.clear();
