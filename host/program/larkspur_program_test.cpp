@@ -19,12 +19,13 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs `larkspur ARGS` through the shell with standard input from /dev/null.
-ProgramRun Larkspur(const std::string& args) {
+// Runs `larkspur ARGS` through the shell in `folder`, standard input from /dev/null.
+ProgramRun Larkspur(const std::string& args, const std::string& folder = kBin) {
   char err_path[] = "/tmp/larkspur_stderr_XXXXXX";
   int err_fd = mkstemp(err_path);
   close(err_fd);
-  std::string command = "'" + kBin + "larkspur' " + args + " </dev/null 2>" + err_path;
+  std::string command =
+      "cd '" + folder + "' && '" + kBin + "larkspur' " + args + " </dev/null 2>" + err_path;
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -92,6 +93,22 @@ TEST(LarkspurProgram, Commands) {
     }
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
   }
+}
+
+TEST(LarkspurProgram, ABareFileNameIsTheFileHere) {
+  char folder[] = "/tmp/larkspur_here_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string copy = std::string(folder) + "/copied_plugin.fmx";
+  {
+    std::ifstream from(kBin + "host_test_plugin.fmx", std::ios::binary);
+    std::ofstream to(copy, std::ios::binary);
+    to << from.rdbuf();
+  }
+  ProgramRun run = Larkspur("--plugin copied_plugin.fmx call Test_Echo here", folder);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "here\n");
+  std::remove(copy.c_str());
+  rmdir(folder);
 }
 
 TEST(LarkspurProgram, HelpNamesEveryCommandAndOption) {

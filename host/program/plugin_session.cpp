@@ -130,8 +130,10 @@ PluginSession::PluginSession(const SessionOptions& options) : impl_(std::make_un
     throw std::runtime_error("cannot open plug-in " + s.path + ": " + std::strerror(errno));
   if (!S_ISREG(info.st_mode)) throw std::runtime_error("plug-in " + s.path + " is not a file");
 
+  // A bare file name means the file here, not a search of the library path.
+  std::string load_path = s.path.find('/') == std::string::npos ? "./" + s.path : s.path;
   dlerror();
-  s.module = dlopen(s.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  s.module = dlopen(load_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (s.module == nullptr) {
     const char* why = dlerror();
     throw std::runtime_error("cannot load plug-in " + s.path + ": " +
