@@ -118,7 +118,8 @@ With no command on a terminal, larkspur starts repl.
 Options (before the command):
   --plugin PATH             the plug-in to load (default: Larkspur.fmx beside this program)
   --host-version N          interface version announced to the plug-in (default 57)
-  --keep-unregistered       keep the functions a plug-in unregisters, still callable by name
+  --keep-unregistered       keep the functions a plug-in unregisters: functions lists them
+                            and call still reaches them
   --browser NAME            browser engine: embedded (default) or chromium
                             (sets LARKSPUR_BROWSER)
   --chromium PATH           the Chromium binary (LARKSPUR_CHROMIUM; default: found on PATH)
