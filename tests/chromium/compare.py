@@ -17,7 +17,11 @@ for page in sorted(chromium):
     for name, want, got in fields:
         if want != got:
             differences += 1
-            print(f"{page}: {name} differs\n  chromium: {want!r:.600}\n  ours:     {got!r:.600}")
+            # Show the neighbourhood of the first difference.
+            first = next((i for i, (x, y) in enumerate(zip(want, got)) if x != y), min(len(want), len(got)))
+            start = max(0, first - 80)
+            print(f"{page}: {name} differs at {first}\n  chromium: {want[start:first + 120]!r}\n"
+                  f"  ours:     {got[start:first + 120]!r}")
 pages = len(chromium)
 print(f"{pages} pages compared, {differences} differences")
 sys.exit(1 if differences else 0)

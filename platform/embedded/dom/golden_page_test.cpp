@@ -61,6 +61,9 @@ const GoldenPage kPages[] = {
      "<p id=\"t\">&lt;a&gt; &amp; \"q\" \u00a9 &nbsp;x AB \u00acanentity; &amp;</p>",
      "&lt;a&gt; &amp; \"q\" \u00a9 &nbsp;x AB \u00acanentity; &amp;",
      "<a> & \"q\" \u00a9 \u00a0x AB \u00acanentity; &"},
+    {"form_text", "<div id=t><form>a</form>\n<form><input> </form>b<form><b>c</form>d</b></div>",
+     "<div id=\"t\"><form>a</form>\n<form><input> </form>b<form><b>cd</b></form></div>",
+     "<form>a</form>\n<form><input> </form>b<form><b>cd</b></form>", "a\nb\ncd"},
     {"foster", "<div id=t><table><tr><td>cell</td>stray text</tr></table></div>",
      "<div id=\"t\">stray text<table><tbody><tr><td>cell</td></tr></tbody></table></div>",
      "stray text<table><tbody><tr><td>cell</td></tr></tbody></table>", "stray text\ncell"},
@@ -94,6 +97,16 @@ const GoldenPage kPages[] = {
      "{}</script><style>a>b{}</style>x<xmp><b>&amp;</b></xmp></div>",
      "<script>if (a < b && c > d) {}</script><style>a>b{}</style>x<xmp><b>&amp;</b></xmp>",
      "x\n<b>&amp;</b>"},
+    {"select_spacing",
+     "<div id=t>Pick <select><option>one</option> <option>two</option></select> <select><optgroup "
+     "label=g><option>three</optgroup></select> then <button> go </button> <img alt=i> done</div>",
+     "<div id=\"t\">Pick <select><option>one</option> <option>two</option></select> "
+     "<select><optgroup label=\"g\"><option>three</option></optgroup></select> then <button> go "
+     "</button> <img alt=\"i\"> done</div>",
+     "Pick <select><option>one</option> <option>two</option></select> <select><optgroup "
+     "label=\"g\"><option>three</option></optgroup></select> then <button> go </button> <img "
+     "alt=\"i\"> done",
+     "Pick \none\ntwo\n \nthree\n then go  done"},
     {"svg",
      "<div id=t><svg viewBox=\"0 0 10 10\"><foreignObject><p>in</p></foreignObject><circle r=1 "
      "/><a xlink:href=\"#x\">l</a></svg></div>",

@@ -179,14 +179,23 @@ class TreeCopier {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_WHITESPACE:
       case GUMBO_NODE_CDATA: {
-        // Adjacent text runs are one text node, as the DOM's parser inserts them.
+        std::string_view data = source.v.text.text;
         Node* last = parent != nullptr ? parent->last_child()
                                        : (top_level->empty() ? nullptr : top_level->back());
+        if (last != nullptr && last->is_element() && last->as_element()->IsHtml("form")) {
+          size_t inside = TextBeforeFormEndTag(source);
+          if (inside > 0) {
+            AppendText(last, data.substr(0, inside));
+            data.remove_prefix(inside);
+            if (data.empty()) return last;
+          }
+        }
+        // Adjacent text runs are one text node, as the DOM's parser inserts them.
         if (last != nullptr && last->type() == NodeType::kText) {
-          static_cast<Text*>(last)->append_data(source.v.text.text);
+          static_cast<Text*>(last)->append_data(data);
           return last;
         }
-        copy = document_.CreateText(source.v.text.text);
+        copy = document_.CreateText(std::string(data));
         break;
       }
       case GUMBO_NODE_COMMENT:
@@ -201,6 +210,36 @@ class TreeCopier {
       top_level->push_back(copy);
     }
     return copy;
+  }
+
+  // Gumbo closes a form at its end tag before it inserts the text that came just before that
+  // tag, so that text lands after the form, joined with what follows. The text's source tells:
+  // returns how many of its bytes came before a form end tag (0 when none did, or when character
+  // references make the source and the text differ there).
+  static size_t TextBeforeFormEndTag(const GumboNode& text) {
+    std::string_view original(text.v.text.original_text.data, text.v.text.original_text.length);
+    size_t cut = std::string_view::npos;
+    for (size_t i = 0; i + 6 <= original.size(); ++i) {
+      if (original[i] != '<' || original[i + 1] != '/') continue;
+      std::string name(original.substr(i + 2, 4));
+      LowerAscii(name);
+      if (name == "form") {
+        cut = i;
+        break;
+      }
+    }
+    if (cut == std::string_view::npos || cut == 0) return 0;
+    std::string_view before = original.substr(0, cut);
+    return std::string_view(text.v.text.text).starts_with(before) ? before.size() : 0;
+  }
+
+  void AppendText(Node* parent, std::string_view data) {
+    Node* last = parent->last_child();
+    if (last != nullptr && last->type() == NodeType::kText) {
+      static_cast<Text*>(last)->append_data(data);
+    } else {
+      parent->AppendChild(document_.CreateText(std::string(data)));
+    }
   }
 
   Document& document_;

@@ -51,11 +51,20 @@ constexpr std::array<std::string_view, 12> kReplaced = {"img",      "iframe", "v
 constexpr std::array<std::string_view, 5> kPreserving = {"pre", "listing", "xmp", "plaintext",
                                                          "textarea"};
 
+constexpr std::array<std::string_view, 5> kMathTokens = {"mi", "mo", "mn", "ms", "mtext"};
+
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 Display DisplayOf(const Element& element) {
-  if (element.name_space() != Namespace::kHtml) {
-    return Display::kInline;
+  if (element.name_space() == Namespace::kSvg) {
+    // An svg is an atomic inline box; its text elements lay out as blocks of their own.
+    if (element.local_name() == "svg") return Display::kInlineBlock;
+    return element.local_name() == "text" ? Display::kBlock : Display::kInline;
+  }
+  if (element.name_space() == Namespace::kMathMl) {
+    // So is a math box; each token (identifier, operator, number...) is a box of its own.
+    if (element.local_name() == "math") return Display::kInlineBlock;
+    return IsOneOf(element.local_name(), kMathTokens) ? Display::kBlock : Display::kInline;
   }
   const std::string& name = element.local_name();
   if (element.HasAttribute("hidden") || IsOneOf(name, kHidden)) return Display::kNone;
@@ -75,7 +84,8 @@ Display DisplayOf(const Element& element) {
   if (name == "td" || name == "th") return Display::kTableCell;
   if (name == "caption") return Display::kTableCaption;
   if (name == "tbody" || name == "thead" || name == "tfoot") return Display::kTablePart;
-  if (name == "button" || name == "marquee") return Display::kInlineBlock;
+  // select: an atomic inline box whose options are blocks.
+  if (name == "button" || name == "marquee" || name == "select") return Display::kInlineBlock;
   if (IsOneOf(name, kReplaced)) return Display::kReplaced;
   return Display::kInline;
 }
