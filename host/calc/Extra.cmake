@@ -12,7 +12,8 @@ endif()
 # The fuzz target needs clang's libFuzzer: cmake -DCMAKE_CXX_COMPILER=clang++ …
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # The engine's own sources are built into the target, so that the fuzzer sees their coverage.
-  set(_fuzzed builtin_functions calc_error decimal engine function_caller parser unicode_text value)
+  set(_fuzzed builtin_functions calc_error decimal engine function_caller parser script unicode_text
+      value)
   list(TRANSFORM _fuzzed PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/calc/)
   list(TRANSFORM _fuzzed APPEND .cpp)
   add_executable(calc_parser_fuzz calc/parser_fuzz.cpp ${_fuzzed})

@@ -1,11 +1,13 @@
 // libFuzzer target: any text, parsed and (when it parses) evaluated with the language's own
-// functions and one plug-in function, must give a value or an error, never a crash.
+// functions and one plug-in function, must give a value or an error, never a crash; read as a
+// script file, it must give the file's scripts or an error.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
+#include <string>
 #include <string_view>
 
-#include "host/calc/engine.h"
+#include "host/calc/script.h"
 
 namespace {
 
@@ -36,10 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool registered = (RegisterEcho(), true);
   (void)registered;
   static larkspur_calc::DirectFunctionCaller caller;
-  static std::ostringstream diagnostics;
-  static larkspur_calc::Engine engine(caller, diagnostics);
-  diagnostics.str("");
+  // A fresh engine for each input, so that variables set by one input do not pile up.
+  std::ostringstream diagnostics;
+  larkspur_calc::Engine engine(caller, diagnostics);
   std::string_view text(reinterpret_cast<const char*>(data), size);
   engine.Evaluate(text);
+  try {
+    larkspur_calc::ParseScriptFile("fuzz.lks", std::string(text), engine);
+  } catch (const larkspur_calc::CalcError&) {
+  }
   return 0;
 }
