@@ -26,3 +26,6 @@ set_target_properties(host_test_no_entry PROPERTIES PREFIX "" SUFFIX ".so")
 if(TARGET host_program_tests)
   add_dependencies(host_program_tests host_test_plugin host_test_no_entry larkspur)
 endif()
+
+add_test(NAME host_library_exports_only_host_calls
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/library/check_exports.sh $<TARGET_FILE:fmwrapper>)

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Fails unless the host library's dynamic symbol table defines only FM_* calls and fmx_host
+# functions.
+set -eu
+library=$1
+defined=$(nm -D --defined-only "$library" | awk '$2 ~ /^[TDBRVWiu]$/ {print $3}' | c++filt | sort -u)
+others=$(echo "$defined" | grep -v -e '^FM_' -e '^fmx_host::' || true)
+if [ -n "$others" ]; then
+  echo "symbols of $library beyond the host calls:"; echo "$others"
+  exit 1
+fi
+if ! echo "$defined" | grep -q '^FM_Text_GetBytes$'; then
+  echo "$library does not export the host calls"
+  exit 1
+fi
+echo "only the host calls are exported"
