@@ -381,7 +381,7 @@ class Parser {
   }
 
   NodePtr ParsePrimary() {
-    Token token = current_;
+    Token token = std::move(current_);
     switch (token.type) {
       case TokenType::kNumber:
         Advance();
