@@ -67,13 +67,6 @@ TEST_F(HostRequestsTest, EvaluateHandsTheCalculationToTheHost) {
   }
 }
 
-TEST_F(HostRequestsTest, EvaluateReportsAHostFailure) {
-  HandlerCall call({u"1+1"});
-  fmx_host::InjectFault(1, FMX_ERROR_GENERAL);
-  EXPECT_EQ(call.Run(XMpl_Evaluate, 23), FMX_ERROR_GENERAL);
-  fmx_host::InjectFault(0, 0);
-}
-
 TEST_F(HostRequestsTest, StartScriptAsksTheHost) {
   HandlerCall call({u"Invoices", u"Print"});
   const int64_t objects = fmx_host::LiveHostObjects();
@@ -99,6 +92,34 @@ TEST_F(HostRequestsTest, StartScriptRefusals) {
   HandlerCall two({u"Invoices", u"Print"});
   EXPECT_EQ(two.Run(XMpl_StartScript, 24), -1);
   EXPECT_TRUE(started.empty());
+}
+
+TEST_F(HostRequestsTest, HostFailuresEndBothHandlersWithTheHostsCode) {
+  struct Case {
+    FMX_ExternalFunctionHandler handler;
+    int16_t id;
+    std::initializer_list<std::u16string_view> arguments;
+  };
+  const Case cases[] = {{XMpl_Evaluate, 23, {u"1+1"}},
+                        {XMpl_StartScript, 24, {u"Invoices", u"Print"}}};
+  for (const Case& c : cases) {
+    HandlerCall probe(c.arguments);
+    const uint64_t before = fmx_host::HostCallCount();
+    ASSERT_EQ(probe.Run(c.handler, c.id), 0);
+    const uint64_t calls = fmx_host::HostCallCount() - before;
+    for (int32_t code : {FMX_ERROR_OUT_OF_MEMORY, FMX_ERROR_GENERAL}) {
+      for (uint64_t n = 1; n <= calls; ++n) {
+        HandlerCall call(c.arguments);
+        started.clear();
+        const int64_t objects = fmx_host::LiveHostObjects();
+        fmx_host::InjectFault(n, code);
+        EXPECT_EQ(call.Run(c.handler, c.id), code) << c.id << " call " << n;
+        fmx_host::InjectFault(0, 0);
+        EXPECT_TRUE(started.empty());
+        EXPECT_EQ(fmx_host::LiveHostObjects(), objects);
+      }
+    }
+  }
 }
 
 }  // namespace
