@@ -1,0 +1,152 @@
+// Form submissions compared with Chromium's: the same pages, served by the loopback site, are
+// submitted by Chromium (a script in the page clicks the submitter) and by the engine (the test
+// clicks it), and the raw requests the site recorded must agree in method, query, content type
+// and body (multipart boundaries aside). Runs only when LARKSPUR_COMPARE_CHROMIUM=1, as it starts
+// a browser: LARKSPUR_COMPARE_CHROMIUM=1 embedded_tests --gtest_filter='ChromiumComparison*'
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "engine_test_fixture.h"
+#include "tests/site/test_site.h"
+
+namespace embedded::testing {
+namespace {
+
+struct ComparisonCase {
+  const char* name;
+  const char* charset;    // served with this charset ("" = none)
+  std::string_view body;  // the page's body markup; the element #go (if any) is the submitter
+};
+
+const ComparisonCase kCases[] = {
+    {"urlencoded post, every control kind", "utf-8",
+     R"(<form action=/echo method=post><input name=t value="a b&c=d+e%"><input type=hidden name=_charset_>
+<input type=checkbox name=c1 checked><input type=checkbox name=c2 value=v checked><input type=checkbox name=c3>
+<input type=radio name=r value=1 checked><input type=radio name=r value=2>
+<select name=s1><option>one<option value=2>two</select>
+<select name=s2 multiple><option selected>a<option>b<option selected disabled>c</select>
+<select name=s3><option disabled>x</select>
+<textarea name=ta>line1
+line2&#13;line3</textarea><input name=dis disabled value=x><input value=noname>
+<fieldset disabled><input name=infs value=x><legend><input name=inlegend value=y></legend></fieldset>
+<input type=file name=f><input type=submit name=other value=O>
+<button id=go name=b value=bv>Go</button></form>)"},
+    {"get replaces the action's query", "utf-8",
+     R"(<form action="/echo?old=1#frag"><input name=q value="ü €"><input type=image id=go name=img src=x.png></form>)"},
+    {"multipart with names that need escaping", "utf-8",
+     R"(<form action=/echo method=post enctype=multipart/form-data><input name='a"b' value="q&quot;v">
+<input name="line
+break" value=x><input type=file name=up><textarea name=t>a
+b</textarea><input type=submit id=go></form>)"},
+    {"text/plain", "utf-8",
+     R"(<form action=/echo method=post enctype=text/plain><input name=a value="1 2"><textarea name=b>x
+y</textarea><input type=submit id=go name=s value=S></form>)"},
+    {"shift_jis page", "Shift_JIS",
+     "<form action=/echo method=post><input name=q value=\"\x93\xfa\x96\x7b\x8c\xea "
+     "\x83\x65\x83\x58\">"
+     "<input name=e value=\"&euro;&#x1F600;\"><input type=submit id=go></form>"},
+    {"euc-jp page", "EUC-JP",
+     "<form action=/echo><input name=q value=\"\xc6\xfc\xcb\xdc\xb8\xec &omega;\"><input "
+     "type=submit id=go></form>"},
+    {"windows-1252 by default", "",
+     "<p>Caf\xe9 cr\xe8me br\xfbl\xe9"
+     "e, co\xfbt: 5 \x80, na\xefve fa\xe7"
+     "ade</p>"
+     "<form action=/echo><input name=q value=\"\xe9\x80 &Omega;\"><input type=submit "
+     "id=go></form>"},
+    {"accept-charset", "utf-8",
+     R"(<form action=/echo accept-charset="bogus shift_jis"><input name=q value="日本 é"><input type=submit id=go></form>)"},
+    {"submitter overrides", "utf-8",
+     R"(<form action=/nowhere method=get><input name=q value=1>
+<button id=go formaction=/echo formmethod=post name=b value=v>go</button></form>)"},
+    {"submit() without a submitter", "utf-8",
+     R"(<form action=/echo method=post><input name=q value=1><input type=submit name=s value=S></form>)"},
+};
+
+class ChromiumComparisonTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    const char* wanted = std::getenv("LARKSPUR_COMPARE_CHROMIUM");
+    if (!wanted || std::string(wanted) != "1") GTEST_SKIP() << "set LARKSPUR_COMPARE_CHROMIUM=1";
+    if (std::system("command -v chromium > /dev/null 2>&1") != 0) GTEST_SKIP() << "no chromium";
+    ASSERT_TRUE(site_.start(folder().string())) << site_.error();
+  }
+  void TearDown() override {
+    site_.stop();
+    EngineTest::TearDown();
+  }
+
+  // Chromium loads the page; its script submits as a click on #go (or submit()) would.
+  void SubmitWithChromium(const std::string& url) {
+    std::string profile = (folder() / "chromium-profile").string();
+    std::string command =
+        "timeout 60 chromium --headless --disable-gpu --no-first-run "
+        "--disable-background-networking --disable-component-update --disable-sync "
+        "--user-data-dir=" +
+        profile + (getuid() == 0 ? " --no-sandbox" : "") +
+        " --virtual-time-budget=5000 --dump-dom '" + url + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  void SubmitWithEngine(const std::string& url) {
+    ComPtr<IWebBrowser2> window = OpenWindow();
+    ASSERT_EQ(Navigate(window.get(), url), S_OK);
+    if (ComPtr<IHTMLElement> go = ById(window.get(), u"go")) {
+      ASSERT_EQ(go->click(), S_OK);
+    } else {
+      ComPtr<IHTMLElementCollection> forms;
+      ASSERT_EQ(DocumentOf<IHTMLDocument2>(window.get())->get_forms(forms.put()), S_OK);
+      ComPtr<IDispatch> first;
+      ASSERT_EQ(forms->item(*Variant::Int32(0).get(), OmittedArgumentValue(), first.put()), S_OK);
+      ComPtr<IHTMLFormElement> form;
+      ASSERT_EQ(first.As(&form), S_OK);
+      ASSERT_EQ(form->submit(), S_OK);
+    }
+    window->Quit();
+  }
+
+  // What must agree: the request line's method and query, the content type and the body, with
+  // the multipart boundary replaced by a fixed word.
+  static std::string Essentials(const testsite::RecordedRequest& request) {
+    std::string type = request.Header("Content-Type"), body = request.body;
+    size_t at = type.find("boundary=");
+    if (at != std::string::npos) {
+      std::string boundary = type.substr(at + 9);
+      type = type.substr(0, at + 9) + "BOUNDARY";
+      for (size_t p; (p = body.find(boundary)) != std::string::npos;)
+        body.replace(p, boundary.size(), "BOUNDARY");
+    }
+    return request.method + " ?" + request.query + "\nContent-Type: " + type + "\n\n" + body;
+  }
+
+  testsite::TestSite site_;
+};
+
+TEST_F(ChromiumComparisonTest, SubmissionsMatchChromium) {
+  for (const ComparisonCase& test : kCases) {
+    SCOPED_TRACE(test.name);
+    std::string page =
+        "<!DOCTYPE html><html><head><title>t</title></head><body onload=\""
+        "var go = document.getElementById('go'); "
+        "go ? go.click() : document.forms[0].submit()\">" +
+        std::string(test.body) + "</body></html>";
+    WriteFile("case.html", page);
+    std::string url = site_.url("/case.html");
+    if (*test.charset) url += std::string("?charset=") + test.charset;
+
+    site_.clear_requests();
+    SubmitWithChromium(url);
+    auto chromium = site_.requests_for("/echo");
+    site_.clear_requests();
+    SubmitWithEngine(url);
+    auto engine = site_.requests_for("/echo");
+    ASSERT_EQ(chromium.size(), 1u) << "Chromium did not submit";
+    ASSERT_EQ(engine.size(), 1u) << "the engine did not submit";
+    EXPECT_EQ(Essentials(engine[0]), Essentials(chromium[0]));
+  }
+}
+
+}  // namespace
+}  // namespace embedded::testing
