@@ -88,7 +88,6 @@ struct Fetcher::Impl {
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
     if (remaining_ms <= 0) return Failure(INET_E_CONNECTION_TIMEOUT, "the load took too long");
 
-    curl_easy_reset(curl);  // keeps the cookies and the connections
     Transfer transfer;
     transfer.max_bytes = limits.max_bytes;
     char error[CURL_ERROR_SIZE] = "";
@@ -102,7 +101,6 @@ struct Fetcher::Impl {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
@@ -114,8 +112,10 @@ struct Fetcher::Impl {
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    if (!request.referrer.empty())
-      curl_easy_setopt(curl, CURLOPT_REFERER, request.referrer.c_str());
+    // Every per-request option is set on every request: the handle is reused as it is.
+    curl_easy_setopt(curl, CURLOPT_REFERER,
+                     request.referrer.empty() ? nullptr : request.referrer.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
     if (request.method == "POST") {
       curl_easy_setopt(curl, CURLOPT_POST, 1L);
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -125,12 +125,20 @@ struct Fetcher::Impl {
                                           ? std::string("application/x-www-form-urlencoded")
                                           : request.content_type));
       headers.Add("Expect:");  // no 100-continue round trip
-    } else if (request.method != "GET" && !request.method.empty()) {
-      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else {
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+      if (request.method != "GET" && !request.method.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+      }
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
 
     CURLcode code = curl_easy_perform(curl);
+    // The handle outlives this call: it must not keep pointers to its locals.
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
     HRESULT status = StatusFromCurl(code, transfer.over_limit);
     if (FAILED(status)) {
       std::string reason = transfer.over_limit ? "the resource is larger than the size limit"
@@ -168,6 +176,8 @@ Fetcher::Fetcher(FetchLimits limits) : impl_(std::make_unique<Impl>()) {
   EnsureCurlInitialized();
   impl_->limits = limits;
   impl_->curl = curl_easy_init();
+  // The cookie engine, with no file to read: cookies live as long as this handle.
+  if (impl_->curl) curl_easy_setopt(impl_->curl, CURLOPT_COOKIEFILE, "");
 }
 
 Fetcher::~Fetcher() = default;
