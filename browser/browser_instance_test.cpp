@@ -212,6 +212,7 @@ TEST_F(BrowserInstanceTest, HostFaultsNeverEscape) {
       {"Lksp_Navigate", Lksp_Navigate, {u"about:blank"}},
       {"Lksp_Version", Lksp_Version, {}},
       {"Lksp_GetActive", Lksp_GetActive, {}},
+      {"Lksp_URLDownloadToFile", Lksp_URLDownloadToFile, {u"", u"/nonexistent/larkspur.out"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -163,4 +163,8 @@ TEST_F(DocumentTest, ResolveDocumentGivesEmptyForADocumentWithoutTheInterface) {
   EXPECT_THROW(ResolveDocument<IHTMLDocument2>(), BrowserError);
 }
 
+TEST_F(DocumentTest, HostFaultsAreContained) {
+  fake::ExpectHostFaultsContained(Lksp_GetURL, {}, [] {});
+}
+
 }  // namespace
