@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 
 #include "host/calc/engine.h"
 #include "host/calc/testing/test_functions.h"
@@ -250,6 +251,33 @@ TEST_F(CalculationTest, DeepOrLongCalculationsDoNotExhaustTheStack) {
   std::string chain = "0";
   for (int i = 0; i < 100000; ++i) chain += " + 1";
   EXPECT_EQ(Run(chain), "100000");
+}
+
+// A session whose call fails the way PluginSession reports a handler's escaped exception.
+class ThrowingCaller final : public FunctionCaller {
+ public:
+  std::optional<fmx_host::RegisteredFunction> Find(std::u16string_view name) override {
+    if (name != u"X_Boom") return std::nullopt;
+    fmx_host::RegisteredFunction function;
+    function.name = u"X_Boom";
+    function.prototype = u"X_Boom";
+    return function;
+  }
+  larkspur_host::CallOutcome Call(const fmx_host::RegisteredFunction&, const FMX_DataVect*,
+                                  const FMX_ExprEnv*) override {
+    throw std::runtime_error("X_Boom: the plug-in let an exception escape");
+  }
+};
+
+TEST(CalculationFailureTest, AFailedCallIsAnErrorOfTheCalculation) {
+  ThrowingCaller caller;
+  std::ostringstream diagnostics;
+  Engine engine(caller, diagnostics);
+  EvaluationResult result = engine.Evaluate("1 + X_Boom");
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.code, kErrorCalculation);
+  EXPECT_EQ(result.message.substr(0, result.message.find('\n')),
+            "calculation:1:5: X_Boom: the plug-in let an exception escape (error 1200)");
 }
 
 }  // namespace

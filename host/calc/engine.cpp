@@ -4,7 +4,9 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <ostream>
+#include <stdexcept>
 
 #include "builtin_functions.h"
 #include "unicode_text.h"
@@ -311,8 +313,15 @@ class Evaluation {
       }
       fmx_host::AppendData(arguments.get(), data.get());
     }
-    larkspur_host::CallOutcome outcome =
-        engine_.caller_.Call(*function, arguments.get(), engine_.env_);
+    larkspur_host::CallOutcome outcome;
+    try {
+      outcome = engine_.caller_.Call(*function, arguments.get(), engine_.env_);
+    } catch (const CalcError&) {
+      throw;
+    } catch (const std::exception& failure) {
+      // The call could not be made or did not come back normally: this calculation's error.
+      throw CalcError(kErrorCalculation, failure.what(), node.offset);
+    }
     engine_.last_error_ = outcome.code;
     if (outcome.code != 0) {
       ++engine_.plugin_errors_;
@@ -398,6 +407,10 @@ EvaluationResult Engine::Evaluate(std::string_view calculation, std::string_view
     result.code = error.code();
     result.message = DescribeError(where, calculation, error);
     last_error_ = error.code();
+  } catch (const std::bad_alloc&) {
+    result.code = kErrorCalculation;
+    result.message = std::string(where) + ": out of memory (error 1200)\n";
+    last_error_ = kErrorCalculation;
   }
   result.plugin_errors = plugin_errors_ - plugin_errors_before;
   return result;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <thread>
 
@@ -194,6 +195,8 @@ bool ScriptRunner::RunSteps(const ScriptFile& file, const Script& script, RunOut
       }
     } catch (const CalcError& error) {
       return Fail(file, error);
+    } catch (const std::bad_alloc&) {
+      return Fail(file, CalcError(kErrorCalculation, "out of memory", step.offset));
     }
     // Scripts that plug-ins started during the step run now.
     if (!RunQueued()) return false;
