@@ -119,7 +119,11 @@ int RunScriptCommand(PluginSession& session, const std::string& file, const std:
     chosen = opened->Find(Utf8ToUtf16(script));
   }
   if (chosen == nullptr) {
-    std::cerr << "larkspur: no script \"" << script << "\" in " << file << "\n";
+    if (script.empty()) {
+      std::cerr << "larkspur: " << file << " holds no script\n";
+    } else {
+      std::cerr << "larkspur: no script \"" << script << "\" in " << file << "\n";
+    }
     return 1;
   }
   larkspur_calc::RunOutcome outcome = host.runner().Run(*opened, *chosen);
