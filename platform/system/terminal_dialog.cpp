@@ -22,8 +22,15 @@ termios signal_saved;
 struct sigaction previous_actions[3];
 constexpr int kRestoredSignals[3] = {SIGTERM, SIGHUP, SIGQUIT};
 
+// What moves the cursor below the drawing and shows it again, kept ready for the handler.
+char signal_epilogue[32];
+size_t signal_epilogue_length = 0;
+
 void RestoreAndReraise(int signal_number) {
-  if (signal_fd >= 0) tcsetattr(signal_fd, TCSAFLUSH, &signal_saved);
+  if (signal_fd >= 0) {
+    [[maybe_unused]] const ssize_t n = write(signal_fd, signal_epilogue, signal_epilogue_length);
+    tcsetattr(signal_fd, TCSAFLUSH, &signal_saved);
+  }
   for (int i = 0; i < 3; ++i) sigaction(kRestoredSignals[i], &previous_actions[i], nullptr);
   raise(signal_number);
 }
@@ -96,6 +103,7 @@ std::unique_ptr<TerminalDialogUser> TerminalDialogUser::Open() {
 TerminalDialogUser::TerminalDialogUser(int fd, const termios& saved) : fd_(fd), saved_(saved) {
   signal_fd = fd_;
   signal_saved = saved_;
+  signal_epilogue_length = 0;
   struct sigaction action {};
   action.sa_handler = RestoreAndReraise;
   sigemptyset(&action.sa_mask);
@@ -215,6 +223,13 @@ void TerminalDialogUser::Show(const dialog_manager::DialogView& view) {
     cursor_line_ = field_line;
   }
   Write(out);
+  const int down = drawn_lines_ - 1 - cursor_line_;
+  const std::string epilogue =
+      (down > 0 ? "\x1b[" + std::to_string(down) + "B" : std::string()) + "\r\n\x1b[?25h";
+  if (epilogue.size() <= sizeof signal_epilogue) {
+    std::copy(epilogue.begin(), epilogue.end(), signal_epilogue);
+    signal_epilogue_length = epilogue.size();
+  }
 }
 
 int TerminalDialogUser::ReadByte(int timeout_ms) {
