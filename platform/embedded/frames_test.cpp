@@ -117,5 +117,37 @@ TEST_F(FramesTest, IframesAddedLaterAreEmptyFrames) {
   EXPECT_EQ(Read([&](BSTR* s) { return frame->get_URL(s); }), "about:blank");
 }
 
+TEST_F(FramesTest, LinksAndFormsInAFrameNavigateThatFrame) {
+  WriteFile("menu.html",
+            "<a id=link href=next.html>next</a><form id=f action=next.html><input name=q "
+            "value=1></form>");
+  WriteFile("next.html", "<p>next page</p>");
+  ComPtr<IWebBrowser2> window = OpenPage("<iframe src=menu.html></iframe>", "outer.html");
+  std::string top_url = Read([&](BSTR* s) { return window->get_LocationURL(s); });
+  ComPtr<IHTMLDocument2> top = DocumentOf<IHTMLDocument2>(window.get());
+  ComPtr<IHTMLDocument2> menu = FrameDocument(top.get(), Variant::Int32(0));
+  ComPtr<IHTMLDocument3> menu3;
+  ASSERT_EQ(menu.As(&menu3), S_OK);
+  ComPtr<IHTMLElement> link;
+  ASSERT_EQ(menu3->getElementById(BStr(u"link").get(), link.put()), S_OK);
+  ASSERT_EQ(link->click(), S_OK);
+  EXPECT_EQ(Read([&](BSTR* s) { return window->get_LocationURL(s); }), top_url);
+  ComPtr<IHTMLDocument2> now = FrameDocument(top.get(), Variant::Int32(0));
+  EXPECT_EQ(BodyText(now.get()), "next page");
+  std::string next_url = Read([&](BSTR* s) { return now->get_URL(s); });
+  EXPECT_EQ(next_url.substr(next_url.rfind('/')), "/next.html");
+
+  // The old frame document's form still submits into the frame.
+  ComPtr<IHTMLElement> form_element;
+  ASSERT_EQ(menu3->getElementById(BStr(u"f").get(), form_element.put()), S_OK);
+  ComPtr<IHTMLFormElement> form;
+  ASSERT_EQ(form_element.As(&form), S_OK);
+  ASSERT_EQ(form->submit(), S_OK);
+  std::string submitted =
+      Read([&](BSTR* s) { return FrameDocument(top.get(), Variant::Int32(0))->get_URL(s); });
+  EXPECT_EQ(submitted.substr(submitted.rfind('/')), "/next.html?q=1");
+  EXPECT_EQ(Read([&](BSTR* s) { return window->get_LocationURL(s); }), top_url);
+}
+
 }  // namespace
 }  // namespace embedded::testing
