@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "encoding.h"
 #include "url_host.h"
 #include "url_percent.h"
 #include "utf8.h"
@@ -112,7 +113,8 @@ enum class State {
 
 class Parser {
  public:
-  Parser(std::string input, const Url* base) : input_(std::move(input)), base_(base) {}
+  Parser(std::string input, const Url* base, std::string query_encoding)
+      : input_(std::move(input)), base_(base), query_encoding_(std::move(query_encoding)) {}
 
   std::optional<Url> Run() {
     State state = State::kSchemeStart;
@@ -438,8 +440,15 @@ class Parser {
         case State::kQuery:
           if (c == '#' || c == kEof) {
             EncodeSet set = Special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery;
-            for (char b : buffer)
-              PercentEncodeByte(static_cast<unsigned char>(b), set, *url_.query);
+            // Only special URLs other than ws and wss take the document's encoding.
+            if (!query_encoding_.empty() && Special() && url_.scheme != "ws" &&
+                url_.scheme != "wss") {
+              AppendEncodedQuery(buffer, set);
+            } else {
+              for (char b : buffer) {
+                PercentEncodeByte(static_cast<unsigned char>(b), set, *url_.query);
+              }
+            }
             buffer.clear();
             if (c == '#') {
               url_.fragment = "";
@@ -498,6 +507,26 @@ class Parser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#string-percent-encode-after-encoding: each character in the
+  // query encoding; one it lacks goes as a percent-encoded numeric character reference.
+  void AppendEncodedQuery(const std::string& utf8, EncodeSet set) {
+    for (size_t at = 0; at < utf8.size();) {
+      size_t start = at;
+      char32_t cp = NextUtf8(utf8, at);
+      if (cp < 0x80) {
+        PercentEncodeByte(static_cast<unsigned char>(cp), set, *url_.query);
+        continue;
+      }
+      std::string bytes = EncodeFromUtf8(std::string_view(utf8).substr(start, at - start),
+                                         query_encoding_, /*numeric_references=*/false);
+      if (bytes == "?") {
+        *url_.query += "%26%23" + std::to_string(static_cast<uint32_t>(cp)) + "%3B";
+      } else {
+        for (char b : bytes) PercentEncodeByte(static_cast<unsigned char>(b), set, *url_.query);
+      }
+    }
+  }
+
   void ShortenPath() {
     if (url_.scheme == "file" && segments_.size() == 1 &&
         IsNormalizedWindowsDriveLetter(segments_[0])) {
@@ -508,6 +537,7 @@ class Parser {
 
   std::string input_;
   const Url* base_;
+  std::string query_encoding_;  // "" for UTF-8
   long pointer_ = 0;
   Url url_;
   std::vector<std::string> segments_;
@@ -540,7 +570,14 @@ std::string Url::Serialize(bool exclude_fragment) const {
 }
 
 std::optional<Url> ParseUrl(std::string_view input, const Url* base) {
-  return Parser(Preprocess(input), base).Run();
+  return Parser(Preprocess(input), base, "").Run();
+}
+
+std::optional<Url> ParseUrl(std::string_view input, const Url* base,
+                            std::string_view query_encoding) {
+  std::string encoding = OutputEncoding(query_encoding);
+  if (encoding == "UTF-8") encoding.clear();
+  return Parser(Preprocess(input), base, encoding).Run();
 }
 
 std::string LastPathSegment(const Url& url) {

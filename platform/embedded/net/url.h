@@ -33,6 +33,12 @@ struct Url {
 // in special URLs. nullopt for a failure.
 std::optional<Url> ParseUrl(std::string_view input, const Url* base = nullptr);
 
+// The same, for an address written in a document of `query_encoding` (a canonical name or a
+// label): the query of a special URL is encoded into that encoding before percent-encoding,
+// as browsers do for links and form actions of legacy-encoded pages.
+std::optional<Url> ParseUrl(std::string_view input, const Url* base,
+                            std::string_view query_encoding);
+
 // The last path segment, percent-decoded (what an image's nameProp reports).
 std::string LastPathSegment(const Url& url);
 

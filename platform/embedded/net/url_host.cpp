@@ -287,9 +287,24 @@ std::optional<std::string> Punycode(const std::u32string& input) {
   return out;
 }
 
+// Lower case for the letters of the scripts most domains use: ASCII, Latin-1, Latin
+// Extended-A, Greek and Cyrillic (the UTS #46 mapping of their capitals).
+char32_t LowerLetter(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c < 0xC0) return c;
+  if (c <= 0xDE) return c == 0xD7 ? c : c + 32;
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32;
+  if (c >= 0x410 && c <= 0x42F) return c + 32;
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  return c;
+}
+
 // Domain to ASCII with the parts of UTS #46 that matter for real addresses: ASCII lower case,
 // the ideographic full stops as label separators, and punycode for labels beyond ASCII.
-// FIXME: the full UTS #46 mapping and normalisation table is not applied to non-ASCII letters.
+// FIXME: beyond the letters of LowerLetter, the UTS #46 mapping and NFC are not applied.
 std::optional<std::string> DomainToAscii(const std::string& domain) {
   std::u32string label;
   std::string out;
@@ -318,7 +333,7 @@ std::optional<std::string> DomainToAscii(const std::string& domain) {
       out += '.';
       continue;
     }
-    if (c >= 'A' && c <= 'Z') c += 32;
+    c = LowerLetter(c);
     if (c >= 0x80) label_ascii = false;
     if (c == 0xAD) continue;  // the soft hyphen maps to nothing
     label += c;

@@ -119,6 +119,11 @@ const UrlCase kAbsoluteCases[] = {
      "cher.de/",
      nullptr, "http://xn--bcher-kva.de/"},
     {"http://\xE4\xBE\x8B\xE3\x80\x82jp/", nullptr, "http://xn--fsq.jp/"},
+    {"http://B\xC3\x9C"
+     "CHER.de/",
+     nullptr, "http://xn--bcher-kva.de/"},
+    {"http://\xD0\x9F\xD0\xA0\xD0\x98\xD0\x9C\xD0\x95\xD0\xA0.\xD1\x80\xD1\x84/", nullptr,
+     "http://xn--e1afmkfd.xn--p1ai/"},
     {"http:\\\\h\\a\\b", nullptr, "http://h/a/b"},
     {"http:////h///a", nullptr, "http://h///a"},
     {"sc:\\a\\b", nullptr, "sc:\\a\\b"},
@@ -169,6 +174,28 @@ TEST(Url, ComponentsOfAParsedUrl) {
   EXPECT_TRUE(data->opaque_path);
   EXPECT_FALSE(data->IsSpecial());
   EXPECT_EQ(data->path, "image/png;base64,AAAA");
+}
+
+TEST(Url, QueriesOfLegacyPagesUseTheirEncoding) {
+  const std::string japanese = "\xE6\x97\xA5";  // 日
+  const struct {
+    std::string input;
+    const char* encoding;
+    const char* expected;
+  } cases[] = {
+      {"http://h/" + japanese + "?q=" + japanese + "#" + japanese, "Shift_JIS",
+       "http://h/%E6%97%A5?q=%93%FA#%E6%97%A5"},
+      {"http://h/?q=" + japanese, "EUC-JP", "http://h/?q=%C6%FC"},
+      {"http://h/?q=" + japanese, "windows-1252", "http://h/?q=%26%2326085%3B"},
+      {"http://h/?q=" + japanese, "UTF-16LE", "http://h/?q=%E6%97%A5"},
+      {"ws://h/?q=" + japanese, "Shift_JIS", "ws://h/?q=%E6%97%A5"},
+      {"sc://h/?q=" + japanese, "Shift_JIS", "sc://h/?q=%E6%97%A5"},
+  };
+  for (const auto& c : cases) {
+    std::optional<Url> url = ParseUrl(c.input, nullptr, c.encoding);
+    ASSERT_TRUE(url) << c.input;
+    EXPECT_EQ(url->Serialize(), c.expected) << c.encoding;
+  }
 }
 
 TEST(Url, PercentDecodeKeepsMalformedEscapes) {
