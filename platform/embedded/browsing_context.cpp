@@ -16,7 +16,7 @@ std::shared_ptr<BrowsingContext> Page::FrameContextOf(dom::Element& container) {
     if (slot.container == &container) return slot.context;
   auto owner = context.lock();
   if (!owner) return nullptr;
-  auto frame = owner->CreateFrame(&container);
+  auto frame = owner->CreateFrame(shared_from_this(), &container);
   frame->Show(BlankPage());
   frames.push_back({&container, frame});
   return frame;
@@ -28,9 +28,11 @@ std::shared_ptr<BrowsingContext> BrowsingContext::CreateTop() {
   return context;
 }
 
-std::shared_ptr<BrowsingContext> BrowsingContext::CreateFrame(dom::Element* container) {
+std::shared_ptr<BrowsingContext> BrowsingContext::CreateFrame(const std::shared_ptr<Page>& owner,
+                                                              dom::Element* container) {
   std::shared_ptr<BrowsingContext> frame(new BrowsingContext());
   frame->parent_ = weak_from_this();
+  frame->owner_page_ = owner;
   frame->container_ = container;
   frame->depth_ = depth_ + 1;
   return frame;
@@ -41,7 +43,9 @@ bool BrowsingContext::closed() const {
     if (context->closed_) return true;
     if (!context->container_) return false;
     auto parent = context->parent_.lock();
-    if (!parent) return true;  // the window it was nested in is gone
+    auto owner = context->owner_page_.lock();
+    // The window it was nested in is gone, or shows another page now.
+    if (!parent || !owner || parent->page_ != owner) return true;
     context = parent.get();
   }
   return false;
@@ -107,7 +111,7 @@ void BrowsingContext::LoadFrames(FrameBudget& budget) {
   for (dom::Node* node = document.first_child(); node; node = node->NextInTreeOrder(&document)) {
     dom::Element* element = node->as_element();
     if (!element || !(element->IsHtml("iframe") || element->IsHtml("frame"))) continue;
-    std::shared_ptr<BrowsingContext> frame = CreateFrame(element);
+    std::shared_ptr<BrowsingContext> frame = CreateFrame(page, element);
     page->frames.push_back({element, frame});
 
     const std::string* src = element->GetAttribute("src");

@@ -31,7 +31,7 @@ struct FrameSlot {
   std::shared_ptr<BrowsingContext> context;
 };
 
-struct Page {
+struct Page : std::enable_shared_from_this<Page> {
   std::shared_ptr<dom::Document> document;  // always set; empty for a resource that is no HTML
   bool is_html = true;
   std::weak_ptr<BrowsingContext> context;
@@ -57,7 +57,8 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
   const std::shared_ptr<Page>& page() const { return page_; }
   bool busy() const { return busy_; }
   READYSTATE ready_state() const { return ready_state_; }
-  // This context or one it is nested in was closed (or is gone).
+  // This context or one it is nested in was closed (or is gone), or the page that held this
+  // frame is no longer shown.
   bool closed() const;
   void Close();
 
@@ -80,7 +81,9 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
   friend struct Page;
 
   BrowsingContext() = default;
-  std::shared_ptr<BrowsingContext> CreateFrame(dom::Element* container);
+  // A frame of `owner` (a page of this context) shown in `container`.
+  std::shared_ptr<BrowsingContext> CreateFrame(const std::shared_ptr<Page>& owner,
+                                               dom::Element* container);
   void NavigateWithBudget(const FetchRequest& request, FrameBudget& budget);
   void LoadFrames(FrameBudget& budget);
   // True when `url` is the address of this context's document or of one it is nested in (a
@@ -89,6 +92,9 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
 
   std::shared_ptr<Page> page_;
   std::weak_ptr<BrowsingContext> parent_;
+  // The page whose frame element shows this context. Once the parent shows another page, the
+  // frame is gone with the page it belonged to, as browsers discard it.
+  std::weak_ptr<Page> owner_page_;
   dom::Element* container_ = nullptr;
   int depth_ = 0;
   bool busy_ = false;

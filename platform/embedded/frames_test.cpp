@@ -117,6 +117,31 @@ TEST_F(FramesTest, IframesAddedLaterAreEmptyFrames) {
   EXPECT_EQ(Read([&](BSTR* s) { return frame->get_URL(s); }), "about:blank");
 }
 
+TEST_F(FramesTest, FramesOfAPageThatWasLeftAreGone) {
+  WriteFile("inner.html", "<a id=a href=inner.html>again</a>");
+  ComPtr<IWebBrowser2> window = OpenPage("<iframe src=inner.html></iframe>", "with-frame.html");
+  ComPtr<IHTMLDocument2> top = DocumentOf<IHTMLDocument2>(window.get());
+  ComPtr<IHTMLFramesCollection2> frames = FramesOf(top.get());
+  Variant frame_window;
+  Variant zero = Variant::Int32(0);
+  ASSERT_EQ(frames->item(zero.get(), frame_window.put()), S_OK);
+  ComPtr<IHTMLDocument2> inner = FrameDocument(top.get(), Variant::Int32(0));
+  ComPtr<IHTMLDocument3> inner3;
+  ASSERT_EQ(inner.As(&inner3), S_OK);
+  ComPtr<IHTMLElement> link;
+  ASSERT_EQ(inner3->getElementById(BStr(u"a").get(), link.put()), S_OK);
+
+  ASSERT_EQ(Navigate(window.get(), WriteFile("plain.html", "<p>no frames</p>")), S_OK);
+  // The frame went with its page: its window, document and elements answer a failure, and a
+  // click cannot reach the page that is gone.
+  ComPtr<IHTMLWindow2> gone;
+  ASSERT_EQ(ComPtr<IDispatch>(frame_window.get()->pdispVal).As(&gone), S_OK);
+  ComPtr<IHTMLDocument2> document;
+  EXPECT_EQ(gone->get_document(document.put()), RPC_E_DISCONNECTED);
+  EXPECT_EQ(link->click(), RPC_E_DISCONNECTED);
+  EXPECT_EQ(Length(top.get()), 1) << "the old page itself still answers";
+}
+
 TEST_F(FramesTest, LinksAndFormsInAFrameNavigateThatFrame) {
   WriteFile("menu.html",
             "<a id=link href=next.html>next</a><form id=f action=next.html><input name=q "
