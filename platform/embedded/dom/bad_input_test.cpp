@@ -99,10 +99,12 @@ TEST(BadInput, AHundredMegabytePageParsesWithMemoryInProportion) {
 
 TEST(BadInput, InvalidUtf8BecomesReplacementCharacters) {
   const std::string bytes[] = {
-      "\x80",         "\xBF\xBF",           "\xC3",
-      "\xE2\x82",     "\xF0\x9F\x98",       "\xC0\x80",
-      "\xE0\x80\x80", "\xED\xA0\x80",       "\xF4\x90\x80\x80",
-      "\xFE\xFF",     std::string("\0", 1), "\xF8\x88\x80\x80\x80",
+      "\x80",           "\xBF\xBF",           "\xC3",
+      "\xE2\x82",       "\xF0\x9F\x98",       "\xC0\x80",
+      "\xE0\x80\x80",   "\xED\xA0\x80",       "\xF4\x90\x80\x80",
+      "\xFE\xFF",       std::string("\0", 1), "\xF8\x88\x80\x80\x80",
+      "&#11111111111;", "&#x110000;",         "&#xD800;",
+      "&#0;",  // references to no character
   };
   for (const std::string& bad : bytes) {
     std::string page = "<p title='" + bad + "'>a" + bad + "b<" + bad + "x>c</p><!--" + bad +

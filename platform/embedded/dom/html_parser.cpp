@@ -110,6 +110,56 @@ std::string AttributeName(const GumboAttribute& attribute) {
   }
 }
 
+// Gumbo passes invalid UTF-8 through in places (a numeric character reference too large for
+// Unicode comes out as a cut-off sequence); every string the tree keeps is valid UTF-8, with
+// U+FFFD for each bad sequence as the decoder would give.
+size_t ValidSequenceLength(std::string_view text, size_t i) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char c = byte(i);
+  size_t length = c < 0x80                   ? 1
+                  : (c >= 0xC2 && c <= 0xDF) ? 2
+                  : (c >= 0xE0 && c <= 0xEF) ? 3
+                  : (c >= 0xF0 && c <= 0xF4) ? 4
+                                             : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  // No overlong forms, surrogates or code points past U+10FFFF.
+  if (c == 0xE0 && byte(i + 1) < 0xA0) return 0;
+  if (c == 0xED && byte(i + 1) > 0x9F) return 0;
+  if (c == 0xF0 && byte(i + 1) < 0x90) return 0;
+  if (c == 0xF4 && byte(i + 1) > 0x8F) return 0;
+  return length;
+}
+
+std::string_view ValidUtf8(const char* text, std::string& scratch) {
+  std::string_view view(text);
+  size_t i = 0;
+  while (i < view.size()) {
+    if (static_cast<unsigned char>(view[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = ValidSequenceLength(view, i);
+    if (length == 0) break;
+    i += length;
+  }
+  if (i == view.size()) return view;
+  scratch.assign(view.substr(0, i));
+  while (i < view.size()) {
+    size_t length = ValidSequenceLength(view, i);
+    if (length == 0) {
+      scratch.append("\xEF\xBF\xBD");
+      ++i;
+    } else {
+      scratch.append(view.substr(i, length));
+      i += length;
+    }
+  }
+  return scratch;
+}
+
 const GumboVector* ChildrenOf(const GumboNode* node) {
   switch (node->type) {
     case GUMBO_NODE_DOCUMENT:
@@ -171,7 +221,7 @@ class TreeCopier {
             document_.CreateElement(ElementName(element), FromGumbo(element.tag_namespace));
         for (unsigned int i = 0; i < element.attributes.length; ++i) {
           const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-          made->SetAttribute(AttributeName(*attribute), attribute->value);
+          made->SetAttribute(AttributeName(*attribute), ValidUtf8(attribute->value, scratch_));
         }
         copy = made;
         break;
@@ -179,7 +229,7 @@ class TreeCopier {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_WHITESPACE:
       case GUMBO_NODE_CDATA: {
-        std::string_view data = source.v.text.text;
+        std::string_view data = ValidUtf8(source.v.text.text, scratch_);
         Node* last = parent != nullptr ? parent->last_child()
                                        : (top_level->empty() ? nullptr : top_level->back());
         if (last != nullptr && last->is_element() && last->as_element()->IsHtml("form")) {
@@ -199,7 +249,7 @@ class TreeCopier {
         break;
       }
       case GUMBO_NODE_COMMENT:
-        copy = document_.CreateComment(source.v.text.text);
+        copy = document_.CreateComment(std::string(ValidUtf8(source.v.text.text, scratch_)));
         break;
       default:
         return nullptr;
@@ -243,6 +293,7 @@ class TreeCopier {
   }
 
   Document& document_;
+  std::string scratch_;  // the repaired copy of a string that was not valid UTF-8
 };
 
 struct GumboParse {
