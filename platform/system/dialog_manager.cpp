@@ -87,25 +87,70 @@ HWND FocusedField(RunningDialog& d) {
   return focused->kind == HWND__::Kind::kEdit ? focused : nullptr;
 }
 
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// Caret steps go by characters: a pair of surrogates is one.
+size_t CharacterBefore(const std::u16string& text, size_t position) {
+  position = std::min(position, text.size());
+  if (position == 0) return 0;
+  --position;
+  if (position > 0 && IsLowSurrogate(text[position]) && IsHighSurrogate(text[position - 1])) {
+    --position;
+  }
+  return position;
+}
+size_t CharacterAfter(const std::u16string& text, size_t position) {
+  if (position >= text.size()) return text.size();
+  ++position;
+  if (position < text.size() && IsLowSurrogate(text[position]) &&
+      IsHighSurrogate(text[position - 1])) {
+    ++position;
+  }
+  return position;
+}
+
 void Apply(RunningDialog& d, const dialog_manager::UserAction& action) {
   using Kind = dialog_manager::UserAction::Kind;
   switch (action.kind) {
     case Kind::kType:
-      if (HWND field = FocusedField(d)) field->text += action.text;
-      break;
-    case Kind::kBackspace:
-      if (HWND field = FocusedField(d); field != nullptr && !field->text.empty()) {
-        // A character outside the basic plane goes whole: both its surrogates.
-        const char16_t last = field->text.back();
-        field->text.pop_back();
-        if (last >= 0xDC00 && last <= 0xDFFF && !field->text.empty() &&
-            field->text.back() >= 0xD800 && field->text.back() <= 0xDBFF) {
-          field->text.pop_back();
-        }
+      if (HWND field = FocusedField(d)) {
+        field->caret = std::min(field->caret, field->text.size());
+        field->text.insert(field->caret, action.text);
+        field->caret += action.text.size();
       }
       break;
+    case Kind::kBackspace:
+      if (HWND field = FocusedField(d)) {
+        const size_t to = std::min(field->caret, field->text.size());
+        const size_t from = CharacterBefore(field->text, to);
+        field->text.erase(from, to - from);
+        field->caret = from;
+      }
+      break;
+    case Kind::kDelete:
+      if (HWND field = FocusedField(d)) {
+        const size_t from = std::min(field->caret, field->text.size());
+        field->text.erase(from, CharacterAfter(field->text, from) - from);
+      }
+      break;
+    case Kind::kLeft:
+      if (HWND field = FocusedField(d)) field->caret = CharacterBefore(field->text, field->caret);
+      break;
+    case Kind::kRight:
+      if (HWND field = FocusedField(d)) field->caret = CharacterAfter(field->text, field->caret);
+      break;
+    case Kind::kHome:
+      if (HWND field = FocusedField(d)) field->caret = 0;
+      break;
+    case Kind::kEnd:
+      if (HWND field = FocusedField(d)) field->caret = field->text.size();
+      break;
     case Kind::kClearField:
-      if (HWND field = FocusedField(d)) field->text.clear();
+      if (HWND field = FocusedField(d)) {
+        field->text.clear();
+        field->caret = 0;
+      }
       break;
     case Kind::kTab:
       MoveFocus(d, 1);
@@ -170,6 +215,7 @@ INT_PTR RunModal(const DialogTemplate& layout, HWND owner, DLGPROC procedure, LP
     control->parent = &d.window;
     control->control_id = c.id;
     control->text = c.text != nullptr ? c.text : u"";
+    control->caret = control->text.size();
     control->style = c.style;
     control->x = c.x;
     control->y = c.y;
@@ -274,6 +320,7 @@ BOOL SetDlgItemTextW(HWND dialog, int control_id, const WCHAR* text) {
   HWND control = ControlOf(dialog, control_id);
   if (control == nullptr) return 0;
   control->text = text != nullptr ? text : u"";
+  control->caret = control->text.size();
   return 1;
 }
 

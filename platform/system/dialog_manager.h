@@ -16,6 +16,7 @@ struct HWND__ {
   HWND__* parent = nullptr;
   int control_id = 0;
   std::u16string text;
+  size_t caret = 0;  // edit fields: the insertion point, in units
   DWORD style = 0;
   int16_t x = 0, y = 0, width = 0, height = 0;  // dialog units
 };
@@ -25,8 +26,13 @@ namespace dialog_manager {
 // What a user does to a running dialog.
 struct UserAction {
   enum class Kind {
-    kType,        // `text` into the focused field
-    kBackspace,   // deletes the focused field's last unit
+    kType,       // `text` into the focused field at its caret
+    kBackspace,  // deletes the character before the caret
+    kDelete,     // deletes the character after the caret
+    kLeft,       // moves the caret one character
+    kRight,
+    kHome,  // caret to the start or the end of the field
+    kEnd,
     kClearField,  // empties the focused field
     kTab,         // focus to the next tab stop
     kBackTab,     // focus to the previous tab stop

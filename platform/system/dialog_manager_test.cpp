@@ -132,6 +132,36 @@ TEST_F(DialogManagerTest, FieldEditingAndTextCalls) {
   EXPECT_EQ(wide.final_field_text(), u"start");
 }
 
+TEST_F(DialogManagerTest, CaretEditing) {
+  struct Case {
+    const char* what;
+    void (*script)(ScriptedUser&);
+    std::u16string field;
+  };
+  const Case cases[] = {
+      {"insert before the end", [](ScriptedUser& u) { u.Left().Left().Type(u"X"); }, u"staXrt"},
+      {"home and delete", [](ScriptedUser& u) { u.Home().Delete().Type(u"Y"); }, u"Ytart"},
+      {"left stops at the start", [](ScriptedUser& u) { u.Home().Left().Backspace().Type(u"<"); },
+       u"<start"},
+      {"right stops at the end", [](ScriptedUser& u) { u.Right().Delete().Type(u">"); }, u"start>"},
+      {"a surrogate pair is one step",
+       [](ScriptedUser& u) { u.Type(u"\U0001F600").Left().Type(u"a").Right().Backspace(); },
+       u"starta"},
+      {"typing after a replace goes at the end",
+       [](ScriptedUser& u) { u.Home().Replace(u"ab").Type(u"c"); }, u"abc"},
+      {"set text puts the caret at the end", [](ScriptedUser& u) { u.Home().End().Type(u"!"); },
+       u"start!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedUser user;
+    c.script(user);
+    user.Press(IDCANCEL);
+    RunDialog();
+    EXPECT_EQ(user.final_field_text(), c.field);
+  }
+}
+
 // A procedure that ends by itself reads and writes its field through the text calls.
 INT_PTR TextProcedure(HWND dialog, UINT message, WPARAM, LPARAM) {
   if (message != WM_INITDIALOG) return 0;

@@ -28,6 +28,11 @@ ScriptedUser& ScriptedUser::Replace(std::u16string text) {
   return Add(Kind::kType, std::move(text));
 }
 ScriptedUser& ScriptedUser::Backspace() { return Add(Kind::kBackspace); }
+ScriptedUser& ScriptedUser::Delete() { return Add(Kind::kDelete); }
+ScriptedUser& ScriptedUser::Left() { return Add(Kind::kLeft); }
+ScriptedUser& ScriptedUser::Right() { return Add(Kind::kRight); }
+ScriptedUser& ScriptedUser::Home() { return Add(Kind::kHome); }
+ScriptedUser& ScriptedUser::End() { return Add(Kind::kEnd); }
 ScriptedUser& ScriptedUser::Tab() { return Add(Kind::kTab); }
 ScriptedUser& ScriptedUser::BackTab() { return Add(Kind::kBackTab); }
 ScriptedUser& ScriptedUser::Enter() { return Add(Kind::kEnter); }

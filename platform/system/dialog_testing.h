@@ -20,11 +20,16 @@ class ScriptedUser : public dialog_manager::DialogUser {
   ScriptedUser(const ScriptedUser&) = delete;
   ScriptedUser& operator=(const ScriptedUser&) = delete;
 
-  // Types into the focused field, after what it holds.
+  // Types into the focused field at its caret (at first the end of its text).
   ScriptedUser& Type(std::u16string text);
   // Empties the focused field and types `text`.
   ScriptedUser& Replace(std::u16string text);
   ScriptedUser& Backspace();
+  ScriptedUser& Delete();
+  ScriptedUser& Left();
+  ScriptedUser& Right();
+  ScriptedUser& Home();
+  ScriptedUser& End();
   ScriptedUser& Tab();
   ScriptedUser& BackTab();
   ScriptedUser& Enter();

@@ -157,15 +157,23 @@ void TerminalDialogUser::Show(const dialog_manager::DialogView& view) {
       lines.push_back("| " + std::string(inner, ' ') + " |");
       ++i;
     } else if (c->kind == HWND__::Kind::kEdit) {
-      // A single line that scrolls: the end of the text stays in view.
+      // A single line that scrolls so that the caret stays in view.
       const size_t room = inner - 2;
-      std::u16string shown = c->text;
-      if (Columns(shown) >= room) shown = shown.substr(shown.size() - (room - 1));
+      const std::u16string& text = c->text;
+      const size_t caret = std::min(c->caret, text.size());
+      size_t first = 0;
+      if (Columns(std::u16string_view(text).substr(0, caret)) >= room) {
+        first = caret - (room - 1);
+        if (first < text.size() && text[first] >= 0xDC00 && text[first] <= 0xDFFF) ++first;
+      }
+      std::u16string shown = text.substr(first);
+      while (Columns(shown) > room) shown.pop_back();
+      if (!shown.empty() && shown.back() >= 0xD800 && shown.back() <= 0xDBFF) shown.pop_back();
       const bool has_focus = view.focus == c;
       std::string field = "[" + Pad(Utf8(shown), Columns(shown), room) + "]";
       if (has_focus) {
         field_line = static_cast<int>(lines.size());
-        field_column = 2 + 1 + Columns(shown);
+        field_column = 2 + 1 + Columns(std::u16string_view(text).substr(first, caret - first));
       }
       lines.push_back("| " + field + " |");
       lines.push_back("| " + std::string(inner, ' ') + " |");
@@ -266,23 +274,44 @@ dialog_manager::UserAction TerminalDialogUser::NextAction() {
         return Action{Action::Kind::kBackspace, {}, 0};
       case 0x15:
         return Action{Action::Kind::kClearField, {}, 0};
+      case 0x01:
+        return Action{Action::Kind::kHome, {}, 0};
+      case 0x05:
+        return Action{Action::Kind::kEnd, {}, 0};
       case 0x1B: {
         // A lone Escape, or the start of a key's sequence.
         const int second = ReadByte(50);
         if (second == -1) return Action{Action::Kind::kEscape, {}, 0};
         if (second == -2) return Action{Action::Kind::kEndOfInput, {}, 0};
         if (second == '[') {
+          // CSI: parameters, then a final byte.
+          std::string parameters;
           int final_byte = -1;
-          do {
+          for (;;) {
             final_byte = ReadByte(50);
-          } while (final_byte >= 0 && !(final_byte >= 0x40 && final_byte <= 0x7E));
+            if (final_byte < 0 || (final_byte >= 0x40 && final_byte <= 0x7E)) break;
+            parameters += static_cast<char>(final_byte);
+          }
           if (final_byte == 'Z') return Action{Action::Kind::kBackTab, {}, 0};
+          if (final_byte == 'D') return Action{Action::Kind::kLeft, {}, 0};
+          if (final_byte == 'C') return Action{Action::Kind::kRight, {}, 0};
+          if (final_byte == 'H') return Action{Action::Kind::kHome, {}, 0};
+          if (final_byte == 'F') return Action{Action::Kind::kEnd, {}, 0};
+          if (final_byte == '~') {
+            if (parameters == "1" || parameters == "7") return Action{Action::Kind::kHome, {}, 0};
+            if (parameters == "4" || parameters == "8") return Action{Action::Kind::kEnd, {}, 0};
+            if (parameters == "3") return Action{Action::Kind::kDelete, {}, 0};
+          }
         } else if (second == 'O') {
-          ReadByte(50);
+          const int key = ReadByte(50);
+          if (key == 'D') return Action{Action::Kind::kLeft, {}, 0};
+          if (key == 'C') return Action{Action::Kind::kRight, {}, 0};
+          if (key == 'H') return Action{Action::Kind::kHome, {}, 0};
+          if (key == 'F') return Action{Action::Kind::kEnd, {}, 0};
         } else if (second == 0x1B) {
           return Action{Action::Kind::kEscape, {}, 0};
         }
-        continue;  // other keys (arrows...) do nothing here
+        continue;  // other keys (up, down, function keys) do nothing here
       }
       default:
         break;

@@ -1,6 +1,7 @@
 // The user at the process's terminal (/dev/tty), who drives a modal dialog with the keyboard:
 // Tab and Shift-Tab move the focus, Enter presses the focused button (in the field: OK),
-// Escape and Ctrl-C cancel, Backspace and Ctrl-U edit the field. The terminal is in raw mode
+// Escape and Ctrl-C cancel; in the field the arrows, Home, End (Ctrl-A, Ctrl-E), Backspace,
+// Delete and Ctrl-U edit. The terminal is in raw mode
 // while the dialog runs and restored on every way out.
 #pragma once
 

@@ -97,7 +97,9 @@ Session RunOnTerminal(const std::string& keys) {
   // Each key alone, as a user types them.
   for (size_t i = 0; i < keys.size();) {
     size_t length = 1;
-    if (keys[i] == '\x1b' && i + 1 < keys.size() && keys[i + 1] == '[') length = 3;
+    if (keys[i] == '\x1b' && i + 1 < keys.size() && keys[i + 1] == '[') {
+      length = keys.find_first_of("ABCDFHZ~", i + 2) - i + 1;
+    }
     if ((static_cast<unsigned char>(keys[i]) & 0xE0) == 0xC0) length = 2;
     [[maybe_unused]] ssize_t n = write(master, keys.data() + i, length);
     i += length;
@@ -129,7 +131,10 @@ TEST(TerminalDialogTest, KeysDriveTheDialogAndTheTerminalIsRestored) {
        "ab\r",
        "RESULT=1 FIELD=ab "},
       {"a character of two bytes", "\xc3\xa9\r", "RESULT=1 FIELD=start\xc3\xa9 "},
-      {"arrow keys do nothing", "\x1b[A\r", "RESULT=1 FIELD=start "},
+      {"up and down do nothing", "\x1b[A\x1b[B\r", "RESULT=1 FIELD=start "},
+      {"left arrow moves the caret", "\x1b[D\x1b[DX\r", "RESULT=1 FIELD=staXrt "},
+      {"Home, Delete, right arrow", "\x1b[H\x1b[3~\x1b[CY\r", "RESULT=1 FIELD=tYart "},
+      {"Ctrl-A, then End", "\x01Z\x1b[FW\r", "RESULT=1 FIELD=ZstartW "},
       {"Tab to OK, Enter", "\t\r", "RESULT=1 FIELD=start "},
       {"Tab twice to Cancel, Enter", "\t\t\r", "RESULT=2 FIELD= "},
       {"Shift-Tab from the field to Cancel", "\x1b[Z\r", "RESULT=2 FIELD= "},
