@@ -155,6 +155,14 @@ std::optional<Url> AddressFromUserInput(std::string_view input) {
                                     url->path[0] >= '0' && url->path[0] <= '9';
     if (!looks_like_host_and_port) return url;
   }
+  // An address with a scheme that does not parse stays invalid; a bare host name means http.
+  size_t colon = text.find(':');
+  bool has_scheme = colon != std::string_view::npos && colon > 0 &&
+                    text.substr(0, colon).find_first_not_of(
+                        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") ==
+                        std::string_view::npos &&
+                    text.substr(colon + 1, 2) == "//";
+  if (has_scheme) return std::nullopt;
   return ParseUrl("http://" + std::string(text));
 }
 

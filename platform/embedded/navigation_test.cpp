@@ -1,0 +1,83 @@
+// Typed addresses, data: and about: pages, and the page a response makes.
+#include "navigation.h"
+
+#include <gtest/gtest.h>
+
+#include "dom/serializer.h"
+#include "engine_test_fixture.h"
+
+namespace embedded::testing {
+namespace {
+
+TEST(AddressFromUserInput, ReadsAddressesAsAnAddressBarDoes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "about:blank"},
+      {"   ", "about:blank"},
+      {"  http://Example.COM:80/a b ", "http://example.com/a%20b"},
+      {"/tmp/page one.html", "file:///tmp/page%20one.html"},
+      {"example.com", "http://example.com/"},
+      {"localhost:8080/x?y", "http://localhost:8080/x?y"},
+      {"file:///tmp/a.html?q=1", "file:///tmp/a.html?q=1"},
+      {"data:text/html,hi", "data:text/html,hi"},
+      {"mailto:someone@example.com", "mailto:someone@example.com"},
+  };
+  for (const auto& [typed, expected] : cases) {
+    std::optional<Url> url = AddressFromUserInput(typed);
+    ASSERT_TRUE(url) << typed;
+    EXPECT_EQ(url->Serialize(), expected) << typed;
+  }
+  EXPECT_FALSE(AddressFromUserInput("http://[bad"));
+}
+
+TEST(PageFromResponse, TypesDecideWhatThePageIs) {
+  struct Case {
+    const char* mime;
+    std::string body;
+    bool is_html;
+    const char* body_html;  // the body element's children, for HTML pages
+  };
+  const Case cases[] = {
+      {"text/html", "<p>x", true, "<p>x</p>"},
+      {"application/xhtml+xml", "<p>x", true, "<p>x</p>"},
+      {"text/plain", "<p>x", true, "<pre>&lt;p&gt;x</pre>"},
+      {"application/json", "{\"a\":1}", true, "<pre>{\"a\":1}</pre>"},
+      {"image/png", "\x89PNG", false, ""},
+      {"application/pdf", "%PDF-1.4", false, ""},
+      {"", "<p>sniffed", true, "<p>sniffed</p>"},
+      {"", "%PDF-1.7 ...", false, ""},
+      {"", std::string("bin\0ary", 7), false, ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.mime + std::string(" ") + test.body);
+    FetchResponse response;
+    response.status = S_OK;
+    response.final_url = "http://h/p";
+    response.mime_type = test.mime;
+    response.body = test.body;
+    std::shared_ptr<Page> page = PageFromResponse(response);
+    EXPECT_EQ(page->is_html, test.is_html);
+    EXPECT_EQ(page->document->url, "http://h/p");
+    if (test.is_html) {
+      ASSERT_TRUE(page->document->body());
+      EXPECT_EQ(dom::SerializeInner(*page->document->body()), test.body_html);
+    }
+  }
+}
+
+using NavigationTest = EngineTest;
+
+TEST_F(NavigationTest, DataAndAboutAddresses) {
+  ComPtr<IWebBrowser2> window = OpenWindow();
+  ASSERT_EQ(Navigate(window.get(), "data:text/html,%3Cp%20id%3Dx%3Ehi%20there"), S_OK);
+  ComPtr<IHTMLElement> x = ById(window.get(), u"x");
+  ASSERT_TRUE(x);
+  EXPECT_EQ(Read([&](BSTR* s) { return x->get_innerText(s); }), "hi there");
+  ASSERT_EQ(Navigate(window.get(), ""), S_OK);
+  EXPECT_EQ(Read([&](BSTR* s) { return window->get_LocationURL(s); }), "about:blank");
+  ComPtr<IHTMLElement> body;
+  ASSERT_EQ(DocumentOf<IHTMLDocument2>(window.get())->get_body(body.put()), S_OK);
+  EXPECT_EQ(Read([&](BSTR* s) { return body->get_innerHTML(s); }), "");
+}
+
+}  // namespace
+}  // namespace embedded::testing
