@@ -241,8 +241,6 @@ class Lexer {
   size_t end_;
 };
 
-std::string Narrow(std::u16string_view text) { return Utf16ToUtf8(text); }
-
 class Parser {
  public:
   Parser(std::string_view source, size_t begin, size_t end, const PluginLookup& lookup)
@@ -440,7 +438,7 @@ class Parser {
     } else if (node->key == u"true" || node->key == u"false") {
       return Literal(Value::Boolean(node->key == u"true"), token.offset);
     } else {
-      throw CalcError(kErrorUnknownName, "unknown name \"" + Narrow(token.text) + "\"",
+      throw CalcError(kErrorUnknownName, "unknown name \"" + Utf16ToUtf8(token.text) + "\"",
                       token.offset);
     }
     if (node->key == u"$" || node->key == u"$$") {
@@ -457,7 +455,7 @@ class Parser {
   }
 
   // Arguments of a call, from "(" to ")".
-  std::vector<NodePtr> ParseArguments(size_t name_offset) {
+  std::vector<NodePtr> ParseArguments() {
     size_t open = current_.offset;
     Advance();  // (
     std::vector<NodePtr> arguments;
@@ -474,7 +472,6 @@ class Parser {
       ExpectClosingParen(open);
       break;
     }
-    (void)name_offset;
     return arguments;
   }
 
@@ -488,16 +485,16 @@ class Parser {
     if (const BuiltinFunction* builtin = FindBuiltin(key)) {
       node->kind = Node::Kind::kBuiltin;
       node->builtin = builtin;
-      node->children = ParseArguments(name.offset);
+      node->children = ParseArguments();
       CheckCount(*builtin, node->children.size(), name.offset);
       return node;
     }
     if (lookup_ && lookup_(name.text)) {
       node->kind = Node::Kind::kPlugin;
-      node->children = ParseArguments(name.offset);
+      node->children = ParseArguments();
       return node;
     }
-    throw CalcError(kErrorUnknownFunction, "unknown function \"" + Narrow(name.text) + "\"",
+    throw CalcError(kErrorUnknownFunction, "unknown function \"" + Utf16ToUtf8(name.text) + "\"",
                     name.offset);
   }
 

@@ -42,7 +42,7 @@ class StepScanner {
       char c = source_[at_];
       if (c == '\n' && depth <= 0) return at_;
       if (c == '"') {
-        SkipText(start);
+        SkipText();
       } else if (Starts("//")) {
         while (at_ < source_.size() && source_[at_] != '\n') ++at_;
       } else if (Starts("/*")) {
@@ -68,7 +68,7 @@ class StepScanner {
     while (at_ < end) {
       char c = source_[at_];
       if (c == '"') {
-        SkipText(at_);
+        SkipText();
         continue;
       }
       if (Starts("//")) {
@@ -91,7 +91,7 @@ class StepScanner {
  private:
   bool Starts(std::string_view what) const { return source_.substr(at_, what.size()) == what; }
 
-  void SkipText(size_t step_start) {
+  void SkipText() {
     size_t open = at_++;
     while (at_ < source_.size()) {
       if (source_[at_] == '\\' && at_ + 1 < source_.size()) {
@@ -100,7 +100,6 @@ class StepScanner {
       }
       if (source_[at_++] == '"') return;
     }
-    (void)step_start;
     throw CalcError(kErrorUnterminatedText, "text is not closed with a quotation mark", open);
   }
 
