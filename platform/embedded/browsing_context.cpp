@@ -77,6 +77,16 @@ void BrowsingContext::NavigateWithBudget(const FetchRequest& request, FrameBudge
   busy_ = true;
   ready_state_ = READYSTATE_LOADING;
   std::shared_ptr<Page> page = LoadPage(Engine::Instance().fetcher(), request);
+  // A page that sends its reader on at once (an immediate meta refresh) is followed, a few
+  // times at most, as a browser would before anyone could act on it.
+  for (int refreshes = 0; refreshes < kMaxImmediateRefreshes && page->is_html; ++refreshes) {
+    std::optional<Url> target = ImmediateRefreshTarget(*page->document);
+    if (!target) break;
+    FetchRequest next;
+    next.url = target->Serialize();
+    next.referrer = page->document->url;
+    page = LoadPage(Engine::Instance().fetcher(), next);
+  }
   if (closed_) return;  // closed while loading
   Show(std::move(page));
   ready_state_ = READYSTATE_INTERACTIVE;

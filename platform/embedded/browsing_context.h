@@ -25,6 +25,8 @@ class ComDocument;
 // Bounds on the frames a single navigation loads: nesting depth below the top page and the total.
 constexpr int kMaxFrameDepth = 8;
 constexpr int kMaxFramesPerNavigation = 100;
+// Immediate refreshes (meta refresh with no delay) followed by one navigation.
+constexpr int kMaxImmediateRefreshes = 5;
 
 struct FrameSlot {
   dom::Element* container;  // the frame or iframe element

@@ -166,6 +166,44 @@ std::optional<Url> AddressFromUserInput(std::string_view input) {
   return ParseUrl("http://" + std::string(text));
 }
 
+std::optional<Url> ImmediateRefreshTarget(const dom::Document& document) {
+  for (const dom::Node* node = document.first_child(); node;
+       node = node->NextInTreeOrder(&document)) {
+    const dom::Element* element = node->as_element();
+    if (!element || !element->IsHtml("meta")) continue;
+    const std::string* equiv = element->GetAttribute("http-equiv");
+    const std::string* content = element->GetAttribute("content");
+    if (!equiv || !content || !EqualsIgnoringAsciiCase(StripAsciiWhitespace(*equiv), "refresh"))
+      continue;
+    // 1-4: the time, digits with an optional fraction; only an immediate refresh is followed.
+    std::string_view input = StripAsciiWhitespace(*content);
+    size_t digits = input.find_first_not_of("0123456789");
+    std::string_view time = input.substr(0, digits);
+    if (time.empty() && (input.empty() || input[0] != '.')) return std::nullopt;
+    if (time.find_first_not_of('0') != std::string_view::npos) return std::nullopt;
+    input.remove_prefix(time.size());
+    input = input.substr(std::min(input.find_first_not_of("0123456789."), input.size()));
+    // 5-10: a separator, then optionally "url" and "=", then the address, maybe quoted.
+    input = StripAsciiWhitespace(input);
+    if (!input.empty() && (input[0] == ';' || input[0] == ',')) input.remove_prefix(1);
+    input = StripAsciiWhitespace(input);
+    if (input.size() >= 3 && EqualsIgnoringAsciiCase(input.substr(0, 3), "url")) {
+      std::string_view rest = StripAsciiWhitespace(input.substr(3));
+      if (!rest.empty() && rest[0] == '=') input = StripAsciiWhitespace(rest.substr(1));
+    }
+    if (!input.empty() && (input[0] == '\'' || input[0] == '"')) {
+      char quote = input[0];
+      input.remove_prefix(1);
+      input = input.substr(0, input.find(quote));
+    }
+    if (input.empty()) return std::nullopt;  // a reload of the page itself
+    std::optional<Url> target = ResolveInDocument(document, input);
+    if (!target || target->scheme == "javascript") return std::nullopt;
+    return target;
+  }
+  return std::nullopt;
+}
+
 std::optional<Url> DocumentBaseUrl(const dom::Document& document) {
   auto address = ParseUrl(document.url);
   for (const dom::Node* node = document.first_child(); node;

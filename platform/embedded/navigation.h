@@ -31,6 +31,12 @@ std::shared_ptr<Page> ErrorPage(const std::string& url, HRESULT status, const st
 // with http:. nullopt when nothing sensible comes out.
 std::optional<Url> AddressFromUserInput(std::string_view input);
 
+// The address an immediate refresh (<meta http-equiv=refresh content="0; url=...">) sends the
+// document to; nullopt when there is none, when it waits first (an engine that loads
+// synchronously has no later moment to go), or when it only reloads the page.
+// https://html.spec.whatwg.org/#shared-declarative-refresh-steps
+std::optional<Url> ImmediateRefreshTarget(const dom::Document& document);
+
 // The document's base URL: its first <base href>, resolved against its address, or the address.
 std::optional<Url> DocumentBaseUrl(const dom::Document& document);
 // `reference` resolved against the document's base URL (what links, form actions and image

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dom/html_parser.h"
 #include "dom/serializer.h"
 #include "engine_test_fixture.h"
 
@@ -64,7 +65,41 @@ TEST(PageFromResponse, TypesDecideWhatThePageIs) {
   }
 }
 
+TEST(ImmediateRefreshTarget, FollowsOnlyRefreshesWithoutDelay) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<meta http-equiv=refresh content=\"0; url=next.html\">", "http://h/d/next.html"},
+      {"<meta http-equiv=REFRESH content=\"0;URL='/b c'\">", "http://h/b%20c"},
+      {"<meta http-equiv=refresh content=\"0.5, other.html\">", "http://h/d/other.html"},
+      {"<meta http-equiv=refresh content='00 ; url = \"q.html\"'>", "http://h/d/q.html"},
+      {"<meta http-equiv=refresh content=\"5; url=later.html\">", ""},
+      {"<meta http-equiv=refresh content=\"0\">", ""},
+      {"<meta http-equiv=refresh content=\"0; url=javascript:go()\">", ""},
+      {"<meta http-equiv=refresh content=\"soon\">", ""},
+      {"<meta name=refresh content=\"0; url=x.html\">", ""},
+  };
+  for (const auto& [markup, expected] : cases) {
+    auto document = dom::ParseDocument(markup);
+    document->url = "http://h/d/page.html";
+    std::optional<Url> target = ImmediateRefreshTarget(*document);
+    EXPECT_EQ(target ? target->Serialize() : "", expected) << markup;
+  }
+}
+
 using NavigationTest = EngineTest;
+
+TEST_F(NavigationTest, ImmediateRefreshesAreFollowedAFewTimes) {
+  std::string last = WriteFile("last.html", "<p id=last>arrived</p>");
+  WriteFile("first.html", "<meta http-equiv=refresh content='0; url=last.html'><p>moving</p>");
+  WriteFile("loop.html", "<meta http-equiv=refresh content='0; url=loop.html?again'>");
+  ComPtr<IWebBrowser2> window = OpenWindow();
+  ASSERT_EQ(Navigate(window.get(), "file://" + (folder() / "first.html").string()), S_OK);
+  EXPECT_EQ(Read([&](BSTR* s) { return window->get_LocationURL(s); }), last);
+  EXPECT_TRUE(ById(window.get(), u"last"));
+  ASSERT_EQ(Navigate(window.get(), "file://" + (folder() / "loop.html").string()), S_OK);
+  READYSTATE state = READYSTATE_UNINITIALIZED;
+  EXPECT_EQ(window->get_ReadyState(&state), S_OK);
+  EXPECT_EQ(state, READYSTATE_COMPLETE);
+}
 
 TEST_F(NavigationTest, DataAndAboutAddresses) {
   ComPtr<IWebBrowser2> window = OpenWindow();
