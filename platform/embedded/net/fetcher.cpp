@@ -4,7 +4,9 @@
 // method changes of 301/302/303 follow the fetch standard.
 #include "fetcher.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "../../system/settings.h"
 #include "content_type.h"
@@ -56,6 +58,69 @@ FetchResponse Failure(HRESULT status, std::string error, std::string url = "") {
   response.status = status;
   response.error = std::move(error);
   response.final_url = std::move(url);
+  return response;
+}
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// A folder opens as a page listing its entries, as browsers show one.
+FetchResponse DirectoryListing(const Url& url, const std::filesystem::path& folder) {
+  std::vector<std::pair<std::string, bool>> entries;  // name, is a folder
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    entries.emplace_back(entry.path().filename().string(), entry.is_directory(error));
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string title = "Index of " + EscapeHtml(folder.string());
+  std::string body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
+                     "</title></head><body>\n<h1>" + title + "</h1>\n<ul>\n";
+  std::string base = url.Serialize(/*exclude_fragment=*/true);
+  if (base.back() != '/') base += '/';
+  if (folder.has_relative_path()) body += "<li><a href=\"../\">..</a></li>\n";
+  for (const auto& [name, is_folder] : entries) {
+    std::string href;
+    for (unsigned char c : name) {
+      if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+        href += static_cast<char>(c);
+      } else {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        href += '%';
+        href += kHex[c >> 4];
+        href += kHex[c & 15];
+      }
+    }
+    if (is_folder) href += '/';
+    body += "<li><a href=\"" + base + href + "\">" + EscapeHtml(name) + (is_folder ? "/" : "") +
+            "</a></li>\n";
+  }
+  body += "</ul>\n</body></html>\n";
+  FetchResponse response;
+  response.status = S_OK;
+  response.final_url = url.Serialize();
+  response.mime_type = "text/html";
+  response.charset = "UTF-8";
+  response.body = std::move(body);
   return response;
 }
 
@@ -213,6 +278,18 @@ FetchResponse Fetcher::Fetch(const FetchRequest& request) {
   if (url->scheme != "http" && url->scheme != "https" && url->scheme != "file") {
     return Failure(INET_E_UNKNOWN_PROTOCOL, "this scheme cannot be loaded: " + url->scheme,
                    url->Serialize());
+  }
+  if (url->scheme == "file") {
+    if (!url->host.empty()) {
+      return Failure(INET_E_RESOURCE_NOT_FOUND, "files on other hosts cannot be opened",
+                     url->Serialize());
+    }
+    std::error_code error;
+    const std::filesystem::path path(PercentDecode(url->path));
+    if (std::filesystem::is_directory(path, error)) return DirectoryListing(*url, path);
+    if (!std::filesystem::exists(path, error)) {
+      return Failure(INET_E_RESOURCE_NOT_FOUND, "no such file: " + path.string(), url->Serialize());
+    }
   }
   if (!impl_->curl) return Failure(E_OUTOFMEMORY, "libcurl could not start");
 

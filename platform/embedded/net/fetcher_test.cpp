@@ -64,12 +64,24 @@ TEST_F(FetcherLocal, FilesLoadWithTheirTypeAndKeepTheQuery) {
   EXPECT_EQ(fetcher_.Fetch(Get(FileUrl("page.html?x"))).body, "<p>caf\xE9</p>");
 }
 
+TEST_F(FetcherLocal, AFolderOpensAsAListing) {
+  FetchResponse listing = fetcher_.Fetch(Get("file://" + dir_.string()));
+  ASSERT_EQ(listing.status, S_OK) << listing.error;
+  EXPECT_EQ(listing.mime_type, "text/html");
+  for (const std::string& entry :
+       {"<a href=\"file://" + dir_.string() + "/no%20extension\">no extension</a>",
+        "<a href=\"file://" + dir_.string() + "/page.html\">page.html</a>"}) {
+    EXPECT_NE(listing.body.find(entry), std::string::npos) << entry << "\n" << listing.body;
+  }
+}
+
 TEST_F(FetcherLocal, FailuresHaveTheirStatus) {
   const struct {
     std::string url;
     HRESULT status;
   } cases[] = {
       {FileUrl("missing.html"), INET_E_RESOURCE_NOT_FOUND},
+      {"file://elsewhere/share/a.html", INET_E_RESOURCE_NOT_FOUND},
       {"javascript:alert(1)", INET_E_UNKNOWN_PROTOCOL},
       {"mailto:someone@example.org", INET_E_UNKNOWN_PROTOCOL},
       {"about:config", INET_E_UNKNOWN_PROTOCOL},
