@@ -1,8 +1,9 @@
 // The module's one export: the host's lifecycle messages arrive here. No exception passes back
 // into the host.
+#include "entry_point.h"
+
 #include "../host/api/fmx_host.h"
 #include "../resources/module_resources.h"
-#include "entry_point.h"
 #include "handler_guard.h"
 #include "lifecycle.h"
 #include "saved_record.h"
