@@ -63,32 +63,6 @@ class CommandHost {
   ScriptRunner runner_;
 };
 
-// Whether a calculation typed so far still has a bracket, text or comment open.
-bool IsUnfinished(const std::string& text) {
-  int depth = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '"') {
-      for (++i; i < text.size() && text[i] != '"'; ++i) {
-        if (text[i] == '\\') ++i;
-      }
-      if (i >= text.size()) return true;
-    } else if (text.compare(i, 2, "//") == 0) {
-      i = text.find('\n', i);
-      if (i == std::string::npos) break;
-    } else if (text.compare(i, 2, "/*") == 0) {
-      i = text.find("*/", i + 2);
-      if (i == std::string::npos) return true;
-      ++i;
-    } else if (c == '(' || c == '[') {
-      ++depth;
-    } else if (c == ')' || c == ']') {
-      --depth;
-    }
-  }
-  return depth > 0;
-}
-
 std::vector<std::string> CompletionNames() {
   std::vector<std::string> names = larkspur_calc::BuiltinNames();
   for (const fmx_host::RegisteredFunction& function : fmx_host::RegisteredFunctions()) {
@@ -140,7 +114,7 @@ int RunReplCommand(PluginSession& session) {
     std::optional<std::string> line = reader.Read("larkspur> ");
     if (!line) break;
     std::string entry = *line;
-    while (IsUnfinished(entry)) {
+    while (larkspur_calc::IsUnfinished(entry)) {
       std::optional<std::string> more = reader.Read("     ...> ");
       if (!more) break;
       entry += "\n" + *more;

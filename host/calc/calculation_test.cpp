@@ -253,6 +253,23 @@ TEST_F(CalculationTest, DeepOrLongCalculationsDoNotExhaustTheStack) {
   EXPECT_EQ(Run(chain), "100000");
 }
 
+TEST(UnfinishedTest, AnEntryGoesOnWhileABracketTextOrCommentIsOpen) {
+  const std::pair<const char*, bool> kCases[] = {
+      {"1 + 1", false},
+      {"If ( 1 ;", true},
+      {"Let ( [ a = 1 ;", true},
+      {"Let ( [ a = 1 ] ; a )", false},
+      {"\"(\" & 1", false},
+      {"\"open", true},
+      {"\"a \\\" b\"", false},
+      {"1 /* open", true},
+      {"1 /* ( */", false},
+      {"1 // (", false},
+      {"Left ( \"a\" ; 1 ) )", false},
+  };
+  for (const auto& [text, unfinished] : kCases) EXPECT_EQ(IsUnfinished(text), unfinished) << text;
+}
+
 // A session whose call fails the way PluginSession reports a handler's escaped exception.
 class ThrowingCaller final : public FunctionCaller {
  public:

@@ -21,6 +21,10 @@ inline NodePtr ParseCalculation(std::string_view source, const PluginLookup& is_
   return ParseCalculation(source, 0, source.size(), is_plugin_function);
 }
 
+// Whether a calculation typed so far still has a bracket, a text or a comment open (so that the
+// REPL reads on).
+bool IsUnfinished(std::string_view text);
+
 // How deep parentheses, calls and unary operators may nest.
 constexpr int kMaxNesting = 200;
 
