@@ -74,6 +74,14 @@ TEST_F(EngineBadInputTest, OversizedTruncatedAndStalledAnswersGiveErrorPages) {
   EXPECT_NE(Title(window.get()), "Page could not be loaded");
 }
 
+TEST_F(EngineBadInputTest, AHundredMegabytePageStopsAtTheDefaultSizeLimit) {
+  ComPtr<IWebBrowser2> window = OpenWindow();
+  std::string url = site_.url("/big?bytes=" + std::to_string(100 << 20));
+  ASSERT_EQ(Navigate(window.get(), url), S_OK);
+  ExpectComplete(window.get());
+  EXPECT_EQ(Title(window.get()), "Page could not be loaded");
+}
+
 TEST_F(EngineBadInputTest, FramesThatIncludeEachOtherStop) {
   WriteFile("a.html", "<p>a</p><iframe src=b.html></iframe>");
   WriteFile("b.html", "<p>b</p><iframe src=a.html></iframe><frame src=b.html>");
