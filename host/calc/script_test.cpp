@@ -239,5 +239,13 @@ TEST_F(ScriptTest, TheFormattingExampleRuns) {
   EXPECT_NE(out_.str().find("Phone: (###) ###-####=5551234567\n"), std::string::npos);
 }
 
+TEST_F(ScriptTest, TheCalculationsExampleRuns) {
+  std::string path = std::string(LARKSPUR_SOURCE_DIR) + "/examples/calculations.lks";
+  EXPECT_EQ(RunFile(path), "words: 9");
+  EXPECT_EQ(out_.str().substr(0, out_.str().find("Good")),
+            "0.1 + 0.2: 0.3\nTotal: 64.77\nInitials: AL AT GH\n");
+  EXPECT_EQ(diagnostics_.str(), "");
+}
+
 }  // namespace
 }  // namespace larkspur_calc
