@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "../host/library/host_side.h"
@@ -10,6 +11,20 @@
 #include "../platform/system/test_support.h"
 #include "../plugin/format_preference.h"
 #include "../plugin/plugin_testing.h"
+
+namespace {
+// When set, arrays asked for without exceptions are refused, as when memory runs out.
+bool refuse_nothrow_arrays = false;
+}  // namespace
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  if (refuse_nothrow_arrays) return nullptr;
+  try {
+    return ::operator new[](size);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -124,6 +139,18 @@ TEST_F(FormatDialogTest, CancelEscapeAndCloseChangeNothing) {
     EXPECT_EQ(Preference(), kDefault);
     EXPECT_EQ(StoredPattern(), kDefault);
   }
+}
+
+TEST_F(FormatDialogTest, NoMemoryForThePatternBeepsTwiceAndCancels) {
+  ScriptedUser user;
+  user.Replace(u"#-#").Press(IDOK).Type(u"never typed");
+  refuse_nothrow_arrays = true;
+  RunPreferencesMessage();
+  refuse_nothrow_arrays = false;
+  EXPECT_EQ(user.beeps(), 2);
+  EXPECT_EQ(user.pending(), 1u);  // the dialog closed at OK
+  EXPECT_EQ(Preference(), kDefault);
+  EXPECT_EQ(StoredPattern(), kDefault);
 }
 
 TEST_F(FormatDialogTest, TabOrderIsFieldOkCancel) {
