@@ -2,6 +2,7 @@
 // Gumbo's own parse of the same bytes, and a collection walk with item and outerHTML per element.
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,10 +22,15 @@ std::string RealisticPage(size_t bytes) {
   std::string page = "<!DOCTYPE html><html><head><title>Bench</title></head><body>";
   for (int i = 0; page.size() < bytes; ++i) {
     std::string n = std::to_string(i);
-    page += "<h2 id=h" + n + ">Section " + n + "</h2><p class=text>Some <b>bold</b> and <a href='/p" +
-            n + "'>a link</a> &amp; text that runs on for a while, as pages do.</p>"
-            "<table><tr><td>cell</td><td>" + n + "</td></tr><tr><td>x</td><td>y</td></tr></table>"
-            "<form action=/f><input name=q" + n + " value=v><select name=s><option>a<option>b"
+    page += "<h2 id=h" + n + ">Section " + n +
+            "</h2><p class=text>Some <b>bold</b> and <a href='/p" + n +
+            "'>a link</a> &amp; text that runs on for a while, as pages do.</p>"
+            "<table><tr><td>cell</td><td>" +
+            n +
+            "</td></tr><tr><td>x</td><td>y</td></tr></table>"
+            "<form action=/f><input name=q" +
+            n +
+            " value=v><select name=s><option>a<option>b"
             "</select></form><ul><li>one<li>two</ul>";
   }
   return page + "</body></html>";
@@ -125,6 +131,33 @@ BENCHMARK(BM_CollectionWalk)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// The heap a loaded page holds, per node (elements and their text nodes), beyond its text: a
+// page of `count` divs, each with a short text.
+void BM_PageMemory(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  std::string html = "<body>";
+  size_t text_bytes = 0;
+  for (int64_t i = 0; i < count; ++i) {
+    std::string text = "item " + std::to_string(i);
+    text_bytes += text.size();
+    html += "<div class=row>" + text + "</div>";
+  }
+  std::string url = WritePage("memory" + std::to_string(count) + ".html", html);
+  double bytes_per_node = 0;
+  for (auto _ : state) {
+    ComPtr<IWebBrowser2> window = NewWindow();
+    malloc_trim(0);
+    size_t before = mallinfo2().uordblks;
+    Navigate(window.get(), url);
+    size_t after = mallinfo2().uordblks;
+    bytes_per_node = (static_cast<double>(after - before) - text_bytes) / (2.0 * count);
+    window->Quit();
+  }
+  state.counters["bytes_per_node"] = bytes_per_node;
+  std::filesystem::remove(url.substr(7));
+}
+BENCHMARK(BM_PageMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
