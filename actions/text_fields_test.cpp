@@ -1,5 +1,9 @@
 // Lksp_InputText, Lksp_InputTextItem and Lksp_TextArea against scripted pages.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
 
 #include "../platform/fakes/page_fixture.h"
 #include "../plugin/handlers.h"
@@ -161,6 +165,22 @@ TEST_F(TextFieldsTest, WithoutABrowserNothingHappens) {
   }
   fake::ExpectCleanCall(CallHandler(Lksp_TextArea, {u"notes", u"v"}));
   EXPECT_EQ(user->value, u"");
+}
+
+TEST_F(TextFieldsTest, AFailureIsLoggedWithoutTheValueTyped) {
+  const std::string log =
+      (std::filesystem::temp_directory_path() /
+       ("larkspur-functions-" + std::to_string(std::random_device()()) + ".log"))
+          .string();
+  {
+    fake::ScopedEnvironment debug_log("LARKSPUR_DEBUG_LOG", log);
+    user->failures["put_value"] = E_ACCESSDENIED;
+    CallHandler(Lksp_InputText, {u"login", u"user", u"s3cret-value"});
+  }
+  const std::string written = fake::ReadWholeFile(log);
+  std::filesystem::remove(log);
+  EXPECT_EQ(written, "Lksp_InputText: browser error 0x80070005 on IHTMLInputElement\n");
+  EXPECT_THAT(written, ::testing::Not(::testing::HasSubstr("s3cret")));
 }
 
 TEST_F(TextFieldsTest, HostFaultsAreContained) {
