@@ -115,21 +115,44 @@ Value PatternCount(const Arguments& a, size_t) {
   return Integer(count);
 }
 
+// Substitute ( text ; search ; replace ) or ( text ; [ search1 ; replace1 ] ; … ): each pair in
+// turn, on the text the pairs before it left, with case.
 Value Substitute(const Arguments& a, size_t offset) {
   std::u16string text = a[0].AsText();
-  std::u16string search = a[1].AsText();
-  std::u16string replacement = a[2].AsText();
-  if (search.empty()) return Text(std::move(text));
+  for (size_t pair = 1; pair + 1 < a.size(); pair += 2) {
+    std::u16string search = a[pair].AsText();
+    std::u16string replacement = a[pair + 1].AsText();
+    if (search.empty()) continue;
+    std::u16string out;
+    size_t start = 0;
+    for (size_t at = text.find(search); at != std::u16string::npos; at = text.find(search, start)) {
+      out.append(text, start, at - start);
+      out += replacement;
+      start = at + search.size();
+      if (out.size() > kMaxTextUnits) throw CalcError(kErrorCalculation, "text too long", offset);
+    }
+    out.append(text, start);
+    text = std::move(out);
+  }
+  return Text(std::move(text));
+}
+
+// The non-empty values, one a line.
+Value List(const Arguments& a, size_t offset) {
   std::u16string out;
-  size_t start = 0;
-  for (size_t at = text.find(search); at != std::u16string::npos; at = text.find(search, start)) {
-    out.append(text, start, at - start);
-    out += replacement;
-    start = at + search.size();
+  for (const Value& value : a) {
+    std::u16string text = value.AsText();
+    if (text.empty()) continue;
+    if (!out.empty()) out.push_back(u'\n');
+    out += text;
     if (out.size() > kMaxTextUnits) throw CalcError(kErrorCalculation, "text too long", offset);
   }
-  out.append(text, start);
   return Text(std::move(out));
+}
+
+Value Floor(const Arguments& a, size_t) { return Number(a[0].AsNumber().Floor()); }
+Value Ceiling(const Arguments& a, size_t) {
+  return Number(a[0].AsNumber().Negated().Floor().Negated());
 }
 
 Value Trim(const Arguments& a, size_t) {
@@ -273,6 +296,7 @@ const std::array kFunctions = {
     BuiltinFunction{"Abs", 1, 1, kEager, Abs, "Abs ( number )"},
     BuiltinFunction{"Case", 2, -1, FunctionForm::kCase, nullptr,
                     "Case ( test1 ; result1 { ; test2 ; result2 ; … ; defaultResult } )"},
+    BuiltinFunction{"Ceiling", 1, 1, kEager, Ceiling, "Ceiling ( number )"},
     BuiltinFunction{"Char", 1, 1, kEager, Char, "Char ( number )"},
     BuiltinFunction{"Choose", 2, -1, FunctionForm::kChoose, nullptr,
                     "Choose ( test ; result0 { ; result1 ; … } )"},
@@ -280,6 +304,7 @@ const std::array kFunctions = {
     BuiltinFunction{"Evaluate", 1, 1, FunctionForm::kEvaluate, nullptr, "Evaluate ( expression )"},
     BuiltinFunction{"Exact", 2, 2, kEager, Exact, "Exact ( originalText ; comparisonText )"},
     BuiltinFunction{"Filter", 2, 2, kEager, Filter, "Filter ( textToFilter ; filterText )"},
+    BuiltinFunction{"Floor", 1, 1, kEager, Floor, "Floor ( number )"},
     BuiltinFunction{"GetAsNumber", 1, 1, kEager, GetAsNumber, "GetAsNumber ( text )"},
     BuiltinFunction{"GetAsText", 1, 1, kEager, GetAsText, "GetAsText ( data )"},
     BuiltinFunction{"GetValue", 2, 2, kEager, GetValue, "GetValue ( listOfValues ; valueNumber )"},
@@ -289,6 +314,7 @@ const std::array kFunctions = {
     BuiltinFunction{"IsEmpty", 1, 1, kEager, IsEmpty, "IsEmpty ( value )"},
     BuiltinFunction{"Left", 2, 2, kEager, Left, "Left ( text ; numberOfCharacters )"},
     BuiltinFunction{"Length", 1, 1, kEager, Length, "Length ( text )"},
+    BuiltinFunction{"List", 1, -1, kEager, List, "List ( field1 { ; field2 ; … } )"},
     BuiltinFunction{"Lower", 1, 1, kEager, Lower, "Lower ( text )"},
     BuiltinFunction{"Middle", 3, 3, kEager, Middle,
                     "Middle ( text ; startCharacter ; numberOfCharacters )"},
@@ -301,8 +327,9 @@ const std::array kFunctions = {
     BuiltinFunction{"Quote", 1, 1, kEager, Quote, "Quote ( text )"},
     BuiltinFunction{"Right", 2, 2, kEager, Right, "Right ( text ; numberOfCharacters )"},
     BuiltinFunction{"Round", 2, 2, kEager, Round, "Round ( number ; precision )"},
-    BuiltinFunction{"Substitute", 3, 3, kEager, Substitute,
-                    "Substitute ( text ; searchString ; replaceString )"},
+    BuiltinFunction{"Substitute", 3, -1, kEager, Substitute,
+                    "Substitute ( text ; searchString ; replaceString ) or "
+                    "Substitute ( text ; [ search1 ; replace1 ] { ; [ search2 ; replace2 ] … } )"},
     BuiltinFunction{"Trim", 1, 1, kEager, Trim, "Trim ( text )"},
     BuiltinFunction{"Truncate", 2, 2, kEager, Truncate, "Truncate ( number ; precision )"},
     BuiltinFunction{"Upper", 1, 1, kEager, Upper, "Upper ( text )"},

@@ -454,8 +454,9 @@ class Parser {
     return false;
   }
 
-  // Arguments of a call, from "(" to ")".
-  std::vector<NodePtr> ParseArguments() {
+  // Arguments of a call, from "(" to ")". With `pairs`, an argument may be a bracketed pair
+  // "[ a ; b ]" that counts as two (Substitute's list form).
+  std::vector<NodePtr> ParseArguments(bool pairs = false) {
     size_t open = current_.offset;
     Advance();  // (
     std::vector<NodePtr> arguments;
@@ -464,7 +465,11 @@ class Parser {
       return arguments;
     }
     while (true) {
-      arguments.push_back(ParseExpression());
+      if (pairs && current_.type == TokenType::kLeftBracket) {
+        ParsePair(arguments);
+      } else {
+        arguments.push_back(ParseExpression());
+      }
       if (current_.type == TokenType::kSeparator) {
         Advance();
         continue;
@@ -473,6 +478,24 @@ class Parser {
       break;
     }
     return arguments;
+  }
+
+  void ParsePair(std::vector<NodePtr>& arguments) {
+    size_t open = current_.offset;
+    Advance();  // [
+    arguments.push_back(ParseExpression());
+    if (current_.type != TokenType::kSeparator) {
+      throw CalcError(kErrorOperatorExpected, "\";\" is expected here", current_.offset);
+    }
+    Advance();
+    arguments.push_back(ParseExpression());
+    if (current_.type != TokenType::kRightBracket) {
+      throw CalcError(
+          current_.type == TokenType::kEnd ? kErrorUnbalancedParenthesis : kErrorOperatorExpected,
+          current_.type == TokenType::kEnd ? "\"[\" is not closed" : "\"]\" is expected here",
+          current_.type == TokenType::kEnd ? open : current_.offset);
+    }
+    Advance();
   }
 
   NodePtr ParseCall(const Token& name) {
@@ -485,8 +508,15 @@ class Parser {
     if (const BuiltinFunction* builtin = FindBuiltin(key)) {
       node->kind = Node::Kind::kBuiltin;
       node->builtin = builtin;
-      node->children = ParseArguments();
+      bool substitute = key == u"substitute";
+      node->children = ParseArguments(substitute);
       CheckCount(*builtin, node->children.size(), name.offset);
+      if (substitute && node->children.size() % 2 == 0) {
+        throw CalcError(kErrorTooManyArguments,
+                        "Substitute takes search and replace texts in pairs: " +
+                            std::string(builtin->prototype),
+                        name.offset);
+      }
       return node;
     }
     if (lookup_ && lookup_(name.text)) {
