@@ -103,6 +103,15 @@ TEST_F(InputValuesTest, FramesAndMissingBrowser) {
   EXPECT_EQ(CallHandler(Lksp_GetImgProp, {u"0", u"0"}).kind, DataKind::kUnset);
 }
 
+TEST_F(InputValuesTest, TextCrossesThroughTheCodePageBothWays) {
+  // A character the code page lacks becomes '?' on the way in and on the way out.
+  fake::ScopedEnvironment code_page("LARKSPUR_CODEPAGE", "WINDOWS-1252");
+  CallHandler(Lksp_InputText, {u"", u"user", u"caf\u00e9 \u2603"});
+  EXPECT_EQ(page->elements[1]->value, u"caf\u00e9 ?");
+  page->elements[1]->value = u"\u20ac\u2603";
+  EXPECT_EQ(CallHandler(Lksp_GetInputTagText, {u"", u"user"}).text, u"\u20ac?");
+}
+
 TEST_F(InputValuesTest, HostFaultsAreContained) {
   fake::ExpectHostFaultsContained(Lksp_GetInputTagText, {u"login", u"user"}, [] {});
   fake::ExpectHostFaultsContained(Lksp_GetImgProp, {u"0", u"1"}, [] {});
