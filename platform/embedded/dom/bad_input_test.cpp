@@ -142,3 +142,23 @@ TEST(BadInput, CutOffMarkupGivesAWholeDocument) {
 
 }  // namespace
 }  // namespace embedded::dom
+
+namespace embedded::dom {
+namespace {
+
+// SVG breaking out into HTML inside a fragment once aborted the process in the parser library.
+TEST(BadInput, SvgBreakingOutOfAFragmentParses) {
+  const char* contexts[] = {"body", "div", "td", "p", "span", "form", "li"};
+  const char* markup = "<svg><head><title><table></table></title></svg>x";
+  for (const char* name : contexts) {
+    auto document = ParseDocument("<table><tr><td></table>");
+    Element* context = document->CreateElement(name);
+    document->body()->AppendChild(context);
+    SetInnerHtml(*context, markup);
+    EXPECT_EQ(SerializeInner(*context), "<svg></svg><title>&lt;table&gt;&lt;/table&gt;</title>x")
+        << name;
+  }
+}
+
+}  // namespace
+}  // namespace embedded::dom

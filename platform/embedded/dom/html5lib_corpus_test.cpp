@@ -97,7 +97,7 @@ std::string ParseAndDump(const CorpusCase& test) {
 }
 
 // Raise it when the parser gets better; never lower it to make a change pass.
-constexpr int kPassFloor = 1704;
+constexpr int kPassFloor = 1705;
 
 TEST(Html5libCorpus, TreeConstructionPassesAtLeastTheRecordedFloor) {
   fs::path directory = CorpusDirectory();

@@ -341,7 +341,59 @@ std::shared_ptr<Document> ParseDocument(std::string_view utf8) {
   return document;
 }
 
+namespace {
+
+// Debian's Gumbo is built with assertions, and its fragment mode trips one (aborting the
+// process) on some SVG content that breaks out into HTML. Its document mode has no such fault,
+// so a fragment with SVG in an ordinary flow context is parsed as the content of a document's
+// body instead, which builds the same nodes for such contexts.
+bool ParseAsBodyContent(const Element& context, std::string_view utf8) {
+  if (context.name_space() != Namespace::kHtml) return false;
+  static constexpr std::string_view kOwnParsing[] = {
+      "html",    "head",     "table",  "tbody",    "thead",    "tfoot",     "tr",
+      "caption", "colgroup", "select", "frameset", "textarea", "title",     "script",
+      "style",   "xmp",      "iframe", "noembed",  "noframes", "plaintext", "template"};
+  for (std::string_view name : kOwnParsing) {
+    if (context.local_name() == name) return false;
+  }
+  for (size_t i = 0; i + 4 <= utf8.size(); ++i) {
+    if (utf8[i] != '<') continue;
+    std::string name(utf8.substr(i + 1, 3));
+    LowerAscii(name);
+    if (name == "svg") return true;
+  }
+  return false;
+}
+
+int DepthOf(const Node& node) {
+  int depth = 0;
+  for (const Node* up = &node; up->parent() != nullptr; up = up->parent()) ++depth;
+  return depth;
+}
+
+}  // namespace
+
 std::vector<Node*> ParseFragment(const Element& context, std::string_view utf8) {
+  std::vector<Node*> nodes;
+  // The new nodes go under the context, wherever it is: the depth bound counts from there.
+  int context_depth = DepthOf(context);
+  TreeCopier copier(context.document());
+
+  if (ParseAsBodyContent(context, utf8)) {
+    std::string document = "<!DOCTYPE html><body>";
+    document.append(utf8);
+    GumboParse parse;
+    RunGumbo(parse, document, GUMBO_TAG_LAST, GUMBO_NAMESPACE_HTML);
+    const GumboVector& children = parse.output->root->v.element.children;
+    for (unsigned int i = 0; i < children.length; ++i) {
+      const auto* child = static_cast<const GumboNode*>(children.data[i]);
+      if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == GUMBO_TAG_BODY) {
+        copier.CopyChildren(child, nullptr, context_depth, &nodes);
+      }
+    }
+    return nodes;
+  }
+
   GumboTag tag = GUMBO_TAG_UNKNOWN;
   GumboNamespaceEnum ns = GUMBO_NAMESPACE_HTML;
   switch (context.name_space()) {
@@ -360,15 +412,10 @@ std::vector<Node*> ParseFragment(const Element& context, std::string_view utf8) 
 
   GumboParse parse;
   RunGumbo(parse, utf8, tag, ns);
-  std::vector<Node*> nodes;
   // The fragment's nodes are the children of the html element Gumbo puts around them.
   const GumboNode* root = parse.output->root;
   if (root == nullptr) return nodes;
-  // Depth: the new nodes go under the context, wherever it is; bound from its own depth.
-  int context_depth = 0;
-  for (const Node* node = &context; node->parent() != nullptr; node = node->parent())
-    ++context_depth;
-  TreeCopier(context.document()).CopyChildren(root, nullptr, context_depth, &nodes);
+  copier.CopyChildren(root, nullptr, context_depth, &nodes);
   return nodes;
 }
 
