@@ -13,7 +13,7 @@ struct DataDeleter {
 
 std::optional<fmx_host::RegisteredFunction> FindRegisteredFunction(std::u16string_view name) {
   const fmx_host::RegisteredFunction* function = fmx_host::FindFunction(name);
-  if (function == nullptr || function->unregistered) return std::nullopt;
+  if (function == nullptr) return std::nullopt;  // unregistered ones only when kept
   return *function;
 }
 

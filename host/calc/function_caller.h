@@ -17,7 +17,8 @@ std::optional<fmx_host::RegisteredFunction> FindRegisteredFunction(std::u16strin
 class FunctionCaller {
  public:
   virtual ~FunctionCaller() = default;
-  // A copy of the callable function registered under `name` (case-insensitive), or null.
+  // A copy of the callable function registered under `name` (case-insensitive), or null. With
+  // fmx_host::KeepUnregistered on, functions the plug-in removed again are found too.
   virtual std::optional<fmx_host::RegisteredFunction> Find(std::u16string_view name) = 0;
   // Calls the function's handler with `arguments` in `env`; the caller has checked the count.
   virtual larkspur_host::CallOutcome Call(const fmx_host::RegisteredFunction& function,
