@@ -90,6 +90,37 @@ TEST_F(EngineFormsTest, CheckBoxesToggleAndFocusIsGiven) {
   EXPECT_EQ(CallHandler(Lksp_Setfocus, {u"input", u"1"}).text, u"2");
 }
 
+TEST_F(EngineFormsTest, ControlsOfTheWrongKindAreLeftAlone) {
+  Open(
+      "<form name=f><input name=dup value=a><input name=dup value=b>"
+      "<input name=text value=t><textarea name=area>x</textarea><select name=list></select>"
+      "<input type=checkbox name=box></form>");
+  struct Case {
+    const char* name;
+    FMX_ExternalFunctionHandler handler;
+    std::initializer_list<std::u16string_view> arguments;
+  };
+  const Case cases[] = {
+      {"a name two inputs share", Lksp_InputText, {u"", u"dup", u"changed"}},
+      {"a text area is no input", Lksp_InputText, {u"f", u"area", u"changed"}},
+      {"an input is no text area", Lksp_TextArea, {u"text", u"changed"}},
+      {"a text input is no button", Lksp_Button, {u"f", u"text"}},
+      {"a text input is no check box", Lksp_Boolean, {u"text", u"0", u"1"}},
+      {"a check box is no list", Lksp_SelectBox, {u"box", u"0", u"1"}},
+  };
+  const std::u16string before = CallHandler(Lksp_GetHTML, {u"form", u"0"}).text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::HostCall call(c.arguments);
+    auto outcome = call.Run(c.handler);
+    fake::ExpectCleanCall(outcome);
+    EXPECT_EQ(outcome.kind, DataKind::kUnset);
+  }
+  EXPECT_EQ(CallHandler(Lksp_GetHTML, {u"form", u"0"}).text, before);
+  EXPECT_EQ(CallHandler(Lksp_GetInputTagText, {u"f", u"text"}).text, u"t");
+  EXPECT_EQ(CallHandler(Lksp_GetHTMLItem, {u"textarea", u"0", u"1"}).text, u"x");
+}
+
 TEST_F(EngineFormsTest, ElementsRefusingAnInterfaceAreLeftAlone) {
   Open("<a id=first href=#>x</a><a id=second href=#>target</a>");
   embedded::TestHook_RefuseInterface("first", IID_IHTMLElement);
