@@ -60,6 +60,12 @@ y</textarea><input type=submit id=go name=s value=S></form>)"},
     {"submitter overrides", "utf-8",
      R"(<form action=/nowhere method=get><input name=q value=1>
 <button id=go formaction=/echo formmethod=post name=b value=v>go</button></form>)"},
+    {"form moved out of a table", "utf-8",
+     R"(<table><form action=/echo method=post><tr><td><input name=x value=1></td>
+<td><input type=submit id=go name=s value=S></td></tr></form></table><input name=outside value=2>)"},
+    {"form closed with its cell", "utf-8",
+     R"(<table><tr><td><form action=/echo><input name=a value=1></td><td><input name=b value=2>
+<input type=submit id=go></td></tr></table></form><input name=after value=3>)"},
     {"submit() without a submitter", "utf-8",
      R"(<form action=/echo method=post><input name=q value=1><input type=submit name=s value=S></form>)"},
 };

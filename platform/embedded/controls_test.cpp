@@ -195,5 +195,32 @@ TEST_F(ControlsTest, SubmitButtonsSubmitWithThemselvesAsSubmitter) {
   EXPECT_EQ(Read([&](BSTR* s) { return window->get_LocationURL(s); }), page);
 }
 
+// Forms opened inside tables: the parser moves the form out of the table, or closes it with its
+// cell, yet the controls that follow still belong to it, as in browsers.
+TEST_F(ControlsTest, FormsOpenedInTablesKeepTheirControls) {
+  ComPtr<IWebBrowser2> window = OpenPage(
+      "<table><form id=moved><tr><td><input name=x></td></tr></form></table>"
+      "<table><tr><td><form id=split><input name=a></td><td><input name=b></td></tr></table>"
+      "</form><input name=after>");
+  auto length_of = [&](const char16_t* id) {
+    ComPtr<IHTMLFormElement> form;
+    EXPECT_EQ(ById(window.get(), id).As(&form), S_OK);
+    LONG length = -1;
+    EXPECT_EQ(form->get_length(&length), S_OK);
+    return length;
+  };
+  EXPECT_EQ(length_of(u"moved"), 1);
+  EXPECT_EQ(length_of(u"split"), 2);
+  ComPtr<IHTMLFormElement> split;
+  ASSERT_EQ(ById(window.get(), u"split").As(&split), S_OK);
+  ComPtr<IDispatch> b, after;
+  EXPECT_EQ(split->item(*Variant::String(BStr(u"b")).get(), OmittedArgumentValue(), b.put()), S_OK);
+  EXPECT_TRUE(b);
+  EXPECT_EQ(
+      split->item(*Variant::String(BStr(u"after")).get(), OmittedArgumentValue(), after.put()),
+      S_OK);
+  EXPECT_FALSE(after);
+}
+
 }  // namespace
 }  // namespace embedded::testing

@@ -164,6 +164,61 @@ bool IsDisabled(const dom::Element& element) {
   return false;
 }
 
+namespace {
+
+// The node before `node` in tree order (its previous sibling's last descendant, or its parent).
+const dom::Node* PreviousInTreeOrder(const dom::Node* node) {
+  const dom::Node* previous = node->previous_sibling();
+  if (!previous) return node->parent();
+  while (previous->last_child()) previous = previous->last_child();
+  return previous;
+}
+
+// Whether any form of the document sits inside a table. Cached for the last document and version
+// asked about; the cache holds no pointer it would follow, so a stale answer can only cost a scan
+// or miss an association, never touch freed memory.
+bool HasFormInTable(const dom::Document& document) {
+  static const dom::Document* cached_document = nullptr;
+  static uint64_t cached_version = 0;
+  static bool cached_answer = false;
+  if (cached_document == &document && cached_version == document.version()) return cached_answer;
+  bool answer = false;
+  for (const dom::Node* node = document.first_child(); node && !answer;
+       node = node->NextInTreeOrder(&document)) {
+    const dom::Element* element = node->as_element();
+    if (!element || !element->IsHtml("form")) continue;
+    for (const dom::Node* up = element->parent(); up && !answer; up = up->parent())
+      answer = up->is_element() && up->as_element()->IsHtml("table");
+  }
+  cached_document = &document;
+  cached_version = document.version();
+  cached_answer = answer;
+  return answer;
+}
+
+// The form a parser associates with a control that is not inside it: the HTML standard's form
+// element pointer keeps a form opened in a table (and moved out of it, or closed with its cell)
+// the owner of the controls parsed after it until its end tag. The tree does not keep end tags,
+// so this takes the nearest form before the control inside the same outermost table.
+// AD-HOC: a control after the form's end tag but in the same table is associated too.
+dom::Element* ParserAssociatedForm(const dom::Element& control) {
+  const dom::Element* table = nullptr;
+  for (const dom::Node* node = control.parent(); node; node = node->parent())
+    if (node->is_element() && node->as_element()->IsHtml("table")) table = node->as_element();
+  if (!table || !HasFormInTable(control.document())) return nullptr;
+  constexpr int kMaxNodesScanned = 10000;  // keeps a lookup bounded on huge tables
+  const dom::Node* node = &control;
+  for (int scanned = 0; scanned < kMaxNodesScanned; ++scanned) {
+    node = PreviousInTreeOrder(node);
+    if (!node || node == table) return nullptr;
+    const dom::Element* element = node->as_element();
+    if (element && element->IsHtml("form")) return const_cast<dom::Element*>(element);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 dom::Element* FormOwner(const dom::Element& element) {
   if (IsListed(element)) {
     if (const std::string* form_id = element.GetAttribute("form")) {
@@ -181,7 +236,7 @@ dom::Element* FormOwner(const dom::Element& element) {
     dom::Element* ancestor = node->as_element();
     if (ancestor && ancestor->IsHtml("form")) return ancestor;
   }
-  return nullptr;
+  return IsListed(element) ? ParserAssociatedForm(element) : nullptr;
 }
 
 std::vector<dom::Element*> ListedElements(const dom::Element& form) {

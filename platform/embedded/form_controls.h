@@ -31,7 +31,8 @@ bool IsListed(const dom::Element& element);
 bool IsDisabled(const dom::Element& element);
 
 // https://html.spec.whatwg.org/#form-owner: the form named by the form attribute when there is
-// one (null when it names no form), else the nearest form ancestor.
+// one (null when it names no form), else the nearest form ancestor, else the form the parser
+// associated it with (a form opened inside a table keeps the controls that follow it there).
 dom::Element* FormOwner(const dom::Element& element);
 // The form's listed elements, in tree order (through the whole document, for form=).
 std::vector<dom::Element*> ListedElements(const dom::Element& form);
