@@ -680,14 +680,12 @@ ScopedScriptedBrowser::ScopedScriptedBrowser() {
                            *object = static_cast<IWebBrowser2*>(browser.detach());
                            return S_OK;
                          });
-  com_registry::Register(CLSID_ShellWindows, u"Shell.Application.Windows",
-                         [](IUnknown** object) -> HRESULT {
-                           *object = nullptr;
-                           if (FAILED(CurrentScene().shell_create_status))
-                             return CurrentScene().shell_create_status;
-                           *object = static_cast<IShellWindows*>(new ShellWindows());
-                           return S_OK;
-                         });
+  com_registry::Register(CLSID_ShellWindows, u"ShellWindows", [](IUnknown** object) -> HRESULT {
+    *object = nullptr;
+    if (FAILED(CurrentScene().shell_create_status)) return CurrentScene().shell_create_status;
+    *object = static_cast<IShellWindows*>(new ShellWindows());
+    return S_OK;
+  });
 }
 
 ScopedScriptedBrowser::~ScopedScriptedBrowser() {
