@@ -309,6 +309,11 @@ class FileParser {
     return source_.size();
   }
 
+  bool HasLabel(Part part, std::string_view label) const {
+    size_t begin = SkipBlanks(source_, part.begin, part.end);
+    return LowerAscii(std::string_view(source_).substr(begin, label.size())) == label;
+  }
+
   // A part without its label ("Value:", "Result:", …), trimmed.
   Part Unlabelled(Part part, std::initializer_list<const char*> labels) const {
     size_t begin = SkipBlanks(source_, part.begin, part.end);
@@ -358,13 +363,18 @@ class FileParser {
         step.value = Calculation(Unlabelled(parts[0], {}));
         break;
       case Kind::kPerformScript: {
-        ExpectParts(parts, 1, 2, offset);
-        Part name = Unlabelled(parts[0], {"name:"});
-        step.value = Calculation(name);
-        if (step.value->kind == Node::Kind::kLiteral && !step.value->literal.is_number()) {
+        ExpectParts(parts, 1, 3, offset);
+        step.value = Calculation(Unlabelled(parts[0], {"name:"}));
+        for (size_t i = 1; i < parts.size(); ++i) {
+          NodePtr& slot = HasLabel(parts[i], "from file:") ? step.file : step.parameter;
+          if (slot) throw CalcError(kErrorScriptStep, "a part given twice", parts[i].begin);
+          slot = Calculation(Unlabelled(parts[i], {"from file:", "parameter:"}));
+        }
+        // A script of this file named by a text is looked for when the file is read.
+        if (!step.file && step.value->kind == Node::Kind::kLiteral &&
+            !step.value->literal.is_number()) {
           step.literal_target = step.value->literal.text();
         }
-        if (parts.size() == 2) step.parameter = Calculation(Unlabelled(parts[1], {"parameter:"}));
         break;
       }
       case Kind::kExitScript:

@@ -28,7 +28,7 @@ struct ScriptStep {
     kLoop,
     kExitLoopIf,     // value is the test; jump: the step after End Loop
     kEndLoop,        // jump: the first step of the loop
-    kPerformScript,  // value is the script's name; parameter
+    kPerformScript,  // value is the script's name; file (may be absent); parameter
     kExitScript,     // value is the result (may be absent)
     kShowDialog,     // title and value (the message)
     kPause,          // value is the duration in seconds (may be absent)
@@ -41,6 +41,7 @@ struct ScriptStep {
   NodePtr value;
   NodePtr title;
   NodePtr parameter;
+  NodePtr file;                                  // Perform Script [ … ; from file: … ]
   std::optional<std::u16string> literal_target;  // Perform Script with a text literal name
   size_t jump = 0;
   size_t end = 0;

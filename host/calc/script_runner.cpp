@@ -152,12 +152,23 @@ bool ScriptRunner::RunSteps(const ScriptFile& file, const Script& script, RunOut
         case Kind::kPerformScript: {
           std::u16string name = engine_.EvaluateNode(*step.value).AsText();
           Value parameter = step.parameter ? engine_.EvaluateNode(*step.parameter) : Value();
-          const Script* target = file.Find(name);
+          const ScriptFile* target_file = &file;
+          if (step.file) {
+            std::u16string file_name = engine_.EvaluateNode(*step.file).AsText();
+            target_file = FindFile(file_name);
+            if (target_file == nullptr) {
+              throw CalcError(kErrorFileMissing,
+                              "no script file \"" + Utf16ToUtf8(file_name) + "\"", step.offset);
+            }
+          }
+          const Script* target = target_file->Find(name);
           if (target == nullptr) {
             throw CalcError(kErrorScriptMissing,
-                            "no script \"" + Utf16ToUtf8(name) + "\" in this file", step.offset);
+                            "no script \"" + Utf16ToUtf8(name) + "\" in " +
+                                (target_file == &file ? "this file" : target_file->path),
+                            step.offset);
           }
-          RunOutcome called = Run(file, *target, std::move(parameter));
+          RunOutcome called = Run(*target_file, *target, std::move(parameter));
           if (!called.ok) return false;
           engine_.script_result = called.result;
           break;

@@ -82,6 +82,30 @@ End Script
   EXPECT_EQ(diagnostics_.str(), "");
 }
 
+TEST_F(ScriptTest, PerformsScriptsOfOtherFiles) {
+  Write("helpers.lks",
+        "Script \"Twice\"\nExit Script [ Get ( ScriptParameter ) * 2 ]\nEnd Script\n");
+  std::string path = Write("caller.lks", R"(Script "Main"
+Perform Script [ "Twice" ; from file: "helpers" ; Parameter: 21 ]
+Set Variable [ $first ; Get ( ScriptResult ) ]
+Perform Script [ "twice" ; Parameter: 5 ; From File: "helpers.lks" ]
+Exit Script [ Result: $first & "," & Get ( ScriptResult ) ]
+End Script
+Script "Missing file"
+Perform Script [ "Twice" ; from file: "nowhere" ]
+End Script
+Script "Missing script"
+Perform Script [ "Thrice" ; from file: "helpers" ]
+End Script
+)");
+  EXPECT_EQ(RunFile(path), "42,10");
+  EXPECT_EQ(RunFile(path, u"Missing file"), "failed");
+  EXPECT_NE(diagnostics_.str().find(":8:1: no script file \"nowhere\" (error 100)"),
+            std::string::npos);
+  EXPECT_EQ(RunFile(path, u"Missing script"), "failed");
+  EXPECT_NE(diagnostics_.str().find("helpers.lks (error 104)"), std::string::npos);
+}
+
 TEST_F(ScriptTest, BranchesAndNestedLoops) {
   std::string path = Write("grade.lks", R"(Script "Grade"
 If [ Get ( ScriptParameter ) ≥ 90 ]
