@@ -147,7 +147,7 @@ class FileParser {
       scripts.back().name = default_name;
     }
     Script* current = has_headers ? nullptr : &scripts.back();
-    size_t at = source_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    size_t at = TextStart();
     while (true) {
       at = SkipBlanks(source_, at, source_.size());
       if (at >= source_.size()) break;
@@ -206,13 +206,16 @@ class FileParser {
   }
 
  private:
+  // After a UTF-8 byte order mark.
+  size_t TextStart() const { return source_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
+
   size_t LineEnd(size_t at) const {
     size_t end = source_.find('\n', at);
     return end == std::string::npos ? source_.size() : end;
   }
 
   bool HasHeaders() const {
-    for (size_t at = 0; at < source_.size(); at = LineEnd(at) + 1) {
+    for (size_t at = TextStart(); at < source_.size(); at = LineEnd(at) + 1) {
       size_t begin = SkipBlanks(source_, at, LineEnd(at));
       if (HeaderName(begin, LineEnd(at))) return true;
     }

@@ -195,6 +195,14 @@ TEST_F(ScriptTest, AFailedStepStopsTheScriptAndPointsAtItsPlace) {
   EXPECT_EQ(engine_.last_error(), kErrorDivisionByZero);
 }
 
+TEST_F(ScriptTest, ReadsByteOrderMarksAndWindowsLineEnds) {
+  std::string path = Write("windows.lks",
+                           "\xEF\xBB\xBFScript \"W\"\r\nSet Variable [ $x ;\r\n  1 + 1 ]\r\n"
+                           "If [ $x = 2 ]\r\n  Exit Script [ Result: \"ok \" & $x ]\r\nEnd If\r\n"
+                           "End Script\r\n");
+  EXPECT_EQ(RunFile(path), "ok 2");
+}
+
 TEST_F(ScriptTest, FilesThatCannotBeReadAreRefusedWithTheirPlace) {
   struct Case {
     const char* text;
