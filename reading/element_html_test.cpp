@@ -90,6 +90,18 @@ TEST_F(ElementHtmlTest, GetHtmlDropsEverythingWhenOneElementFails) {
   }
 }
 
+TEST_F(ElementHtmlTest, GetHtmlFollowsACollectionThatShrinksDuringTheWalk) {
+  // The last element goes away once the first has been taken: the walk must end there.
+  fake::CurrentScene().after_collection_item = [](fake::Collection& elements) {
+    if (elements.elements.size() == 3) elements.elements.pop_back();
+  };
+  auto outcome = CallHandler(Lksp_GetHTML, {u"p", u"1"});
+  fake::CurrentScene().after_collection_item = nullptr;
+  fake::ExpectCleanCall(outcome);
+  EXPECT_EQ(outcome.kind, DataKind::kText);
+  EXPECT_EQ(outcome.text, u"x\n\r");
+}
+
 TEST_F(ElementHtmlTest, LongTextsComeBackWhole) {
   paragraphs[0]->inner_html = std::u16string(6000, u'z');
   EXPECT_EQ(CallHandler(Lksp_GetHTMLItem, {u"p", u"0", u"2"}).text.size(), 6000u);

@@ -74,6 +74,20 @@ TEST_F(KeywordPositionTest, AnElementThatRefusesAnInterfaceBeforeTheMatchEndsThe
   EXPECT_EQ(CallHandler(Lksp_GetItemNumByKeyword, {u"td", u"Order", u"1"}).text, u"3");
 }
 
+TEST_F(KeywordPositionTest, TheSearchFollowsACollectionThatGrows) {
+  // A matching element appears at the end while the search runs.
+  fake::CurrentScene().after_collection_item = [this](fake::Collection& elements) {
+    if (elements.elements.size() == 7) {
+      Element* late = page->Add(u"td");
+      late->inner_html = u"Late 7";
+      elements.elements.emplace_back(late);
+    }
+  };
+  auto outcome = CallHandler(Lksp_GetItemNumByKeyword, {u"td", u"Late", u"1"});
+  fake::CurrentScene().after_collection_item = nullptr;
+  EXPECT_EQ(outcome.text, u"7");
+}
+
 TEST_F(KeywordPositionTest, HostFaultsAreContained) {
   fake::ExpectHostFaultsContained(Lksp_GetItemNumByKeyword, {u"td", u"Order", u"2"}, [] {});
 }

@@ -357,7 +357,9 @@ HRESULT Collection::get_length(LONG* length) {
 }
 HRESULT Collection::item(VARIANT name, VARIANT, IDispatch** element) {
   if (HRESULT s = Calls().Enter("IHTMLElementCollection::item"); FAILED(s)) return s;
-  return ItemOf(elements, name, element);
+  const HRESULT status = ItemOf(elements, name, element);
+  if (CurrentScene().after_collection_item) CurrentScene().after_collection_item(*this);
+  return status;
 }
 
 // ---- FrameWindow ----------------------------------------------------------------------------

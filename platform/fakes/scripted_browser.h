@@ -50,6 +50,7 @@ class CallScript {
 CallScript& Calls();
 
 class Document;
+class Collection;
 
 // ---- Elements -------------------------------------------------------------------------------
 
@@ -283,6 +284,9 @@ struct Scene {
   // Set up of every browser created through the registry.
   std::function<void(Browser&)> on_new_browser;
   std::vector<ComPtr<Browser>> created;  // every browser created through the registry
+  // Called after every item call of an element collection, so that a test can make the page
+  // change while a handler walks it.
+  std::function<void(Collection&)> after_collection_item;
 
   // Adds a browser window to the window list, as if the user had opened it.
   Browser* OpenWindow(const ComPtr<Document>& page);
