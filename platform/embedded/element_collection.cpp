@@ -39,6 +39,12 @@ const std::vector<dom::Element*>& LiveElementList::elements() const {
   const dom::Document& document = root_->document();
   if (cached_ && cache_version_ == document.version()) return cache_;
   cache_.clear();
+  if (builder_) {
+    cache_ = builder_();
+    cache_version_ = document.version();
+    cached_ = true;
+    return cache_;
+  }
   for (const dom::Node* node = root_->first_child(); node; node = node->NextInTreeOrder(root_)) {
     if (!node->is_element()) continue;
     auto* element = const_cast<dom::Element*>(node->as_element());

@@ -21,10 +21,14 @@ using ElementFilter = std::function<bool(const dom::Element&)>;
 
 // The elements under `root` (root excluded) that pass the filter, in tree order, cached against
 // the document's version.
+// When a builder is given, it makes the list in one pass (for filters that would cost a walk
+// per element); the filter must then agree with it.
+using ElementListBuilder = std::function<std::vector<dom::Element*>()>;
+
 class LiveElementList {
  public:
-  LiveElementList(const dom::Node* root, ElementFilter filter)
-      : root_(root), filter_(std::move(filter)) {}
+  LiveElementList(const dom::Node* root, ElementFilter filter, ElementListBuilder builder = {})
+      : root_(root), filter_(std::move(filter)), builder_(std::move(builder)) {}
   const std::vector<dom::Element*>& elements() const;
   const dom::Node* root() const { return root_; }
   const ElementFilter& filter() const { return filter_; }
@@ -32,6 +36,7 @@ class LiveElementList {
  private:
   const dom::Node* root_;
   ElementFilter filter_;
+  ElementListBuilder builder_;
   mutable std::vector<dom::Element*> cache_;
   mutable uint64_t cache_version_ = 0;
   mutable bool cached_ = false;

@@ -206,7 +206,7 @@ dom::Element* ParserAssociatedForm(const dom::Element& control) {
   for (const dom::Node* node = control.parent(); node; node = node->parent())
     if (node->is_element() && node->as_element()->IsHtml("table")) table = node->as_element();
   if (!table || !HasFormInTable(control.document())) return nullptr;
-  constexpr int kMaxNodesScanned = 10000;  // keeps a lookup bounded on huge tables
+  constexpr int kMaxNodesScanned = 200000;  // keeps one lookup bounded on huge tables
   const dom::Node* node = &control;
   for (int scanned = 0; scanned < kMaxNodesScanned; ++scanned) {
     node = PreviousInTreeOrder(node);
@@ -240,10 +240,30 @@ dom::Element* FormOwner(const dom::Element& element) {
 }
 
 std::vector<dom::Element*> ListedElements(const dom::Element& form) {
+  // One pass in tree order, following the same rules as FormOwner; the form a parser associates
+  // with a control in a table is the last form seen inside the outermost table so far.
   std::vector<dom::Element*> listed;
-  ForEachElement(form.document(), [&](dom::Element& element) {
-    if (IsListed(element) && FormOwner(element) == &form) listed.push_back(&element);
-  });
+  const dom::Element* table = nullptr;
+  const dom::Element* table_form = nullptr;
+  const dom::Document& document = form.document();
+  for (const dom::Node* node = document.first_child(); node;
+       node = node->NextInTreeOrder(&document)) {
+    if (table && !node->IsInclusiveDescendantOf(table)) table = table_form = nullptr;
+    const dom::Element* element = node->as_element();
+    if (!element) continue;
+    if (!table && element->IsHtml("table")) table = element;
+    if (table && element->IsHtml("form")) table_form = element;
+    if (!IsListed(*element)) continue;
+    const dom::Element* owner = nullptr;
+    if (element->HasAttribute("form")) {
+      owner = FormOwner(*element);
+    } else {
+      for (const dom::Node* up = element->parent(); up && !owner; up = up->parent())
+        if (up->is_element() && up->as_element()->IsHtml("form")) owner = up->as_element();
+      if (!owner) owner = table_form;
+    }
+    if (owner == &form) listed.push_back(const_cast<dom::Element*>(element));
+  }
   return listed;
 }
 

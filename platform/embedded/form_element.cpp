@@ -11,9 +11,11 @@ const LiveElementList& HtmlElement::FormControls() {
   if (!form_controls_) {
     const dom::Element* form = element_;
     form_controls_ = std::make_unique<LiveElementList>(
-        &element_->document(), [form](const dom::Element& element) {
+        &element_->document(),
+        [form](const dom::Element& element) {
           return controls::IsListed(element) && controls::FormOwner(element) == form;
-        });
+        },
+        [form] { return controls::ListedElements(*form); });
   }
   return *form_controls_;
 }
