@@ -157,7 +157,10 @@ class Evaluation {
   Value Concatenation(const Node& node) {
     std::u16string text;
     for (const NodePtr& child : node.children) {
-      Value part = Eval(*child);
+      // Literal texts are appended where they stand, without a copy.
+      const bool literal = child->kind == Node::Kind::kLiteral;
+      Value evaluated = literal ? Value() : Eval(*child);
+      const Value& part = literal ? child->literal : evaluated;
       if (part.is_number()) {
         text += part.AsText();
       } else {
