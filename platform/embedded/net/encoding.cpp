@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 
+#include "encoding_decoders.h"
 #include "utf8.h"
 
 namespace embedded {
@@ -274,7 +275,9 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
     for (unsigned char b : bytes) AppendUtf8(b < 0x80 ? b : 0xF780 + (b - 0x80), out);
     return out;
   }
-  return DecodeWithIconv(bytes, name);
+  std::string out;
+  if (DecodeSingleByte(bytes, name, out) || DecodeMultiByte(bytes, name, out)) return out;
+  return DecodeWithIconv(bytes, name);  // ISO-2022-JP
 }
 
 std::string EncodeFromUtf8(std::string_view utf8, std::string_view encoding,

@@ -165,6 +165,49 @@ TEST(Encoding, DecodesLegacyEncodings) {
   }
 }
 
+// Where the standard's decoders differ from glibc's: how much a bad sequence consumes (an ASCII
+// byte after a lead is read again), bytes one side maps and the other does not, and entries of
+// the indexes that differ from glibc's tables.
+TEST(Encoding, DecodersFollowTheStandardsIndexesAndErrors) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    std::string bytes;
+    const char* encoding;
+    std::string utf8;
+  } cases[] = {
+      {"\x80\xA1", "Shift_JIS", "\xC2\x80\xEF\xBD\xA1"},
+      {"\x81 a", "Shift_JIS", fffd + " a"},
+      {"\x81\xFF"
+       "a",
+       "Shift_JIS", fffd + "a"},
+      {"\xF0\x40", "Shift_JIS", "\xEE\x80\x80"},  // user-defined area
+      {"\x81", "Shift_JIS", fffd},
+      {"\x8E\xA1\xA1\xC1\xAD\xA1", "EUC-JP", "\xEF\xBD\xA1\xEF\xBD\x9E\xE2\x91\xA0"},
+      {"\x8F\xB0\xA1", "EUC-JP", "\xE4\xB8\x82"},
+      {"\x80\xF5\xA1", "EUC-JP", fffd + fffd},
+      {"\x8F\xB0"
+       "a",
+       "EUC-JP", fffd + "a"},
+      {"\x81\x41\x81\xFF", "EUC-KR", "\xEA\xB0\x82" + fffd},
+      {"\x88\x62", "Big5", "\xC3\x8A\xCC\x84"},
+      {"\xA1\x45\xF9\xFE", "Big5", "\xE2\x80\xA7\xEF\xBF\xAD"},
+      {"\x80\xC8\xA5", "Big5", fffd + fffd},
+      {"\x80\xA3\xA0\xFE\x51", "gb18030", "\xE2\x82\xAC\xE3\x80\x80\xEE\xA0\x96"},
+      {"\x81\x30\x81\x30", "GBK", "\xC2\x80"},
+      {"\x81\x30 ", "gb18030", fffd + "0 "},
+      {"\x81\x30\x81", "gb18030", fffd},
+      {"\xFF", "gb18030", fffd},
+      {"\xAE\xBE", "KOI8-U", "\xD1\x9E\xD0\x8E"},
+      {"\xC6\xF0", "macintosh", "\xE2\x88\x86\xEF\xA3\xBF"},
+      {"\xFF", "x-mac-cyrillic", "\xE2\x82\xAC"},
+      {"\xCA", "windows-1255", "\xD6\xBA"},
+      {"\xAA", "windows-1253", fffd},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeToUtf8(c.bytes, c.encoding), c.utf8) << c.encoding;
+  }
+}
+
 // Every supported encoding, fed every byte pair and cut-off sequences, must give valid UTF-8 and
 // never fail.
 TEST(Encoding, InvalidBytesBecomeReplacementCharacters) {

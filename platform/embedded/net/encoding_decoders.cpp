@@ -1,0 +1,526 @@
+#include "encoding_decoders.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+#include "utf8.h"
+
+namespace embedded {
+namespace {
+
+// ---- iconv as a table source --------------------------------------------------------------
+
+class IconvTableSource {
+ public:
+  explicit IconvTableSource(const char* from) : cd_(iconv_open("UTF-32LE", from)) {}
+  ~IconvTableSource() {
+    if (ok()) iconv_close(cd_);
+  }
+  IconvTableSource(const IconvTableSource&) = delete;
+  IconvTableSource& operator=(const IconvTableSource&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // The one code point these bytes decode to, or 0 when they decode to none or to several.
+  char32_t Decode(std::string_view bytes) {
+    if (!ok()) return 0;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    size_t in_left = bytes.size();
+    unsigned char out[16];
+    char* dst = reinterpret_cast<char*>(out);
+    size_t dst_left = sizeof out;
+    if (iconv(cd_, &in, &in_left, &dst, &dst_left) == static_cast<size_t>(-1) || in_left) {
+      return 0;
+    }
+    iconv(cd_, nullptr, nullptr, &dst, &dst_left);  // glibc may hold a character back
+    if (sizeof out - dst_left != 4) return 0;
+    return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// ---- single-byte encodings ----------------------------------------------------------------
+
+using SingleByteTable = std::array<char32_t, 128>;  // bytes 0x80..0xFF
+
+const char* SingleByteIconvName(std::string_view name) {
+  static const std::pair<std::string_view, const char*> kNames[] = {
+      {"IBM866", "CP866"},
+      {"ISO-8859-2", "ISO-8859-2"},
+      {"ISO-8859-3", "ISO-8859-3"},
+      {"ISO-8859-4", "ISO-8859-4"},
+      {"ISO-8859-5", "ISO-8859-5"},
+      {"ISO-8859-6", "ISO-8859-6"},
+      {"ISO-8859-7", "ISO-8859-7"},
+      {"ISO-8859-8", "ISO-8859-8"},
+      {"ISO-8859-8-I", "ISO-8859-8"},
+      {"ISO-8859-10", "ISO-8859-10"},
+      {"ISO-8859-13", "ISO-8859-13"},
+      {"ISO-8859-14", "ISO-8859-14"},
+      {"ISO-8859-15", "ISO-8859-15"},
+      {"ISO-8859-16", "ISO-8859-16"},
+      {"KOI8-R", "KOI8-R"},
+      {"KOI8-U", "KOI8-U"},
+      {"macintosh", "MACINTOSH"},
+      {"x-mac-cyrillic", "MAC-CYRILLIC"},
+      {"windows-874", "CP874"},
+      {"windows-1250", "CP1250"},
+      {"windows-1251", "CP1251"},
+      {"windows-1252", "CP1252"},
+      {"windows-1253", "CP1253"},
+      {"windows-1254", "CP1254"},
+      {"windows-1255", "CP1255"},
+      {"windows-1256", "CP1256"},
+      {"windows-1257", "CP1257"},
+      {"windows-1258", "CP1258"},
+  };
+  for (const auto& [encoding, iconv_name] : kNames) {
+    if (encoding == name) return iconv_name;
+  }
+  return nullptr;
+}
+
+// Where glibc's tables and the standard's indexes disagree.
+struct Override {
+  std::string_view encoding;
+  unsigned char byte;
+  char32_t code_point;
+};
+constexpr Override kSingleByteOverrides[] = {
+    {"KOI8-U", 0xAE, 0x045E},    {"KOI8-U", 0xBE, 0x040E},         {"macintosh", 0xC6, 0x2206},
+    {"macintosh", 0xF0, 0xF8FF}, {"x-mac-cyrillic", 0xFF, 0x20AC}, {"windows-1255", 0xCA, 0x05BA},
+};
+
+std::unique_ptr<SingleByteTable> BuildSingleByteTable(std::string_view name,
+                                                      const char* iconv_name) {
+  auto table = std::make_unique<SingleByteTable>();
+  IconvTableSource source(iconv_name);
+  const bool windows = name.substr(0, 8) == "windows-";
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    char byte = static_cast<char>(b);
+    char32_t cp = source.Decode(std::string_view(&byte, 1));
+    // The windows encodings' undefined bytes of 0x80..0x9F are their C1 controls.
+    if (cp == 0) cp = windows && b < 0xA0 ? static_cast<char32_t>(b) : 0xFFFD;
+    (*table)[b - 0x80] = cp;
+  }
+  for (const Override& o : kSingleByteOverrides) {
+    if (o.encoding == name) (*table)[o.byte - 0x80] = o.code_point;
+  }
+  return table;
+}
+
+// ---- multi-byte encodings -----------------------------------------------------------------
+
+// Code points of two-byte sequences, by lead 0x80..0xFF and trail 0x00..0xFF; 0 = none.
+using PairTable = std::vector<char32_t>;
+
+size_t PairIndex(unsigned char lead, unsigned char trail) {
+  return static_cast<size_t>(lead - 0x80) * 256 + trail;
+}
+
+template <typename TrailOk>
+std::unique_ptr<PairTable> BuildPairTable(std::initializer_list<const char*> sources,
+                                          unsigned char lead_min, unsigned char lead_max,
+                                          TrailOk trail_ok, std::string_view prefix = "") {
+  auto table = std::make_unique<PairTable>(128 * 256, 0);
+  std::vector<std::unique_ptr<IconvTableSource>> decoders;
+  for (const char* source : sources) decoders.push_back(std::make_unique<IconvTableSource>(source));
+  for (int lead = lead_min; lead <= lead_max; ++lead) {
+    for (int trail = 0; trail < 256; ++trail) {
+      if (!trail_ok(trail)) continue;
+      std::string bytes(prefix);
+      bytes += static_cast<char>(lead);
+      bytes += static_cast<char>(trail);
+      for (auto& decoder : decoders) {
+        char32_t cp = decoder->Decode(bytes);
+        if (cp != 0) {
+          (*table)[PairIndex(lead, trail)] = cp;
+          break;
+        }
+      }
+    }
+  }
+  return table;
+}
+
+bool InRange(int b, int low, int high) { return b >= low && b <= high; }
+bool IsAscii(int b) { return b < 0x80; }
+
+char32_t Lookup(const PairTable& table, int lead, int trail) {
+  return lead >= 0x80
+             ? table[PairIndex(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))]
+             : 0;
+}
+
+enum class TableId { kShiftJis, kEucJp0208, kEucJp0212, kEucKr, kBig5, kGb18030 };
+
+const PairTable& Table(TableId id) {
+  static std::recursive_mutex mutex;  // one table may be built from another
+  static std::map<TableId, std::unique_ptr<PairTable>> tables;
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  std::unique_ptr<PairTable>& table = tables[id];
+  if (table) return *table;
+  switch (id) {
+    case TableId::kShiftJis:
+      table = BuildPairTable({"CP932"}, 0x81, 0xFC, [](int t) {
+        return InRange(t, 0x40, 0x7E) || InRange(t, 0x80, 0xFC);
+      });
+      break;
+    case TableId::kEucJp0208: {
+      // EUC-JP and Shift_JIS share the standard's JIS X 0208 index: each EUC-JP pair is read
+      // through the Shift_JIS pair of the same pointer.
+      const PairTable& shift_jis = Table(TableId::kShiftJis);
+      table = std::make_unique<PairTable>(128 * 256, 0);
+      for (int lead = 0xA1; lead <= 0xFE; ++lead) {
+        for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+          int pointer = (lead - 0xA1) * 94 + trail - 0xA1;
+          int row = pointer / 188, cell = pointer % 188;
+          int sjis_lead = row + (row < 0x1F ? 0x81 : 0xC1);
+          int sjis_trail = cell + (cell < 0x3F ? 0x40 : 0x41);
+          (*table)[PairIndex(lead, trail)] = Lookup(shift_jis, sjis_lead, sjis_trail);
+        }
+      }
+      break;
+    }
+    case TableId::kEucJp0212:
+      table = BuildPairTable(
+          {"EUC-JP-MS", "EUC-JP"}, 0xA1, 0xFE, [](int t) { return InRange(t, 0xA1, 0xFE); },
+          "\x8F");
+      break;
+    case TableId::kEucKr:
+      table = BuildPairTable({"CP949"}, 0x81, 0xFE, [](int t) { return InRange(t, 0x41, 0xFE); });
+      break;
+    case TableId::kBig5: {
+      // The standard's Big5 index is Big5-HKSCS for the HKSCS rows and for C6A1..C8FE, and
+      // Microsoft's code page 950 for the rest of the common rows; it holds no private-use
+      // code points.
+      auto trail_ok = [](int t) { return InRange(t, 0x40, 0x7E) || InRange(t, 0xA1, 0xFE); };
+      table = BuildPairTable({"BIG5-HKSCS", "CP950"}, 0x81, 0xFE, trail_ok);
+      std::unique_ptr<PairTable> cp950 = BuildPairTable({"CP950"}, 0xA1, 0xF9, trail_ok);
+      for (int lead = 0xA1; lead <= 0xF9; ++lead) {
+        if (InRange(lead, 0xC6, 0xC8)) continue;
+        for (int trail = 0; trail < 256; ++trail) {
+          char32_t cp = (*cp950)[PairIndex(lead, trail)];
+          if (cp) (*table)[PairIndex(lead, trail)] = cp;
+        }
+      }
+      for (char32_t& cp : *table) {
+        if (InRange(static_cast<int>(cp), 0xE000, 0xF8FF)) cp = 0;
+      }
+      (*table)[PairIndex(0xF9, 0xFE)] = 0xFFED;
+      break;
+    }
+    case TableId::kGb18030:
+      table = BuildPairTable({"GB18030"}, 0x81, 0xFE, [](int t) {
+        return InRange(t, 0x40, 0x7E) || InRange(t, 0x80, 0xFE);
+      });
+      // The standard's index keeps these six in the private-use area, where glibc follows
+      // GB 18030-2005's supplementary-plane code points; and it gives A3A0 a character.
+      for (const auto& [lead, trail, cp] : {std::tuple{0xFE, 0x51, 0xE816},
+                                            {0xFE, 0x52, 0xE817},
+                                            {0xFE, 0x53, 0xE818},
+                                            {0xFE, 0x6C, 0xE831},
+                                            {0xFE, 0x76, 0xE83B},
+                                            {0xFE, 0x91, 0xE855},
+                                            {0xA3, 0xA0, 0x3000}}) {
+        (*table)[PairIndex(lead, trail)] = cp;
+      }
+      break;
+  }
+  return *table;
+}
+
+// The decoders walk the bytes with the standard's state; `Emit` appends a code point and
+// `Error` a U+FFFD. An ASCII byte that could not complete a sequence is read again.
+class Output {
+ public:
+  explicit Output(std::string& out) : out_(out) {}
+  void Emit(char32_t cp) { AppendUtf8(cp, out_); }
+  void Error() { AppendUtf8(0xFFFD, out_); }
+
+ private:
+  std::string& out_;
+};
+
+// https://encoding.spec.whatwg.org/#shift_jis-decoder
+void DecodeShiftJis(std::string_view bytes, Output& out) {
+  const PairTable& table = Table(TableId::kShiftJis);
+  int lead = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    int b = static_cast<unsigned char>(bytes[i]);
+    if (lead) {
+      int l = lead;
+      lead = 0;
+      if (InRange(b, 0x40, 0x7E) || InRange(b, 0x80, 0xFC)) {
+        int pointer = (l - (l < 0xA0 ? 0x81 : 0xC1)) * 188 + b - (b < 0x7F ? 0x40 : 0x41);
+        if (InRange(pointer, 8836, 10715)) {
+          out.Emit(0xE000 - 8836 + pointer);  // the user-defined area
+          continue;
+        }
+        if (char32_t cp = Lookup(table, l, b)) {
+          out.Emit(cp);
+          continue;
+        }
+      }
+      out.Error();
+      if (IsAscii(b)) --i;
+      continue;
+    }
+    if (IsAscii(b) || b == 0x80) {
+      out.Emit(b);
+    } else if (InRange(b, 0xA1, 0xDF)) {
+      out.Emit(0xFF61 - 0xA1 + b);
+    } else if (InRange(b, 0x81, 0x9F) || InRange(b, 0xE0, 0xFC)) {
+      lead = b;
+    } else {
+      out.Error();
+    }
+  }
+  if (lead) out.Error();
+}
+
+// https://encoding.spec.whatwg.org/#euc-jp-decoder
+void DecodeEucJp(std::string_view bytes, Output& out) {
+  const PairTable& jis0208 = Table(TableId::kEucJp0208);
+  int lead = 0;
+  bool jis0212 = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    int b = static_cast<unsigned char>(bytes[i]);
+    if (lead == 0x8E && InRange(b, 0xA1, 0xDF)) {
+      lead = 0;
+      out.Emit(0xFF61 - 0xA1 + b);
+      continue;
+    }
+    if (lead == 0x8F && InRange(b, 0xA1, 0xFE)) {
+      jis0212 = true;
+      lead = b;
+      continue;
+    }
+    if (lead) {
+      int l = lead;
+      lead = 0;
+      char32_t cp = 0;
+      if (InRange(l, 0xA1, 0xFE) && InRange(b, 0xA1, 0xFE)) {
+        cp = Lookup(jis0212 ? Table(TableId::kEucJp0212) : jis0208, l, b);
+      }
+      jis0212 = false;
+      if (cp) {
+        out.Emit(cp);
+        continue;
+      }
+      out.Error();
+      if (IsAscii(b)) --i;
+      continue;
+    }
+    if (IsAscii(b)) {
+      out.Emit(b);
+    } else if (b == 0x8E || b == 0x8F || InRange(b, 0xA1, 0xFE)) {
+      lead = b;
+    } else {
+      out.Error();
+    }
+  }
+  if (lead) out.Error();
+}
+
+// https://encoding.spec.whatwg.org/#euc-kr-decoder and #big5-decoder: one lead, one trail.
+void DecodeEucKr(std::string_view bytes, Output& out) {
+  const PairTable& table = Table(TableId::kEucKr);
+  int lead = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    int b = static_cast<unsigned char>(bytes[i]);
+    if (lead) {
+      int l = lead;
+      lead = 0;
+      if (char32_t cp = InRange(b, 0x41, 0xFE) ? Lookup(table, l, b) : 0) {
+        out.Emit(cp);
+        continue;
+      }
+      out.Error();
+      if (IsAscii(b)) --i;
+      continue;
+    }
+    if (IsAscii(b)) {
+      out.Emit(b);
+    } else if (InRange(b, 0x81, 0xFE)) {
+      lead = b;
+    } else {
+      out.Error();
+    }
+  }
+  if (lead) out.Error();
+}
+
+void DecodeBig5(std::string_view bytes, Output& out) {
+  const PairTable& table = Table(TableId::kBig5);
+  int lead = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    int b = static_cast<unsigned char>(bytes[i]);
+    if (lead) {
+      int l = lead;
+      lead = 0;
+      if (InRange(b, 0x40, 0x7E) || InRange(b, 0xA1, 0xFE)) {
+        int pointer = (l - 0x81) * 157 + b - (b < 0x7F ? 0x40 : 0x62);
+        // Four pointers decode to a letter and a combining mark.
+        switch (pointer) {
+          case 1133:
+            out.Emit(0x00CA);
+            out.Emit(0x0304);
+            continue;
+          case 1135:
+            out.Emit(0x00CA);
+            out.Emit(0x030C);
+            continue;
+          case 1164:
+            out.Emit(0x00EA);
+            out.Emit(0x0304);
+            continue;
+          case 1166:
+            out.Emit(0x00EA);
+            out.Emit(0x030C);
+            continue;
+          default:
+            break;
+        }
+        if (char32_t cp = Lookup(table, l, b)) {
+          out.Emit(cp);
+          continue;
+        }
+      }
+      out.Error();
+      if (IsAscii(b)) --i;
+      continue;
+    }
+    if (IsAscii(b)) {
+      out.Emit(b);
+    } else if (InRange(b, 0x81, 0xFE)) {
+      lead = b;
+    } else {
+      out.Error();
+    }
+  }
+  if (lead) out.Error();
+}
+
+// https://encoding.spec.whatwg.org/#gb18030-decoder (GBK decodes the same way).
+void DecodeGb18030(std::string_view bytes, Output& out) {
+  const PairTable& table = Table(TableId::kGb18030);
+  std::unique_ptr<IconvTableSource> four_byte;  // opened on the first four-byte sequence
+  int first = 0, second = 0, third = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    int b = static_cast<unsigned char>(bytes[i]);
+    if (third) {
+      if (!InRange(b, 0x30, 0x39)) {
+        // The second and third bytes (and this one) are read again.
+        out.Error();
+        i -= 3;
+        first = second = third = 0;
+        continue;
+      }
+      if (!four_byte) four_byte = std::make_unique<IconvTableSource>("GB18030");
+      const char sequence[4] = {static_cast<char>(first), static_cast<char>(second),
+                                static_cast<char>(third), static_cast<char>(b)};
+      char32_t cp = four_byte->Decode(std::string_view(sequence, 4));
+      first = second = third = 0;
+      if (cp) {
+        out.Emit(cp);
+      } else {
+        out.Error();
+      }
+      continue;
+    }
+    if (second) {
+      if (InRange(b, 0x81, 0xFE)) {
+        third = b;
+        continue;
+      }
+      out.Error();
+      i -= 2;  // the second byte and this one are read again
+      first = second = 0;
+      continue;
+    }
+    if (first) {
+      if (InRange(b, 0x30, 0x39)) {
+        second = b;
+        continue;
+      }
+      int lead = first;
+      first = 0;
+      if (char32_t cp =
+              (InRange(b, 0x40, 0x7E) || InRange(b, 0x80, 0xFE)) ? Lookup(table, lead, b) : 0) {
+        out.Emit(cp);
+        continue;
+      }
+      out.Error();
+      if (IsAscii(b)) --i;
+      continue;
+    }
+    if (IsAscii(b)) {
+      out.Emit(b);
+    } else if (b == 0x80) {
+      out.Emit(0x20AC);
+    } else if (InRange(b, 0x81, 0xFE)) {
+      first = b;
+    } else {
+      out.Error();
+    }
+  }
+  if (first || second || third) out.Error();
+}
+
+}  // namespace
+
+bool DecodeSingleByte(std::string_view bytes, std::string_view encoding, std::string& out) {
+  const char* iconv_name = SingleByteIconvName(encoding);
+  if (!iconv_name) return false;
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<SingleByteTable>, std::less<>> tables;
+  const SingleByteTable* table;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = tables.find(encoding);
+    if (it == tables.end()) {
+      it = tables.emplace(std::string(encoding), BuildSingleByteTable(encoding, iconv_name)).first;
+    }
+    table = it->second.get();
+  }
+  out.reserve(out.size() + bytes.size() + bytes.size() / 2);
+  for (unsigned char b : bytes) {
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+    } else {
+      AppendUtf8((*table)[b - 0x80], out);
+    }
+  }
+  return true;
+}
+
+bool DecodeMultiByte(std::string_view bytes, std::string_view encoding, std::string& out) {
+  Output output(out);
+  out.reserve(out.size() + bytes.size() * 3 / 2);
+  if (encoding == "Shift_JIS") {
+    DecodeShiftJis(bytes, output);
+  } else if (encoding == "EUC-JP") {
+    DecodeEucJp(bytes, output);
+  } else if (encoding == "EUC-KR") {
+    DecodeEucKr(bytes, output);
+  } else if (encoding == "Big5") {
+    DecodeBig5(bytes, output);
+  } else if (encoding == "GBK" || encoding == "gb18030") {
+    DecodeGb18030(bytes, output);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace embedded
