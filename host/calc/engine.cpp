@@ -281,14 +281,18 @@ class Evaluation {
       Evaluation inner(engine_);
       return inner.Eval(*tree);
     } catch (const CalcError& error) {
-      throw CalcError(error.code(),
-                      std::string("in Evaluate: ") + error.what() + " at character " +
-                          std::to_string(error.offset() + 1) + " of " + Quoted(text),
-                      node.offset);
+      // Described once, where it happened; outer Evaluates only move the place.
+      std::string message = error.what();
+      if (message.rfind(kInEvaluate, 0) != 0) {
+        message = kInEvaluate + message + " at character " + std::to_string(error.offset() + 1) +
+                  " of " + Quoted(text);
+      }
+      throw CalcError(error.code(), message, node.offset);
     }
   }
 
   static std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+  static constexpr const char* kInEvaluate = "in Evaluate: ";
 
   Value Plugin(const Node& node) {
     std::optional<fmx_host::RegisteredFunction> function = engine_.caller_.Find(node.name);
