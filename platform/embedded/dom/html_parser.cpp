@@ -1,6 +1,6 @@
 // Gumbo's parse tree copied into the engine's own tree.
 //
-// Gumbo's memory comes from a tracking allocator that frees whatever is left in one flat loop:
+// Gumbo's memory comes from a pool that goes in one piece after the copy (gumbo_memory.h):
 // gumbo_destroy_output recurses on the tree and would overflow the stack on deep input. The copy
 // is iterative and bounds the depth as browsers do; a pre-scan keeps pathological nesting from
 // reaching Gumbo at all (its time grows with the square of the depth).
@@ -14,54 +14,11 @@
 #include <string>
 #include <utility>
 
+#include "platform/embedded/dom/gumbo_memory.h"
 #include "platform/embedded/dom/nesting_limiter.h"
 
 namespace embedded::dom {
 namespace {
-
-// Every block Gumbo takes is linked into one list, so that those it did not free itself go in
-// one flat loop. The header keeps malloc's 16-byte alignment.
-struct alignas(16) BlockHeader {
-  BlockHeader* previous;
-  BlockHeader* next;
-};
-
-class GumboMemory {
- public:
-  GumboMemory() { head_.previous = head_.next = &head_; }
-  GumboMemory(const GumboMemory&) = delete;
-  GumboMemory& operator=(const GumboMemory&) = delete;
-  ~GumboMemory() {
-    BlockHeader* block = head_.next;
-    while (block != &head_) {
-      BlockHeader* next = block->next;
-      std::free(block);
-      block = next;
-    }
-  }
-
-  static void* Allocate(void* userdata, size_t size) {
-    auto* self = static_cast<GumboMemory*>(userdata);
-    auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
-    if (block == nullptr) std::abort();  // Gumbo has no way to report a failed allocation.
-    block->previous = &self->head_;
-    block->next = self->head_.next;
-    self->head_.next->previous = block;
-    self->head_.next = block;
-    return block + 1;
-  }
-
-  static void Deallocate(void* /*userdata*/, void* pointer) {
-    if (pointer == nullptr) return;
-    BlockHeader* block = static_cast<BlockHeader*>(pointer) - 1;
-    block->previous->next = block->next;
-    block->next->previous = block->previous;
-    std::free(block);
-  }
-
- private:
-  BlockHeader head_;
-};
 
 // Nesting beyond this never reaches Gumbo; the copy flattens at kMaxTreeDepth in any case.
 constexpr size_t kParserNestingLimit = 2 * kMaxTreeDepth;
