@@ -17,6 +17,7 @@ struct ClassEntry {
 struct Registry {
   std::vector<ClassEntry> classes;
   bool engine_registered = false;
+  bool registering_engine = false;  // the engine's classes never replace a test's own
 };
 
 Registry& TheRegistry() {
@@ -29,7 +30,9 @@ Registry& ReadyRegistry() {
   Registry& registry = TheRegistry();
   if (!registry.engine_registered) {
     registry.engine_registered = true;
+    registry.registering_engine = true;
     RegisterConfiguredBrowserEngine();
+    registry.registering_engine = false;
   }
   return registry;
 }
@@ -48,6 +51,7 @@ void Register(REFCLSID clsid, const char16_t* prog_id, ClassFactory factory) {
   Registry& registry = TheRegistry();
   std::u16string name = prog_id ? prog_id : u"";
   if (ClassEntry* entry = Find(registry, clsid)) {
+    if (registry.registering_engine) return;
     entry->prog_id = name;
     entry->factory = std::move(factory);
     return;

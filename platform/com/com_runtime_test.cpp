@@ -126,6 +126,20 @@ TEST_F(ClassRegistry, CreatesRegisteredClassByProgId) {
   EXPECT_EQ(LiveComObjects(), before);
 }
 
+TEST_F(ClassRegistry, AClassRegisteredAfterResetIsNotReplacedByTheEngine) {
+  com_registry::Register(CLSID_InternetExplorer, u"InternetExplorer.Application",
+                         [](IUnknown** object) {
+                           *object = static_cast<IDispatch*>(new Probe);
+                           return S_OK;
+                         });
+  ComPtr<IUnknown> object;
+  ASSERT_EQ(CoCreateInstance(CLSID_InternetExplorer, nullptr, CLSCTX_ALL, IID_IUnknown,
+                             object.put_void()),
+            S_OK);
+  ComPtr<IWebBrowser2> browser;
+  EXPECT_EQ(object.As(&browser), E_NOINTERFACE);  // the probe, not the engine's window
+}
+
 TEST_F(ClassRegistry, RefusesUnknownClassesAndAggregation) {
   CLSID clsid;
   EXPECT_EQ(CLSIDFromProgID(u"No.Such.Class", &clsid), CO_E_CLASSSTRING);
