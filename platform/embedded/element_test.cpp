@@ -159,6 +159,45 @@ TEST_F(ElementTest, EachKindAnswersItsInterfaces) {
   }
 }
 
+TEST_F(ElementTest, InvokeAnswersOnlyTheMembersItHas) {
+  ComPtr<IWebBrowser2> window = OpenPage("<div id=d>x</div><input type=checkbox id=c>");
+  ComPtr<IHTMLElement> div = ById(window.get(), u"d"), box = ById(window.get(), u"c");
+  Variant yes = Variant::Bool(true);
+  DISPID put = DISPID_PROPERTYPUT;
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  DISPPARAMS one{yes.get(), &put, 1, 1};
+  struct Case {
+    const char* what;
+    IHTMLElement* target;
+    DISPID member;
+    WORD flags;
+    DISPPARAMS* params;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"focus", div.get(), DISPID_IHTMLELEMENT2_FOCUS, DISPATCH_METHOD, &none, S_OK},
+      {"click", div.get(), DISPID_IHTMLELEMENT_CLICK, DISPATCH_METHOD, &none, S_OK},
+      {"unknown member", div.get(), 12345, DISPATCH_METHOD, &none, DISP_E_MEMBERNOTFOUND},
+      {"checked of a div", div.get(), DISPID_IHTMLOPTIONBUTTON_CHECKED, DISPATCH_PROPERTYPUT, &one,
+       DISP_E_MEMBERNOTFOUND},
+      {"checked put without a value", box.get(), DISPID_IHTMLOPTIONBUTTON_CHECKED,
+       DISPATCH_PROPERTYPUT, &none, DISP_E_BADPARAMCOUNT},
+      {"checked put", box.get(), DISPID_IHTMLOPTIONBUTTON_CHECKED, DISPATCH_PROPERTYPUT, &one,
+       S_OK},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(test.target->Invoke(test.member, IID_NULL, LOCALE_USER_DEFAULT, test.flags,
+                                  test.params, nullptr, nullptr, nullptr),
+              test.expected)
+        << test.what;
+  }
+  ComPtr<IHTMLInputElement> input;
+  ASSERT_EQ(box.As(&input), S_OK);
+  VARIANT_BOOL checked = VARIANT_FALSE;
+  ASSERT_EQ(input->get_checked(&checked), S_OK);
+  EXPECT_EQ(checked, VARIANT_TRUE);
+}
+
 TEST_F(ElementTest, TestHookMakesAnElementRefuseAnInterface) {
   ComPtr<IWebBrowser2> window = OpenPage("<p id=x>a</p><p id=y>b</p>");
   TestHook_RefuseInterface("x", DIID_DispHTMLInputElement);
