@@ -2,10 +2,14 @@
 // where, and their exit codes.
 #include "host/calc/calc_commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "host/program/plugin_session.h"
 
@@ -133,6 +137,38 @@ TEST_F(CalcCommandsTest, RunFailsOnAFailedStepOrAMissingScript) {
   EXPECT_EQ(printed.code, 1);
   EXPECT_EQ(printed.out, "");
   EXPECT_NE(printed.err.find("unreadable.lks:2:1: too few arguments for Left"), std::string::npos);
+}
+
+TEST_F(CalcCommandsTest, ReplEvaluatesEntriesUntilQuit) {
+  // Standard input becomes a file, so that the REPL reads plain lines even under a terminal.
+  std::string input = Write("input.txt",
+                            "Let ( $x = 5 ; $x )\n"
+                            "$x * 2\n"
+                            "If ( 1 ;\n"
+                            "  \"two \" &\n"
+                            "  \"lines\" )\n"
+                            "\n"
+                            "1 +\n"
+                            ":functions\n"
+                            ":quit\n"
+                            "\"not read\"\n");
+  int saved_stdin = dup(STDIN_FILENO);
+  int file = open(input.c_str(), O_RDONLY);
+  ASSERT_GE(file, 0);
+  dup2(file, STDIN_FILENO);
+  close(file);
+  Printed printed = Capture([&] { return RunReplCommand(*session_); });
+  dup2(saved_stdin, STDIN_FILENO);
+  close(saved_stdin);
+  std::cin.clear();
+  clearerr(stdin);
+
+  EXPECT_EQ(printed.code, 0);
+  EXPECT_EQ(printed.out.substr(0, printed.out.find("Abs\n")), "5\n10\ntwo lines\n");
+  EXPECT_NE(printed.out.find("\nSubstitute\n"), std::string::npos);
+  EXPECT_NE(printed.out.find("\nTest_Echo\n"), std::string::npos);
+  EXPECT_EQ(printed.out.find("not read"), std::string::npos);
+  EXPECT_NE(printed.err.find("calculation:1:4: the calculation ends too early"), std::string::npos);
 }
 
 }  // namespace
