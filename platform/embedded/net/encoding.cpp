@@ -9,7 +9,7 @@
 #include <array>
 #include <cstring>
 
-#include "encoding_decoders.h"
+#include "encoding_tables.h"
 #include "utf8.h"
 
 namespace embedded {
@@ -301,7 +301,9 @@ std::string EncodeFromUtf8(std::string_view utf8, std::string_view encoding,
     }
     return out;
   }
-  return EncodeWithIconv(utf8, name, numeric_references);
+  std::string out;
+  if (EncodeWithTables(utf8, name, numeric_references, out)) return out;
+  return EncodeWithIconv(utf8, name, numeric_references);  // ISO-2022-JP
 }
 
 }  // namespace embedded

@@ -264,6 +264,24 @@ TEST(Encoding, EncodesWithNumericReferencesForMissingCharacters) {
   for (const auto& c : cases) {
     EXPECT_EQ(EncodeFromUtf8(c.utf8, c.encoding, c.numeric), c.bytes) << c.encoding;
   }
+  // The standard's encoders: its special cases and its choice among duplicate entries.
+  const struct {
+    const char* utf8;
+    const char* encoding;
+    std::string bytes;
+  } standard[] = {
+      {"\xC2\xA5\xE2\x80\xBE\xE2\x88\x92", "Shift_JIS", "\x5C\x7E\x81\x7C"},
+      {"\xE2\x85\xB0", "Shift_JIS", "\xFA\x40"},  // not the duplicate at EEEF
+      {"\xEF\xBD\xA1\xEF\xBD\x9E", "EUC-JP", "\x8E\xA1\xA1\xC1"},
+      {"\xE4\x8F\xB0", "Big5", "&#17392;"},  // only in the HKSCS rows, which are not encoded
+      {"\xE2\x82\xAC", "gb18030", "\xA2\xE3"},
+      {"\xC2\x80\xEE\x97\xA5", "gb18030", "\x81\x30\x81\x30&#58853;"},
+      {"\xC2\x80", "GBK", "&#128;"},
+      {"\xD1\x9E", "KOI8-U", "\xAE"},
+  };
+  for (const auto& c : standard) {
+    EXPECT_EQ(EncodeFromUtf8(c.utf8, c.encoding, true), c.bytes) << c.encoding;
+  }
   // Japanese text round-trips through the Japanese encodings.
   const std::string text =
       "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF " + japanese;

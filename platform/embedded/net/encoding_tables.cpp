@@ -1,13 +1,15 @@
-#include "encoding_decoders.h"
+#include "encoding_tables.h"
 
 #include <errno.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "utf8.h"
@@ -477,22 +479,138 @@ void DecodeGb18030(std::string_view bytes, Output& out) {
   if (first || second || third) out.Error();
 }
 
+const SingleByteTable* GetSingleByteTable(std::string_view encoding) {
+  const char* iconv_name = SingleByteIconvName(encoding);
+  if (!iconv_name) return nullptr;
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<SingleByteTable>, std::less<>> tables;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = tables.find(encoding);
+  if (it == tables.end()) {
+    it = tables.emplace(std::string(encoding), BuildSingleByteTable(encoding, iconv_name)).first;
+  }
+  return it->second.get();
+}
+
+// ---- encoders -----------------------------------------------------------------------------
+
+// Code point -> the bytes of its pointer, made from a decoder's table: the first pointer of a
+// code point unless `prefer_last` says otherwise; leads below `lead_min` left out.
+using EncodeMap = std::unordered_map<char32_t, uint16_t>;
+
+std::unique_ptr<EncodeMap> InvertPairTable(const PairTable& table, int lead_min,
+                                           bool (*prefer_last)(char32_t)) {
+  auto map = std::make_unique<EncodeMap>();
+  for (int lead = std::max(lead_min, 0x80); lead <= 0xFF; ++lead) {
+    for (int trail = 0; trail < 256; ++trail) {
+      char32_t cp = table[PairIndex(lead, trail)];
+      if (!cp) continue;
+      uint16_t bytes = static_cast<uint16_t>(lead << 8 | trail);
+      auto [it, inserted] = map->emplace(cp, bytes);
+      if (!inserted && prefer_last && prefer_last(cp)) it->second = bytes;
+    }
+  }
+  return map;
+}
+
+bool NoPreference(char32_t) { return false; }
+// https://encoding.spec.whatwg.org/#index-big5-pointer
+bool Big5PrefersLast(char32_t cp) {
+  return cp == 0x2550 || cp == 0x255E || cp == 0x2561 || cp == 0x256A || cp == 0x5341 ||
+         cp == 0x5345;
+}
+
+const EncodeMap& GetEncodeMap(TableId id) {
+  static std::mutex mutex;
+  static std::map<TableId, std::unique_ptr<EncodeMap>> maps;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::unique_ptr<EncodeMap>& map = maps[id];
+  if (!map) {
+    switch (id) {
+      case TableId::kShiftJis: {
+        // https://encoding.spec.whatwg.org/#index-shift_jis-pointer: pointers 8272..8835
+        // (leads ED and EE) are left out, so the IBM extensions encode as FA..FC.
+        PairTable table = Table(TableId::kShiftJis);
+        for (int lead = 0xED; lead <= 0xEE; ++lead) {
+          for (int trail = 0; trail < 256; ++trail) table[PairIndex(lead, trail)] = 0;
+        }
+        map = InvertPairTable(table, 0x81, NoPreference);
+        break;
+      }
+      case TableId::kBig5:
+        map = InvertPairTable(Table(id), 0xA1, Big5PrefersLast);
+        break;
+      default:
+        map = InvertPairTable(Table(id), 0x81, NoPreference);
+        break;
+    }
+  }
+  return *map;
+}
+
+class Encoder {
+ public:
+  Encoder(bool numeric_references, std::string& out)
+      : numeric_references_(numeric_references), out_(out) {}
+  void Byte(int b) { out_ += static_cast<char>(b); }
+  void Pair(uint16_t bytes) {
+    Byte(bytes >> 8);
+    Byte(bytes & 0xFF);
+  }
+  void Error(char32_t cp) {
+    if (numeric_references_) {
+      out_ += "&#" + std::to_string(static_cast<uint32_t>(cp)) + ";";
+    } else {
+      out_ += '?';
+    }
+  }
+  bool Mapped(const EncodeMap& map, char32_t cp) {
+    auto it = map.find(cp);
+    if (it == map.end()) return false;
+    Pair(it->second);
+    return true;
+  }
+
+ private:
+  bool numeric_references_;
+  std::string& out_;
+};
+
+// The bytes iconv encodes one character to, or "" when it cannot.
+std::string IconvEncodeOne(const std::string& utf8, const char* to) {
+  iconv_t cd = iconv_open(to, "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "";
+  char* in = const_cast<char*>(utf8.data());
+  size_t in_left = utf8.size();
+  char buffer[16];
+  char* dst = buffer;
+  size_t dst_left = sizeof buffer;
+  size_t r = iconv(cd, &in, &in_left, &dst, &dst_left);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1) || in_left) return "";
+  return std::string(buffer, dst - buffer);
+}
+
+// https://encoding.spec.whatwg.org/#shift_jis-encoder and #euc-jp-encoder
+void EncodeJapanese(char32_t cp, bool euc, Encoder& out) {
+  if (cp < 0x80 || (!euc && cp == 0x80)) return out.Byte(static_cast<int>(cp));
+  if (cp == 0xA5) return out.Byte(0x5C);
+  if (cp == 0x203E) return out.Byte(0x7E);
+  if (cp >= 0xFF61 && cp <= 0xFF9F) {
+    if (euc) out.Byte(0x8E);
+    return out.Byte(static_cast<int>(cp - 0xFF61 + 0xA1));
+  }
+  if (cp == 0x2212) cp = 0xFF0D;
+  if (!out.Mapped(GetEncodeMap(euc ? TableId::kEucJp0208 : TableId::kShiftJis), cp)) {
+    out.Error(cp == 0xFF0D ? 0x2212 : cp);
+  }
+}
+
 }  // namespace
 
 bool DecodeSingleByte(std::string_view bytes, std::string_view encoding, std::string& out) {
-  const char* iconv_name = SingleByteIconvName(encoding);
-  if (!iconv_name) return false;
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<SingleByteTable>, std::less<>> tables;
-  const SingleByteTable* table;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = tables.find(encoding);
-    if (it == tables.end()) {
-      it = tables.emplace(std::string(encoding), BuildSingleByteTable(encoding, iconv_name)).first;
-    }
-    table = it->second.get();
-  }
+  const SingleByteTable* table = GetSingleByteTable(encoding);
+  if (!table) return false;
   out.reserve(out.size() + bytes.size() + bytes.size() / 2);
   for (unsigned char b : bytes) {
     if (b < 0x80) {
@@ -519,6 +637,66 @@ bool DecodeMultiByte(std::string_view bytes, std::string_view encoding, std::str
     DecodeGb18030(bytes, output);
   } else {
     return false;
+  }
+  return true;
+}
+
+bool EncodeWithTables(std::string_view utf8, std::string_view encoding, bool numeric_references,
+                      std::string& out) {
+  const SingleByteTable* single = GetSingleByteTable(encoding);
+  const bool japanese = encoding == "Shift_JIS" || encoding == "EUC-JP";
+  const bool gb = encoding == "GBK" || encoding == "gb18030";
+  if (!single && !japanese && !gb && encoding != "EUC-KR" && encoding != "Big5") return false;
+
+  std::unique_ptr<EncodeMap> single_map;
+  if (single) {
+    single_map = std::make_unique<EncodeMap>();
+    for (int b = 0xFF; b >= 0x80; --b) {
+      if ((*single)[b - 0x80] != 0xFFFD)
+        (*single_map)[(*single)[b - 0x80]] = static_cast<uint16_t>(b);
+    }
+  }
+  Encoder encoder(numeric_references, out);
+  out.reserve(out.size() + utf8.size());
+  for (size_t at = 0; at < utf8.size();) {
+    char32_t cp = NextUtf8(utf8, at);
+    if (cp < 0x80) {
+      encoder.Byte(static_cast<int>(cp));
+    } else if (single) {
+      auto it = single_map->find(cp);
+      if (it != single_map->end()) {
+        encoder.Byte(it->second);
+      } else {
+        encoder.Error(cp);
+      }
+    } else if (japanese) {
+      EncodeJapanese(cp, encoding == "EUC-JP", encoder);
+    } else if (encoding == "EUC-KR") {
+      if (!encoder.Mapped(GetEncodeMap(TableId::kEucKr), cp)) encoder.Error(cp);
+    } else if (encoding == "Big5") {
+      if (!encoder.Mapped(GetEncodeMap(TableId::kBig5), cp)) encoder.Error(cp);
+    } else {
+      // https://encoding.spec.whatwg.org/#gb18030-encoder
+      if (cp == 0xE5E5) {
+        encoder.Error(cp);
+      } else if (encoding == "GBK" && cp == 0x20AC) {
+        encoder.Byte(0x80);
+      } else if (!encoder.Mapped(GetEncodeMap(TableId::kGb18030), cp)) {
+        if (encoding == "GBK") {
+          encoder.Error(cp);
+          continue;
+        }
+        // Four bytes, from iconv.
+        std::string one;
+        AppendUtf8(cp, one);
+        std::string bytes = IconvEncodeOne(one, "GB18030");
+        if (bytes.size() == 4) {
+          out += bytes;
+        } else {
+          encoder.Error(cp);
+        }
+      }
+    }
   }
   return true;
 }
