@@ -3,7 +3,8 @@
 // data: URLs. Build with clang:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
 //     platform/embedded/net/net_fuzz.cpp platform/embedded/net/{url,url_host,url_percent,utf8,\
-//     encoding,encoding_labels,encoding_prescan,data_url,content_type}.cpp -o net_fuzz
+//     encoding,encoding_labels,encoding_prescan,encoding_tables,data_url,content_type}.cpp \
+//     -o net_fuzz
 //   ./net_fuzz -max_total_time=300 -max_len=4096
 #include <cstdint>
 #include <cstdlib>
