@@ -51,6 +51,12 @@ bool BrowsingContext::closed() const {
   return false;
 }
 
+std::string BrowsingContext::name() const {
+  if (!container_) return window_name_;
+  const std::string* name = container_->GetAttribute("name");
+  return name ? *name : "";
+}
+
 void BrowsingContext::Close() {
   closed_ = true;
   busy_ = false;

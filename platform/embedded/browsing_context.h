@@ -74,6 +74,12 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
 
   // The frame element this context is shown in, or null for a window's context.
   dom::Element* container() const { return container_; }
+  // The context this frame is nested in; null for a window's context (or when it is gone).
+  std::shared_ptr<BrowsingContext> parent() const { return parent_.lock(); }
+  // The name links and forms target it by: a frame's name attribute, or the name a window was
+  // opened with.
+  std::string name() const;
+  void set_window_name(std::string name) { window_name_ = std::move(name); }
   int depth() const { return depth_; }
 
  private:
@@ -98,6 +104,7 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
   // frame is gone with the page it belonged to, as browsers discard it.
   std::weak_ptr<Page> owner_page_;
   dom::Element* container_ = nullptr;
+  std::string window_name_;
   int depth_ = 0;
   bool busy_ = false;
   bool closed_ = false;

@@ -2,6 +2,7 @@
 #include "form_controls.h"
 #include "form_submission.h"
 #include "html_element.h"
+#include "navigable_target.h"
 #include "navigation.h"
 #include "text_util.h"
 
@@ -30,8 +31,7 @@ HRESULT HtmlElement::item(VARIANT name, VARIANT index, IDispatch** control) {
 HRESULT HtmlElement::SubmitForm(dom::Element& form, const dom::Element* submitter) {
   std::optional<FetchRequest> request = PlanSubmission(form, submitter);
   if (!request) return S_OK;
-  // The target is this form's own window (or frame).
-  auto context = page_->context.lock();
+  auto context = ChooseNavigable(page_->context.lock(), FormTarget(form, submitter));
   if (!context) return RPC_E_DISCONNECTED;
   return context->Navigate(*request);
 }

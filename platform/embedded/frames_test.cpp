@@ -174,5 +174,62 @@ TEST_F(FramesTest, LinksAndFormsInAFrameNavigateThatFrame) {
   EXPECT_EQ(Read([&](BSTR* s) { return window->get_LocationURL(s); }), top_url);
 }
 
+// Links and forms load where their target says: a frame of that name, the parent, the top, or a
+// new window that joins the window list.
+TEST_F(FramesTest, TargetsChooseWhereLinksAndFormsLoad) {
+  WriteFile("menu.html",
+            "<a id=to-content href=page1.html target=content>1</a>"
+            "<a id=to-top href=page1.html target=_top>top</a>"
+            "<a id=to-new href=page2.html target=_blank>new</a>"
+            "<a id=to-named href=page2.html target=reports>named</a>"
+            "<form id=f action=page1.html target=content><input name=q value=v></form>");
+  WriteFile("page1.html", "<p>one</p>");
+  WriteFile("page2.html", "<p>two</p>");
+  WriteFile("start.html", "<p>start</p>");
+  ComPtr<IWebBrowser2> window = OpenPage(
+      "<frameset cols='20%,80%'><frame src=menu.html name=menu><frame src=start.html "
+      "name=content></frameset>",
+      "frameset.html");
+  ComPtr<IHTMLDocument2> top = DocumentOf<IHTMLDocument2>(window.get());
+  ComPtr<IHTMLDocument3> menu;
+  ASSERT_EQ(FrameDocument(top.get(), Variant::Int32(0)).As(&menu), S_OK);
+  auto click = [&](const char16_t* id) {
+    ComPtr<IHTMLElement> element;
+    ASSERT_EQ(menu->getElementById(BStr(id).get(), element.put()), S_OK);
+    ASSERT_TRUE(element);
+    ASSERT_EQ(element->click(), S_OK);
+  };
+  auto content_text = [&] { return BodyText(FrameDocument(top.get(), Variant::Int32(1)).get()); };
+
+  click(u"to-content");
+  EXPECT_EQ(content_text(), "one");
+  EXPECT_EQ(BodyText(FrameDocument(top.get(), Variant::Int32(0)).get()), "1topnewnamed")
+      << "the menu stays";
+
+  ComPtr<IHTMLFormElement> form;
+  ComPtr<IHTMLElement> form_element;
+  ASSERT_EQ(menu->getElementById(BStr(u"f").get(), form_element.put()), S_OK);
+  ASSERT_EQ(form_element.As(&form), S_OK);
+  ASSERT_EQ(form->submit(), S_OK);
+  std::string submitted =
+      Read([&](BSTR* s) { return FrameDocument(top.get(), Variant::Int32(1))->get_URL(s); });
+  EXPECT_EQ(submitted.substr(submitted.rfind('/')), "/page1.html?q=v");
+
+  // _blank and a name no frame bears open a window; the name is then found again.
+  click(u"to-new");
+  click(u"to-named");
+  click(u"to-named");
+  auto windows = TestHook_ListWindows();
+  ASSERT_EQ(windows.size(), 3u);
+  for (size_t i : {1u, 2u}) {
+    std::string url = Read([&](BSTR* s) { return windows[i]->get_LocationURL(s); });
+    EXPECT_EQ(url.substr(url.rfind('/')), "/page2.html");
+  }
+
+  click(u"to-top");
+  std::string url = Read([&](BSTR* s) { return window->get_LocationURL(s); });
+  EXPECT_EQ(url.substr(url.rfind('/')), "/page1.html");
+}
+
 }  // namespace
 }  // namespace embedded::testing

@@ -4,6 +4,7 @@
 #include "dom/serializer.h"
 #include "engine.h"
 #include "form_controls.h"
+#include "navigable_target.h"
 #include "navigation.h"
 #include "text_util.h"
 
@@ -159,10 +160,11 @@ HRESULT HtmlElement::RunActivation(dom::Element& target) {
     if (!href) return S_OK;
     std::optional<Url> url = ResolveInDocument(target.document(), *href);
     if (!url || url->scheme == "javascript") return S_OK;
-    auto context = page_->context.lock();
+    auto own = page_->context.lock();
+    auto context = ChooseNavigable(own, LinkTarget(target));
     if (!context) return RPC_E_DISCONNECTED;
     std::optional<Url> current = ParseUrl(target.document().url);
-    if (url->fragment && current &&
+    if (context == own && url->fragment && current &&
         current->Serialize(/*exclude_fragment=*/true) ==
             url->Serialize(/*exclude_fragment=*/true)) {
       context->NavigateToFragment(url->Serialize());
