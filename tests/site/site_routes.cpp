@@ -159,9 +159,13 @@ Response Route(const RecordedRequest& request, const SiteOptions& options) {
   }
   if (path == "/status") {
     int code = std::atoi(QueryValue(request.query, "code").c_str());
-    if (code < 100 || code > 599) code = 400;
-    return Html(code, Page(std::to_string(code), "<p id=\"status\">" + std::to_string(code) + " " +
-                                                     ReasonPhrase(code) + "</p>"));
+    // Informational codes would leave the client waiting for a final answer.
+    if (code < 200 || code > 599) code = 400;
+    Response response =
+        Html(code, Page(std::to_string(code), "<p id=\"status\">" + std::to_string(code) + " " +
+                                                  ReasonPhrase(code) + "</p>"));
+    if (code == 204 || code == 304) response.body.clear();  // answers without a body
+    return response;
   }
   if (path == "/big") {
     Response response;

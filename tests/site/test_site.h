@@ -2,16 +2,21 @@
 // root folder, records every raw request it receives, and has built-in routes that misbehave on
 // request. Used in-process by tests (TestSite) and as the larkspur-test-site program.
 //
-// Built-in routes:
-//   /echo                an HTML page showing the method, query and body (all requests are
-//   recorded) /redirect?to=URL     302 to URL (percent-decoded) /redirect-loop       302 to itself,
-//   forever /set-cookie?n=v      sets cookie n=v (Path=/) and answers a small page /show-cookies a
-//   text/plain page holding the request's Cookie header /stall               reads the request and
-//   never answers (until the site stops) /truncated           promises a Content-Length of 1000 and
-//   sends 10 bytes, then closes /status?code=N       answers status N with a small HTML body
+// Built-in routes (every request, to any path, is recorded):
+// clang-format off
+//   /echo                an HTML page showing the method, query, body and headers, in UTF-8
+//                        or labelled with the charset of a "charset" query parameter
+//   /redirect?to=URL     302 (or &code=3xx) to URL, percent-decoded
+//   /redirect-loop       302 to itself, forever
+//   /set-cookie?n=v      sets cookie n=v (Path=/) for each pair, answers a small page
+//   /show-cookies        a text/plain page holding the request's Cookie header
+//   /stall               reads the request and never answers (until the site stops)
+//   /truncated           promises a Content-Length of 1000, sends 10 bytes, then closes
+//   /status?code=N       status N (200-599) with a small HTML body (none for 204 and 304)
 //   /big?bytes=N         N bytes of 'x' (text/plain)
 //   /login               GET: a login form; POST user=demo&password=<login_password>: a welcome
 //                        page and the cookie "session=ok"; any other POST: 403 with the form again
+// clang-format on
 //
 // Files: the content type comes from the extension (.html .htm .txt .css .js .json .png .gif
 // .jpg .pdf .xml, else application/octet-stream). A charset is added to it by the query
