@@ -112,6 +112,8 @@ HRESULT URLDownloadToFileA(IUnknown* caller, const char* url, const char* file_n
   sink.max_bytes = limits.max_bytes;
   curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  // Loopback never goes through a proxy, as browsers treat it.
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp,file");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
