@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/embedded/dom/gumbo_guard.h"
 #include "platform/embedded/dom/html_parser.h"
 #include "platform/embedded/dom/inner_text.h"
 #include "platform/embedded/dom/serializer.h"
@@ -158,6 +159,28 @@ TEST(BadInput, SvgBreakingOutOfAFragmentParses) {
     EXPECT_EQ(SerializeInner(*context), "<svg></svg><title>&lt;table&gt;&lt;/table&gt;</title>x")
         << name;
   }
+}
+
+}  // namespace
+}  // namespace embedded::dom
+
+namespace embedded::dom {
+namespace {
+
+// Markup on which the parser library fails one of its own assertions: the page still parses
+// (with its foreign content as unknown HTML elements) and the process lives on.
+TEST(BadInput, APageTheParserLibraryChokesOnStillParses) {
+  ASSERT_TRUE(GumboGuardInstalled());
+  const char* markup =
+      "<table><caption><svg><select><foreignObject><table></table></foreignObject></select></svg>"
+      "</caption></table><div>after</div>";
+  auto document = ParseDocument(markup);
+  ASSERT_NE(document->body(), nullptr);
+  EXPECT_EQ(SerializeOuter(*document->body()->last_child()), "<div>after</div>");
+  Element* context = document->CreateElement("div");
+  document->body()->AppendChild(context);
+  SetInnerHtml(*context, markup);
+  EXPECT_NE(SerializeInner(*context).find("<div>after</div>"), std::string::npos);
 }
 
 }  // namespace

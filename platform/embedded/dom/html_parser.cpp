@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/embedded/dom/gumbo_guard.h"
 #include "platform/embedded/dom/gumbo_memory.h"
 #include "platform/embedded/dom/nesting_limiter.h"
 
@@ -259,6 +260,29 @@ struct GumboParse {
   GumboOutput* output = nullptr;
 };
 
+// The markup with its SVG and MathML start tags renamed to unknown HTML elements: a second try
+// for a page on which the parser library failed (its faults are all in foreign content).
+std::string WithoutForeignContent(std::string_view html) {
+  std::string out;
+  out.reserve(html.size() + 64);
+  for (size_t i = 0; i < html.size(); ++i) {
+    out.push_back(html[i]);
+    if (html[i] != '<') continue;
+    size_t name = i + 1 < html.size() && html[i + 1] == '/' ? i + 2 : i + 1;
+    for (std::string_view foreign : {"svg", "math"}) {
+      std::string found(html.substr(name, foreign.size()));
+      LowerAscii(found);
+      if (found == foreign) {
+        out.append(html.substr(i + 1, name - i - 1));
+        out.append("x-");
+        i = name - 1;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 void RunGumbo(GumboParse& parse, std::string_view utf8, GumboTag context,
               GumboNamespaceEnum context_namespace) {
   parse.limited = LimitNesting(utf8, kParserNestingLimit);
@@ -270,7 +294,13 @@ void RunGumbo(GumboParse& parse, std::string_view utf8, GumboTag context,
   options.max_errors = 0;
   options.fragment_context = context;
   options.fragment_namespace = context_namespace;
-  parse.output = gumbo_parse_with_options(&options, input.data(), input.size());
+  parse.output = GuardedGumboParse(options, input.data(), input.size());
+  if (parse.output != nullptr) return;
+  parse.limited = WithoutForeignContent(input);
+  parse.output = GuardedGumboParse(options, parse.limited->data(), parse.limited->size());
+  if (parse.output != nullptr) return;
+  // Nothing at all, then: an empty document or fragment.
+  parse.output = GuardedGumboParse(options, "", 0);
 }
 
 }  // namespace
