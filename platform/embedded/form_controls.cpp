@@ -244,14 +244,18 @@ std::vector<dom::Element*> ListedElements(const dom::Element& form) {
   // with a control in a table is the last form seen inside the outermost table so far.
   std::vector<dom::Element*> listed;
   const dom::Element* table = nullptr;
+  const dom::Node* after_table = nullptr;  // the first node past the table's subtree
   const dom::Element* table_form = nullptr;
   const dom::Document& document = form.document();
   for (const dom::Node* node = document.first_child(); node;
        node = node->NextInTreeOrder(&document)) {
-    if (table && !node->IsInclusiveDescendantOf(table)) table = table_form = nullptr;
+    if (table && node == after_table) table = table_form = nullptr;
     const dom::Element* element = node->as_element();
     if (!element) continue;
-    if (!table && element->IsHtml("table")) table = element;
+    if (!table && element->IsHtml("table")) {
+      table = element;
+      after_table = element->NextSkippingChildren(&document);
+    }
     if (table && element->IsHtml("form")) table_form = element;
     if (!IsListed(*element)) continue;
     const dom::Element* owner = nullptr;
