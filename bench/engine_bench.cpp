@@ -132,6 +132,54 @@ BENCHMARK(BM_CollectionWalk)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// Filling a form laid out in a table, as a script fills fields one by one: each value changes the
+// document, so each lookup rebuilds the form's control list (one pass over the document).
+void BM_FillFormInTable(benchmark::State& state) {
+  const int64_t rows = state.range(0);
+  std::string html = "<body><table><form id=f action=/x>";
+  for (int64_t i = 0; i < rows; ++i)
+    html += "<tr><td>Field " + std::to_string(i) + "</td><td><input name=f" + std::to_string(i) +
+            "></td></tr>";
+  html += "</form></table>";
+  std::string url = WritePage("fill" + std::to_string(rows) + ".html", html);
+  ComPtr<IWebBrowser2> window = NewWindow();
+  Navigate(window.get(), url);
+  ComPtr<IDispatch> dispatch;
+  window->get_Document(dispatch.put());
+  ComPtr<IHTMLDocument2> document;
+  dispatch.As(&document);
+  ComPtr<IHTMLElementCollection> forms;
+  document->get_forms(forms.put());
+  ComPtr<IDispatch> first;
+  forms->item(*Variant::Int32(0).get(), OmittedArgumentValue(), first.put());
+  ComPtr<IHTMLFormElement> form;
+  first.As(&form);
+  int64_t field = 0;
+  for (auto _ : state) {
+    std::string name = "f" + std::to_string(field++ % rows);
+    std::u16string wide(name.begin(), name.end());
+    ComPtr<IDispatch> control;
+    form->item(*Variant::String(BStr(wide.c_str())).get(), OmittedArgumentValue(), control.put());
+    ComPtr<IHTMLInputElement> input;
+    control.As(&input);
+    input->put_value(BStr(u"typed").get());
+  }
+  state.SetComplexityN(rows);
+  form.reset();
+  first.reset();
+  forms.reset();
+  document.reset();
+  dispatch.reset();
+  window->Quit();
+  std::filesystem::remove(url.substr(7));
+}
+BENCHMARK(BM_FillFormInTable)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
 // The heap a loaded page holds, per node (elements and their text nodes), beyond its text: a
 // page of `count` divs, each with a short text.
 void BM_PageMemory(benchmark::State& state) {
