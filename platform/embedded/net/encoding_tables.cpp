@@ -576,20 +576,34 @@ class Encoder {
   std::string& out_;
 };
 
-// The bytes iconv encodes one character to, or "" when it cannot.
-std::string IconvEncodeOne(const std::string& utf8, const char* to) {
-  iconv_t cd = iconv_open(to, "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return "";
-  char* in = const_cast<char*>(utf8.data());
-  size_t in_left = utf8.size();
-  char buffer[16];
-  char* dst = buffer;
-  size_t dst_left = sizeof buffer;
-  size_t r = iconv(cd, &in, &in_left, &dst, &dst_left);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1) || in_left) return "";
-  return std::string(buffer, dst - buffer);
-}
+// Encodes one character at a time through iconv (gb18030's four-byte forms).
+class IconvCharEncoder {
+ public:
+  explicit IconvCharEncoder(const char* to) : cd_(iconv_open(to, "UTF-8")) {}
+  ~IconvCharEncoder() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  }
+  IconvCharEncoder(const IconvCharEncoder&) = delete;
+  IconvCharEncoder& operator=(const IconvCharEncoder&) = delete;
+
+  // The bytes of the character, or "" when iconv cannot encode it.
+  std::string Encode(const std::string& utf8) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) return "";
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(utf8.data());
+    size_t in_left = utf8.size();
+    char buffer[16];
+    char* dst = buffer;
+    size_t dst_left = sizeof buffer;
+    if (iconv(cd_, &in, &in_left, &dst, &dst_left) == static_cast<size_t>(-1) || in_left) {
+      return "";
+    }
+    return std::string(buffer, dst - buffer);
+  }
+
+ private:
+  iconv_t cd_;
+};
 
 // https://encoding.spec.whatwg.org/#shift_jis-encoder and #euc-jp-encoder
 void EncodeJapanese(char32_t cp, bool euc, Encoder& out) {
@@ -656,6 +670,7 @@ bool EncodeWithTables(std::string_view utf8, std::string_view encoding, bool num
         (*single_map)[(*single)[b - 0x80]] = static_cast<uint16_t>(b);
     }
   }
+  std::unique_ptr<IconvCharEncoder> four_byte;  // opened on the first four-byte character
   Encoder encoder(numeric_references, out);
   out.reserve(out.size() + utf8.size());
   for (size_t at = 0; at < utf8.size();) {
@@ -689,7 +704,8 @@ bool EncodeWithTables(std::string_view utf8, std::string_view encoding, bool num
         // Four bytes, from iconv.
         std::string one;
         AppendUtf8(cp, one);
-        std::string bytes = IconvEncodeOne(one, "GB18030");
+        if (!four_byte) four_byte = std::make_unique<IconvCharEncoder>("GB18030");
+        std::string bytes = four_byte->Encode(one);
         if (bytes.size() == 4) {
           out += bytes;
         } else {
