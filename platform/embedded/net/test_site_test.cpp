@@ -3,9 +3,12 @@
 #include "tests/site/test_site.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -178,6 +181,45 @@ TEST_F(TestSiteTest, StopEndsStalledConnectionsAndCanRunTwice) {
   site_.stop();
   ASSERT_TRUE(site_.start(root_.string())) << site_.error();
   EXPECT_EQ(fetcher_.Fetch(Request(site_.url("/page.html"))).body, "<p>page</p>");
+}
+
+// The larkspur-test-site program, as the end-to-end scripts start it.
+TEST_F(TestSiteTest, ProgramServesUntilTerminated) {
+  const fs::path program = fs::path(LARKSPUR_BINARY_DIR) / "bin" / "larkspur-test-site";
+  if (!fs::exists(program)) GTEST_SKIP() << "not built: " << program;
+  const fs::path port_file = root_ / "port";
+  const fs::path log_file = root_ / "program.log";
+  const fs::path output = root_ / "stdout";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDOUT_FILENO);
+    execl(program.c_str(), program.c_str(), "--root", root_.c_str(), "--port-file",
+          port_file.c_str(), "--log", log_file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The port file appears once the site listens.
+  for (int i = 0; i < 200 && !fs::exists(port_file); ++i) usleep(10000);
+  std::ifstream port_in(port_file);
+  int port = 0;
+  port_in >> port;
+  ASSERT_GT(port, 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  EXPECT_EQ(fetcher_.Fetch(Request(base + "/page.html")).body, "<p>page</p>");
+
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream out(output);
+  std::string line;
+  std::getline(out, line);
+  EXPECT_EQ(line, "listening on " + base + "/");
+  std::ifstream log(log_file);
+  std::stringstream logged;
+  logged << log.rdbuf();
+  EXPECT_EQ(logged.str().rfind("GET /page.html HTTP/1.1\r\n", 0), 0u) << logged.str();
 }
 
 }  // namespace
