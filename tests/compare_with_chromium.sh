@@ -10,7 +10,7 @@ pages=("$@")
 if [ ${#pages[@]} -eq 0 ]; then pages=("$source_dir"/tests/chromium/pages/*.html); fi
 
 g++ -std=c++20 -O2 -I"$source_dir" -o "$work/dom_dump" "$source_dir/tests/chromium/dom_dump.cpp" \
-  "$source_dir"/platform/embedded/dom/{node,html_parser,nesting_limiter,serializer,inner_text}.cpp \
+  "$source_dir"/platform/embedded/dom/{node,html_parser,nesting_limiter,gumbo_memory,gumbo_guard,serializer,inner_text}.cpp \
   $(pkg-config --cflags --libs gumbo)
 "$work/dom_dump" "${pages[@]}" > "$work/ours.jsonl"
 python3 "$source_dir/tests/chromium/chromium_dump.py" "${pages[@]}" > "$work/chromium.jsonl"
