@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "engine_test_fixture.h"
 #include "tests/site/test_site.h"
@@ -152,6 +154,116 @@ TEST_F(ChromiumComparisonTest, SubmissionsMatchChromium) {
     ASSERT_EQ(engine.size(), 1u) << "the engine did not submit";
     EXPECT_EQ(Essentials(engine[0]), Essentials(chromium[0]));
   }
+}
+
+// Control state compared with Chromium: a script in the page lists, for every element with an id,
+// what Chromium reports (value, checked, selectedIndex); the engine reports the same through its
+// interfaces.
+constexpr const char* kControlsPage = R"(<form>
+<input id=text value="a&#10;b&#13;c"><input id=url type=url value="  http://x/ "><input id=email type=email value=" a@b ">
+<input id=hidden type=hidden value=" h "><input id=box type=checkbox><input id=box2 type=checkbox value=v checked>
+<input id=r1 type=radio name=g checked><input id=r2 type=radio name=g checked><input id=r3 type=radio name=g>
+<input id=num type=number value="12abc"><input id=num2 type=number value=" 1.5e3"><input id=range type=range>
+<input id=range2 type=range value=250 max=200><input id=color type=color value="#ABCDEF"><input id=color2 type=color value=nonsense>
+<input id=date type=date value=2024-02-30><input id=date2 type=date value=2024-02-29>
+<input id=month type=month value=2024-13><input id=month2 type=month value=2024-12><input id=week type=week value=2020-W53>
+<input id=week2 type=week value=2021-W53><input id=time type=time value=23:59:59.999><input id=time2 type=time value=24:00>
+<input id=local type=datetime-local value="2024-01-02 03:04"><input id=range3 type=range min=0 max=10 step=3 value=8><input id=file type=file>
+<input id=weird type=WEIRD value=w><button id=button value=bv>b</button>
+<select id=s1><option>a<option>b</select><select id=s2><option selected>a<option selected>b</select>
+<select id=s3 size=3><option>a</select><select id=s4><option disabled>a<option>b</select>
+<select id=s5 multiple><option>a<option selected>b<option selected>c</select><select id=s6></select>
+<select id=s7><optgroup label=g><option value=ov>x</optgroup></select>
+<textarea id=ta>
+first&#13;&#10;second</textarea></form>
+<script>
+var lines = [];
+for (const e of document.querySelectorAll('[id]')) {
+  var parts = [e.id, 'value=' + JSON.stringify(e.value)];
+  if (e.type == 'checkbox' || e.type == 'radio') parts.push('checked=' + e.checked);
+  if (e.tagName == 'SELECT') parts.push('selectedIndex=' + e.selectedIndex);
+  lines.push(parts.join(' '));
+}
+var pre = document.createElement('pre'); pre.id = 'out'; pre.textContent = lines.join('\n');
+document.body.appendChild(pre);
+</script>)";
+
+TEST_F(ChromiumComparisonTest, ControlStateMatchesChromium) {
+  std::string url = WriteFile("controls.html", kControlsPage);
+  std::string profile = (folder() / "chromium-profile").string();
+  std::string dump = (folder() / "dump.html").string();
+  std::string command =
+      "timeout 60 chromium --headless --disable-gpu --no-first-run "
+      "--disable-background-networking --disable-component-update --disable-sync "
+      "--user-data-dir=" +
+      profile + (getuid() == 0 ? " --no-sandbox" : "") + " --dump-dom '" + url + "' > '" + dump +
+      "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream dumped(dump);
+  std::string html((std::istreambuf_iterator<char>(dumped)), std::istreambuf_iterator<char>());
+  ComPtr<IWebBrowser2> chromium_view = OpenWindow();
+  ASSERT_EQ(Navigate(chromium_view.get(), WriteFile("dumped.html", html)), S_OK);
+  ComPtr<IHTMLElement> out = ById(chromium_view.get(), u"out");
+  ASSERT_TRUE(out) << "Chromium's listing is missing";
+  std::string expected = Read([&](BSTR* s) { return out->get_innerText(s); });
+
+  ComPtr<IWebBrowser2> window = OpenWindow();
+  ASSERT_EQ(Navigate(window.get(), url), S_OK);
+  ComPtr<IHTMLElementCollection> all;
+  ASSERT_EQ(DocumentOf<IHTMLDocument2>(window.get())->get_all(all.put()), S_OK);
+  LONG length = 0;
+  ASSERT_EQ(all->get_length(&length), S_OK);
+  std::string actual;
+  auto quoted = [](const std::string& text) {
+    std::string result = "\"";
+    for (char c : text) {
+      if (c == '\n')
+        result += "\\n";
+      else if (c == '\r')
+        result += "\\r";
+      else if (c == '"' || c == '\\')
+        result += std::string("\\") + c;
+      else
+        result += c;
+    }
+    return result + "\"";
+  };
+  for (LONG i = 0; i < length; ++i) {
+    ComPtr<IDispatch> item;
+    ASSERT_EQ(all->item(*Variant::Int32(i).get(), OmittedArgumentValue(), item.put()), S_OK);
+    ComPtr<IHTMLElement> element;
+    ASSERT_EQ(item.As(&element), S_OK);
+    std::string id = Read([&](BSTR* s) { return element->get_id(s); });
+    if (id.empty()) continue;
+    std::string value;
+    ComPtr<IHTMLInputElement> input;
+    ComPtr<IHTMLSelectElement> select;
+    ComPtr<IHTMLTextAreaElement> area;
+    std::string extra;
+    if (element.As(&input) == S_OK) {
+      value = Read([&](BSTR* s) { return input->get_value(s); });
+      std::string type = Read([&](BSTR* s) { return input->get_type(s); });
+      if (type == "checkbox" || type == "radio") {
+        VARIANT_BOOL checked = VARIANT_FALSE;
+        input->get_checked(&checked);
+        extra = checked ? " checked=true" : " checked=false";
+      }
+    } else if (element.As(&select) == S_OK) {
+      value = Read([&](BSTR* s) { return select->get_value(s); });
+      LONG index = -2;
+      select->get_selectedIndex(&index);
+      extra = " selectedIndex=" + std::to_string(index);
+    } else if (element.As(&area) == S_OK) {
+      value = Read([&](BSTR* s) { return area->get_value(s); });
+    } else {
+      Variant attribute;
+      element->getAttribute(BStr(u"value").get(), 0, attribute.put());
+      if (attribute.type() == VT_BSTR) value = Utf8FromBstr(attribute.get()->bstrVal);
+    }
+    if (!actual.empty()) actual += "\n";
+    actual += id + " value=" + quoted(value) + extra;
+  }
+  EXPECT_EQ(actual, expected);
 }
 
 }  // namespace

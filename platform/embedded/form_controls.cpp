@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "text_util.h"
+#include "value_sanitization.h"
 
 namespace embedded::controls {
 namespace {
@@ -17,16 +18,6 @@ ValueMode ValueModeOf(const std::string& type) {
   if (type == "checkbox" || type == "radio") return ValueMode::kDefaultOn;
   if (type == "file") return ValueMode::kFilename;
   return ValueMode::kValue;
-}
-
-// https://html.spec.whatwg.org/#value-sanitization-algorithm, for the text-like types.
-std::string Sanitize(const std::string& type, std::string_view value) {
-  std::string result;
-  result.reserve(value.size());
-  for (char c : value)
-    if (c != '\r' && c != '\n') result += c;
-  if (type == "url" || type == "email") return std::string(StripAsciiWhitespace(result));
-  return result;
 }
 
 // Text with every CRLF and lone CR turned into LF: a textarea's API value.
@@ -307,7 +298,7 @@ std::string Value(const dom::Element& control) {
   }
   const dom::ControlState* state = control.control_state_if_any();
   if (state && state->dirty_value) return state->value;
-  return Sanitize(type, attribute ? *attribute : "");
+  return SanitizeValue(control, type, attribute ? *attribute : "");
 }
 
 bool SetValue(dom::Element& control, std::string_view value) {
@@ -344,7 +335,7 @@ bool SetValue(dom::Element& control, std::string_view value) {
       break;
   }
   dom::ControlState& state = control.control_state();
-  state.value = Sanitize(type, value);
+  state.value = SanitizeValue(control, type, value);
   state.dirty_value = true;
   control.TouchState();
   return true;
