@@ -312,6 +312,8 @@ void Leave(TextCollector& collector, const Element& element, Display display) {
 std::string InnerText(const Element& element) {
   // Not being rendered: the descendant text content.
   if (!IsRendered(element)) return DescendantText(element);
+  // A replaced element has a box of its own, but its children draw nothing.
+  if (DisplayOf(element) == Display::kReplaced) return {};
 
   // Whether an ancestor keeps white space.
   int preserving = 0;
