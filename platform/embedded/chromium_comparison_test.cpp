@@ -129,6 +129,8 @@ class ChromiumComparisonTest : public EngineTest {
     return request.method + " ?" + request.query + "\nContent-Type: " + type + "\n\n" + body;
   }
 
+  void CompareControls(const std::string& page, const std::vector<std::string>& clicks);
+
   testsite::TestSite site_;
 };
 
@@ -177,9 +179,10 @@ constexpr const char* kControlsPage = R"(<form>
 <textarea id=ta>
 first&#13;&#10;second</textarea></form>
 <script>
+for (const id of CLICKS) document.getElementById(id).click();
 var lines = [];
 for (const e of document.querySelectorAll('[id]')) {
-  var parts = [e.id, 'value=' + JSON.stringify(e.value)];
+  var parts = [e.id, 'value=' + JSON.stringify(e.value === undefined ? '' : e.value)];
   if (e.type == 'checkbox' || e.type == 'radio') parts.push('checked=' + e.checked);
   if (e.tagName == 'SELECT') parts.push('selectedIndex=' + e.selectedIndex);
   lines.push(parts.join(' '));
@@ -188,8 +191,16 @@ var pre = document.createElement('pre'); pre.id = 'out'; pre.textContent = lines
 document.body.appendChild(pre);
 </script>)";
 
-TEST_F(ChromiumComparisonTest, ControlStateMatchesChromium) {
-  std::string url = WriteFile("controls.html", kControlsPage);
+// The state of every element with an id after clicking `clicks` in order, as Chromium reports it
+// and as the engine does.
+void ChromiumComparisonTest::CompareControls(const std::string& page,
+                                             const std::vector<std::string>& clicks) {
+  std::string list = "[";
+  for (const std::string& id : clicks) list += (list.size() > 1 ? ",'" : "'") + id + "'";
+  list += "]";
+  std::string markup = page;
+  markup.replace(markup.find("CLICKS"), 6, list);
+  std::string url = WriteFile("controls.html", markup);
   std::string profile = (folder() / "chromium-profile").string();
   std::string dump = (folder() / "dump.html").string();
   std::string command =
@@ -209,6 +220,11 @@ TEST_F(ChromiumComparisonTest, ControlStateMatchesChromium) {
 
   ComPtr<IWebBrowser2> window = OpenWindow();
   ASSERT_EQ(Navigate(window.get(), url), S_OK);
+  for (const std::string& id : clicks) {
+    ComPtr<IHTMLElement> target = ById(window.get(), std::u16string(id.begin(), id.end()).c_str());
+    ASSERT_TRUE(target) << id;
+    ASSERT_EQ(target->click(), S_OK) << id;
+  }
   ComPtr<IHTMLElementCollection> all;
   ASSERT_EQ(DocumentOf<IHTMLDocument2>(window.get())->get_all(all.put()), S_OK);
   LONG length = 0;
@@ -264,6 +280,25 @@ TEST_F(ChromiumComparisonTest, ControlStateMatchesChromium) {
     actual += id + " value=" + quoted(value) + extra;
   }
   EXPECT_EQ(actual, expected);
+}
+
+TEST_F(ChromiumComparisonTest, ControlStateMatchesChromium) { CompareControls(kControlsPage, {}); }
+
+constexpr const char* kClickPage = R"(<form id=f>
+<input id=c1 type=checkbox><input id=c2 type=checkbox checked><input id=c3 type=checkbox disabled>
+<input id=r1 type=radio name=g checked><input id=r2 type=radio name=g><input id=r3 type=radio name=h>
+<label id=l1 for=c1>for c1</label><label id=l2>inside <input id=c4 type=checkbox></label>
+<label id=l3><span id=in-label>text</span><input id=r4 type=radio name=g></label>
+<fieldset disabled><input id=c5 type=checkbox></fieldset><input id=t value=x>
+<input id=reset type=reset><button id=plain type=button>b</button></form>
+<table><form id=f2><tr><td><input id=tr1 type=radio name=tg checked><input id=tr2 type=radio name=tg></td></tr></form></table>
+<script>)";
+
+TEST_F(ChromiumComparisonTest, ClicksMatchChromium) {
+  std::string page = kControlsPage;
+  std::string clicks_page = kClickPage + page.substr(page.find("<script>") + 8);
+  CompareControls(clicks_page, {"c1", "c2", "c3", "r2", "r3", "l1", "l2", "c5", "plain"});
+  CompareControls(clicks_page, {"in-label", "tr2", "l1", "r2", "reset"});
 }
 
 }  // namespace
