@@ -10,6 +10,7 @@ file(GLOB engine_fuzz_sources CONFIGURE_DEPENDS
 list(FILTER engine_fuzz_sources EXCLUDE REGEX "(_test|_fuzz|_bench)\\.cpp$")
 list(APPEND engine_fuzz_sources
   ${engine_dir}/engine_fuzz.cpp ${engine_dir}/form_controls.cpp ${engine_dir}/form_submission.cpp
+  ${engine_dir}/value_sanitization.cpp
   ${engine_dir}/navigation.cpp ${engine_dir}/text_util.cpp ${engine_dir}/../system/settings.cpp
   ${engine_dir}/../com/bstr.cpp)
 add_executable(engine_form_fuzz ${engine_fuzz_sources})
