@@ -59,8 +59,8 @@ std::string SanitizeRange(const dom::Element& input, std::string_view text) {
   double minimum = FloatAttribute(input, "min").value_or(0);
   double maximum = FloatAttribute(input, "max").value_or(100);
   if (maximum < minimum) maximum = minimum;
-  double value =
-      ValidFloat(text).value_or(maximum < minimum ? minimum : minimum + (maximum - minimum) / 2);
+  // Without a valid value, the midpoint.
+  double value = ValidFloat(text).value_or(minimum + (maximum - minimum) / 2);
   value = std::clamp(value, minimum, maximum);
   const std::string* step_attribute = input.GetAttribute("step");
   bool any = step_attribute && EqualsIgnoringAsciiCase(*step_attribute, "any");
