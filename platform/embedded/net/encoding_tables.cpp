@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -413,6 +414,120 @@ void DecodeBig5(std::string_view bytes, Output& out) {
   if (lead) out.Error();
 }
 
+// https://encoding.spec.whatwg.org/#iso-2022-jp-decoder
+void DecodeIso2022Jp(std::string_view bytes, Output& out) {
+  enum class State { kAscii, kRoman, kKatakana, kLeadByte, kTrailByte, kEscapeStart, kEscape };
+  const PairTable& jis0208 = Table(TableId::kEucJp0208);  // EUC-JP bytes are JIS bytes + 0x80
+  State state = State::kAscii, output_state = State::kAscii;
+  int lead = 0;
+  bool output = false;
+  // One step past the end, where `b` is -1.
+  for (size_t i = 0; i <= bytes.size(); ++i) {
+    const int b = i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : -1;
+    const bool end = b < 0;
+    switch (state) {
+      case State::kAscii:
+      case State::kRoman:
+        if (b == 0x1B) {
+          state = State::kEscapeStart;
+        } else if (end) {
+          return;
+        } else if (b <= 0x7F && b != 0x0E && b != 0x0F) {
+          output = false;
+          if (state == State::kRoman && b == 0x5C) {
+            out.Emit(0xA5);
+          } else if (state == State::kRoman && b == 0x7E) {
+            out.Emit(0x203E);
+          } else {
+            out.Emit(b);
+          }
+        } else {
+          output = false;
+          out.Error();
+        }
+        break;
+      case State::kKatakana:
+        if (b == 0x1B) {
+          state = State::kEscapeStart;
+        } else if (end) {
+          return;
+        } else {
+          output = false;
+          if (InRange(b, 0x21, 0x5F)) {
+            out.Emit(0xFF61 - 0x21 + b);
+          } else {
+            out.Error();
+          }
+        }
+        break;
+      case State::kLeadByte:
+        if (b == 0x1B) {
+          state = State::kEscapeStart;
+        } else if (end) {
+          return;
+        } else {
+          output = false;
+          if (InRange(b, 0x21, 0x7E)) {
+            lead = b;
+            state = State::kTrailByte;
+          } else {
+            out.Error();
+          }
+        }
+        break;
+      case State::kTrailByte:
+        if (b == 0x1B) {
+          state = State::kEscapeStart;
+          out.Error();
+        } else if (InRange(b, 0x21, 0x7E)) {
+          state = State::kLeadByte;
+          if (char32_t cp = Lookup(jis0208, lead + 0x80, b + 0x80)) {
+            out.Emit(cp);
+          } else {
+            out.Error();
+          }
+        } else {
+          state = State::kLeadByte;
+          out.Error();
+          if (end) --i;  // the end is read again, in the lead byte state
+        }
+        break;
+      case State::kEscapeStart:
+        if (b == 0x24 || b == 0x28) {
+          lead = b;
+          state = State::kEscape;
+        } else {
+          if (!end) --i;  // this byte is read again
+          output = false;
+          state = output_state;
+          out.Error();
+        }
+        break;
+      case State::kEscape: {
+        const int l = lead;
+        lead = 0;
+        std::optional<State> next;
+        if (l == 0x28 && b == 0x42) next = State::kAscii;
+        if (l == 0x28 && b == 0x4A) next = State::kRoman;
+        if (l == 0x28 && b == 0x49) next = State::kKatakana;
+        if (l == 0x24 && (b == 0x40 || b == 0x42)) next = State::kLeadByte;
+        if (next) {
+          state = output_state = *next;
+          const bool previous = output;
+          output = true;
+          if (previous) out.Error();  // two escapes in a row
+        } else {
+          i -= 2;  // the lead and this byte are read again
+          output = false;
+          state = output_state;
+          out.Error();
+        }
+        break;
+      }
+    }
+  }
+}
+
 // https://encoding.spec.whatwg.org/#gb18030-decoder (GBK decodes the same way).
 void DecodeGb18030(std::string_view bytes, Output& out) {
   const PairTable& table = Table(TableId::kGb18030);
@@ -605,6 +720,67 @@ class IconvCharEncoder {
   iconv_t cd_;
 };
 
+// https://encoding.spec.whatwg.org/#index-iso-2022-jp-katakana: half-width katakana as the
+// full-width ones that JIS X 0208 holds.
+constexpr char16_t kIso2022JpKatakana[63] = {
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
+    0x30E3, 0x30E5, 0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB,
+    0x30AD, 0x30AF, 0x30B1, 0x30B3, 0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1,
+    0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC, 0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5,
+    0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4, 0x30E6, 0x30E8, 0x30E9,
+    0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C};
+
+// https://encoding.spec.whatwg.org/#iso-2022-jp-encoder
+void EncodeIso2022Jp(std::string_view utf8, Encoder& out) {
+  enum class State { kAscii, kRoman, kJis0208 };
+  const EncodeMap& jis0208 = GetEncodeMap(TableId::kEucJp0208);
+  State state = State::kAscii;
+  auto escape = [&](State next) {
+    static constexpr const char* kEscapes[] = {"\x1B(B", "\x1B(J", "\x1B$B"};
+    for (const char* c = kEscapes[static_cast<int>(next)]; *c; ++c) out.Byte(*c);
+    state = next;
+  };
+  for (size_t at = 0; at < utf8.size();) {
+    char32_t cp = NextUtf8(utf8, at);
+    const bool ascii = cp < 0x80;
+    if (state != State::kJis0208 && (cp == 0x0E || cp == 0x0F || cp == 0x1B)) {
+      out.Error(0xFFFD);
+      continue;
+    }
+    if (ascii && (state == State::kAscii || (state == State::kRoman && cp != 0x5C && cp != 0x7E))) {
+      out.Byte(static_cast<int>(cp));
+      continue;
+    }
+    if (state == State::kRoman && (cp == 0xA5 || cp == 0x203E)) {
+      out.Byte(cp == 0xA5 ? 0x5C : 0x7E);
+      continue;
+    }
+    if (ascii) {
+      escape(State::kAscii);
+      out.Byte(static_cast<int>(cp));
+      continue;
+    }
+    if (cp == 0xA5 || cp == 0x203E) {
+      escape(State::kRoman);
+      out.Byte(cp == 0xA5 ? 0x5C : 0x7E);
+      continue;
+    }
+    char32_t lookup = cp == 0x2212 ? 0xFF0D : cp;
+    if (lookup >= 0xFF61 && lookup <= 0xFF9F) lookup = kIso2022JpKatakana[lookup - 0xFF61];
+    auto it = jis0208.find(lookup);
+    if (it == jis0208.end()) {
+      // The reference goes out in ASCII.
+      if (state == State::kJis0208) escape(State::kAscii);
+      out.Error(cp);
+      continue;
+    }
+    if (state != State::kJis0208) escape(State::kJis0208);
+    out.Byte((it->second >> 8) - 0x80);
+    out.Byte((it->second & 0xFF) - 0x80);
+  }
+  if (state != State::kAscii) escape(State::kAscii);
+}
+
 // https://encoding.spec.whatwg.org/#shift_jis-encoder and #euc-jp-encoder
 void EncodeJapanese(char32_t cp, bool euc, Encoder& out) {
   if (cp < 0x80 || (!euc && cp == 0x80)) return out.Byte(static_cast<int>(cp));
@@ -649,6 +825,8 @@ bool DecodeMultiByte(std::string_view bytes, std::string_view encoding, std::str
     DecodeBig5(bytes, output);
   } else if (encoding == "GBK" || encoding == "gb18030") {
     DecodeGb18030(bytes, output);
+  } else if (encoding == "ISO-2022-JP") {
+    DecodeIso2022Jp(bytes, output);
   } else {
     return false;
   }
@@ -660,6 +838,11 @@ bool EncodeWithTables(std::string_view utf8, std::string_view encoding, bool num
   const SingleByteTable* single = GetSingleByteTable(encoding);
   const bool japanese = encoding == "Shift_JIS" || encoding == "EUC-JP";
   const bool gb = encoding == "GBK" || encoding == "gb18030";
+  if (encoding == "ISO-2022-JP") {
+    Encoder encoder(numeric_references, out);
+    EncodeIso2022Jp(utf8, encoder);
+    return true;
+  }
   if (!single && !japanese && !gb && encoding != "EUC-KR" && encoding != "Big5") return false;
 
   std::unique_ptr<EncodeMap> single_map;

@@ -202,6 +202,13 @@ TEST(Encoding, DecodersFollowTheStandardsIndexesAndErrors) {
       {"\xFF", "x-mac-cyrillic", "\xE2\x82\xAC"},
       {"\xCA", "windows-1255", "\xD6\xBA"},
       {"\xAA", "windows-1253", fffd},
+      {"\x1B$B!A\x1B(B", "ISO-2022-JP", "\xEF\xBD\x9E"},
+      {"\x1B(I1\x1B(J\\~\x1B(B", "ISO-2022-JP", "\xEF\xBD\xB1\xC2\xA5\xE2\x80\xBE"},
+      {"\x1B(B\x1B(Bx", "ISO-2022-JP", fffd + "x"},  // two escapes in a row
+      {"\x1B$", "ISO-2022-JP", fffd + "$"},
+      {"a\x0E"
+       "b\x1B$B!",
+       "ISO-2022-JP", "a" + fffd + "b" + fffd},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DecodeToUtf8(c.bytes, c.encoding), c.utf8) << c.encoding;
@@ -278,6 +285,9 @@ TEST(Encoding, EncodesWithNumericReferencesForMissingCharacters) {
       {"\xC2\x80\xEE\x97\xA5", "gb18030", "\x81\x30\x81\x30&#58853;"},
       {"\xC2\x80", "GBK", "&#128;"},
       {"\xD1\x9E", "KOI8-U", "\xAE"},
+      {"\xEF\xBD\xB1\xC2\xA5"
+       "a\xF0\x9F\x98\x80",
+       "ISO-2022-JP", "\x1B$B%\"\x1B(J\\a&#128512;\x1B(B"},
   };
   for (const auto& c : standard) {
     EXPECT_EQ(EncodeFromUtf8(c.utf8, c.encoding, true), c.bytes) << c.encoding;
