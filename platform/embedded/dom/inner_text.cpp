@@ -52,6 +52,8 @@ constexpr std::array<std::string_view, 5> kPreserving = {"pre", "listing", "xmp"
                                                          "textarea"};
 
 constexpr std::array<std::string_view, 5> kMathTokens = {"mi", "mo", "mn", "ms", "mtext"};
+constexpr std::array<std::string_view, 8> kSvgDrawn = {
+    "g", "a", "switch", "tspan", "textPath", "foreignObject", "svg", "text"};
 
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -59,7 +61,9 @@ Display DisplayOf(const Element& element) {
   if (element.name_space() == Namespace::kSvg) {
     // An svg is an atomic inline box; its text elements lay out as blocks of their own.
     if (element.local_name() == "svg") return Display::kInlineBlock;
-    return element.local_name() == "text" ? Display::kBlock : Display::kInline;
+    if (element.local_name() == "text") return Display::kBlock;
+    // Only containers and text draw their content; defs, desc, title, path... draw no text.
+    return IsOneOf(element.local_name(), kSvgDrawn) ? Display::kInline : Display::kNone;
   }
   if (element.name_space() == Namespace::kMathMl) {
     // So is a math box; each token (identifier, operator, number...) is a box of its own.
@@ -102,6 +106,10 @@ bool ChildIsRendered(const Element& parent, const Node& child) {
   if (parent.name_space() == Namespace::kSvg && child.type() == NodeType::kText) {
     const std::string& name = parent.local_name();
     return name == "text" || name == "tspan" || name == "textPath";
+  }
+  // In MathML only the tokens (identifiers, numbers, operators, text) hold text.
+  if (parent.name_space() == Namespace::kMathMl && child.type() == NodeType::kText) {
+    return IsOneOf(parent.local_name(), kMathTokens);
   }
   if (parent.IsHtml("select")) return IsOptionOrGroup(child);
   if (parent.IsHtml("optgroup")) return child.as_element() != nullptr && IsOptionOrGroup(child);

@@ -60,6 +60,7 @@ const TextCase kCases[] = {
     {"<canvas><div id='target'>abc", "abc"},
     {"<img alt='abc'>", ""},
     {"<div><svg><text>abc</text></svg></div>", "abc"},
+    {"<div><svg><defs><text>abc</text></defs></svg></div>", ""},
     {"<div><svg><stop>abc</stop></svg></div>", ""},
     {"<svg><foreignObject><span id='target'>abc</span></foreignObject></svg>", "abc"},
     {"<select size='1'><option>abc</option><option>def", "abc\ndef"},
@@ -119,6 +120,10 @@ const TextCase kCases[] = {
     {"<div><ruby>abc<rt>def</rt></ruby>", "abcdef"},
     {"<div><ruby>abc<rp>(</rp><rt>def</rt><rp>)</rp></ruby>", "abcdef"},
     {"<div><rp>abc</rp>", ""},
+    // Foreign content as Chromium draws it (not among the platform tests).
+    {"<div>a<svg><desc><b>d</b></desc><g>g<text>t</text></g><path><foreignObject>f</svg>", "a\nt"},
+    {"<div><math><mi>xy</mi>bare<annotation-xml>c<mtext>m</mtext></annotation-xml></math><b>n</b>",
+     "xy\nm\nn"},
 };
 
 Element* FindById(Node& root, std::string_view id) {
