@@ -663,6 +663,22 @@ const EncodeMap& GetEncodeMap(TableId id) {
   return *map;
 }
 
+// Code point -> byte of a single-byte encoding (the lowest byte of duplicates), kept.
+const EncodeMap& GetSingleByteEncodeMap(std::string_view encoding, const SingleByteTable& table) {
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<EncodeMap>, std::less<>> maps;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = maps.find(encoding);
+  if (it == maps.end()) {
+    auto map = std::make_unique<EncodeMap>();
+    for (int b = 0xFF; b >= 0x80; --b) {
+      if (table[b - 0x80] != 0xFFFD) (*map)[table[b - 0x80]] = static_cast<uint16_t>(b);
+    }
+    it = maps.emplace(std::string(encoding), std::move(map)).first;
+  }
+  return *it->second;
+}
+
 class Encoder {
  public:
   Encoder(bool numeric_references, std::string& out)
@@ -845,14 +861,7 @@ bool EncodeWithTables(std::string_view utf8, std::string_view encoding, bool num
   }
   if (!single && !japanese && !gb && encoding != "EUC-KR" && encoding != "Big5") return false;
 
-  std::unique_ptr<EncodeMap> single_map;
-  if (single) {
-    single_map = std::make_unique<EncodeMap>();
-    for (int b = 0xFF; b >= 0x80; --b) {
-      if ((*single)[b - 0x80] != 0xFFFD)
-        (*single_map)[(*single)[b - 0x80]] = static_cast<uint16_t>(b);
-    }
-  }
+  const EncodeMap* single_map = single ? &GetSingleByteEncodeMap(encoding, *single) : nullptr;
   std::unique_ptr<IconvCharEncoder> four_byte;  // opened on the first four-byte character
   Encoder encoder(numeric_references, out);
   out.reserve(out.size() + utf8.size());
