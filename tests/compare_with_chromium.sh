@@ -1,11 +1,21 @@
 #!/bin/bash
 # Compares the embedded engine's document tree with Chromium's on the pages of tests/chromium/pages
 # (or the pages given): the serialized DOM, body.innerText, and outerHTML, innerHTML and innerText
-# of the element with id "t". Needs Debian's chromium and libgumbo-dev. Not part of CI.
+# of the element with id "t". With --html5lib, the pages are the html5lib tree-construction
+# documents instead, loaded with script off. Needs Debian's chromium and libgumbo-dev. Not in CI.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+sandbox=()
+if [ "${1:-}" = --html5lib ]; then
+  shift
+  mkdir "$work/pages"
+  python3 "$source_dir/tests/chromium/html5lib_pages.py" \
+    "${1:-$source_dir/../shared/corpus/html5lib-tests}" "$work/pages"
+  set -- "$work"/pages/*.html
+  sandbox=(--sandbox)
+fi
 pages=("$@")
 if [ ${#pages[@]} -eq 0 ]; then pages=("$source_dir"/tests/chromium/pages/*.html); fi
 
@@ -13,5 +23,5 @@ g++ -std=c++20 -O2 -I"$source_dir" -o "$work/dom_dump" "$source_dir/tests/chromi
   "$source_dir"/platform/embedded/dom/{node,html_parser,nesting_limiter,gumbo_memory,gumbo_guard,serializer,inner_text}.cpp \
   $(pkg-config --cflags --libs gumbo)
 "$work/dom_dump" "${pages[@]}" > "$work/ours.jsonl"
-python3 "$source_dir/tests/chromium/chromium_dump.py" "${pages[@]}" > "$work/chromium.jsonl"
+python3 "$source_dir/tests/chromium/chromium_dump.py" "${sandbox[@]}" "${pages[@]}" > "$work/chromium.jsonl"
 python3 "$source_dir/tests/chromium/compare.py" "$work/chromium.jsonl" "$work/ours.jsonl"

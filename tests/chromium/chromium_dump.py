@@ -3,11 +3,13 @@
 document's outerHTML, body.innerText, and the outerHTML, innerHTML and innerText of #t if any."""
 import html, json, os, re, subprocess, sys, tempfile
 
-pages = [os.path.abspath(p) for p in sys.argv[1:]]
+# --sandbox: no script runs in the pages (for corpora whose markup holds scripts).
+sandbox = len(sys.argv) > 1 and sys.argv[1] == "--sandbox"
+pages = [os.path.abspath(p) for p in sys.argv[2 if sandbox else 1:]]
 work = tempfile.mkdtemp(prefix="lksp-chromium-")
 harness = os.path.join(work, "harness.html")
 with open(harness, "w") as f:
-    f.write("""<!DOCTYPE html><body><pre id=out></pre><iframe id=f></iframe><script>
+    f.write("""<!DOCTYPE html><body><pre id=out></pre><iframe id=f %s></iframe><script>
 const pages = %s; const results = [];
 function next() {
   if (pages.length == 0) { out.textContent = JSON.stringify(results); f.remove(); return; }
@@ -21,7 +23,7 @@ function next() {
   f.src = 'file://' + page;
 }
 next();
-</script>""" % json.dumps(pages))
+</script>""" % ('sandbox="allow-same-origin"' if sandbox else "", json.dumps(pages)))
 args = ["chromium", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
         "--disable-component-update", "--disable-sync", "--user-data-dir=" + os.path.join(work, "profile"),
         "--allow-file-access-from-files", "--virtual-time-budget=60000", "--dump-dom", "file://" + harness]

@@ -7,6 +7,7 @@ def load(path):
 
 chromium, ours = load(sys.argv[1]), load(sys.argv[2])
 differences = 0
+pages_differing = set()
 for page in sorted(chromium):
     a, b = chromium[page], ours.get(page)
     if b is None:
@@ -17,11 +18,12 @@ for page in sorted(chromium):
     for name, want, got in fields:
         if want != got:
             differences += 1
+            pages_differing.add(page)
             # Show the neighbourhood of the first difference.
             first = next((i for i, (x, y) in enumerate(zip(want, got)) if x != y), min(len(want), len(got)))
             start = max(0, first - 80)
             print(f"{page}: {name} differs at {first}\n  chromium: {want[start:first + 120]!r}\n"
                   f"  ours:     {got[start:first + 120]!r}")
 pages = len(chromium)
-print(f"{pages} pages compared, {differences} differences")
+print(f"{pages} pages compared, {differences} differences on {len(pages_differing)} pages")
 sys.exit(1 if differences else 0)
