@@ -1,6 +1,7 @@
 // Hostile pages and servers through the window: deep nesting, oversized and truncated answers, a
 // stalled server, frames that include each other, invalid bytes in every encoding. Each ends in
 // a complete page (an error page where the load failed), within bounded time, without a crash.
+#include "browsing_context.h"
 #include "engine_test_fixture.h"
 #include "tests/site/test_site.h"
 
@@ -90,6 +91,31 @@ TEST_F(EngineBadInputTest, FramesThatIncludeEachOtherStop) {
   ExpectComplete(window.get());
   EXPECT_EQ(site_.requests_for("/a.html").size(), 1u);
   EXPECT_EQ(site_.requests_for("/b.html").size(), 1u);
+}
+
+TEST_F(EngineBadInputTest, ManyFramesLoadUpToTheBound) {
+  WriteFile("small.html", "<p>small</p>");
+  std::string page;
+  for (int i = 0; i < 20000; ++i)
+    page += "<iframe src=small.html?" + std::to_string(i) + "></iframe>";
+  WriteFile("many.html", page);
+  ComPtr<IWebBrowser2> window = OpenWindow();
+  ASSERT_EQ(Navigate(window.get(), site_.url("/many.html")), S_OK);
+  ExpectComplete(window.get());
+  EXPECT_EQ(site_.requests_for("/small.html").size(), size_t{kMaxFramesPerNavigation});
+  ComPtr<IHTMLFramesCollection2> frames;
+  ASSERT_EQ(DocumentOf<IHTMLDocument2>(window.get())->get_frames(frames.put()), S_OK);
+  LONG length = 0;
+  ASSERT_EQ(frames->get_length(&length), S_OK);
+  EXPECT_EQ(length, 20000);
+  // A frame past the bound is there, empty.
+  Variant index = Variant::Int32(19999), frame;
+  ASSERT_EQ(frames->item(index.get(), frame.put()), S_OK);
+  ComPtr<IHTMLWindow2> frame_window;
+  ASSERT_EQ(ComPtr<IDispatch>(frame.get()->pdispVal).As(&frame_window), S_OK);
+  ComPtr<IHTMLDocument2> blank;
+  ASSERT_EQ(frame_window->get_document(blank.put()), S_OK);
+  EXPECT_EQ(Read([&](BSTR* s) { return blank->get_URL(s); }), "about:blank");
 }
 
 TEST_F(EngineBadInputTest, InvalidBytesInEveryEncoding) {

@@ -124,25 +124,23 @@ void BrowsingContext::LoadFrames(FrameBudget& budget) {
   std::shared_ptr<Page> page = page_;
   if (!page || !page->is_html) return;
   dom::Document& document = *page->document;
+  std::optional<Url> base = DocumentBaseUrl(document);
   for (dom::Node* node = document.first_child(); node; node = node->NextInTreeOrder(&document)) {
     dom::Element* element = node->as_element();
     if (!element || !(element->IsHtml("iframe") || element->IsHtml("frame"))) continue;
-    std::shared_ptr<BrowsingContext> frame = CreateFrame(page, element);
-    page->frames.push_back({element, frame});
+    if (depth_ + 1 > kMaxFrameDepth || budget.frames_loaded >= kMaxFramesPerNavigation) break;
 
     const std::string* src = element->GetAttribute("src");
     std::optional<Url> url;
-    if (src && !StripAsciiWhitespace(*src).empty()) url = ResolveInDocument(document, *src);
+    if (src && !StripAsciiWhitespace(*src).empty()) url = ParseUrl(*src, base ? &*base : nullptr);
     // A frame without an address, one nested too deep, one past the count, and one that would
     // show a document it is nested in stay empty (about:blank), as browsers leave them.
-    bool load = url && url->scheme != "javascript" && depth_ + 1 <= kMaxFrameDepth &&
-                budget.frames_loaded < kMaxFramesPerNavigation &&
-                !ShowsAddressInChain(url->Serialize());
-    if (!load) {
-      frame->Show(BlankPage());
-      continue;
-    }
+    bool load = url && url->scheme != "javascript" && !ShowsAddressInChain(url->Serialize());
+    // Frames left empty get their about:blank context when someone asks for them.
+    if (!load) continue;
     ++budget.frames_loaded;
+    std::shared_ptr<BrowsingContext> frame = CreateFrame(page, element);
+    page->frames.push_back({element, frame});
     FetchRequest request;
     request.url = url->Serialize();
     request.referrer = document.url;

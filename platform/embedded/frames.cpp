@@ -8,14 +8,14 @@
 
 namespace embedded {
 
-std::vector<FrameSlot> FramesOf(const std::shared_ptr<Page>& page) {
-  std::vector<FrameSlot> frames;
-  if (!page->is_html) return frames;
-  dom::Document& document = *page->document;
+std::vector<dom::Element*> FrameElementsOf(const Page& page) {
+  std::vector<dom::Element*> frames;
+  if (!page.is_html) return frames;
+  dom::Document& document = *page.document;
   for (dom::Node* node = document.first_child(); node; node = node->NextInTreeOrder(&document)) {
     dom::Element* element = node->as_element();
-    if (!element || !(element->IsHtml("iframe") || element->IsHtml("frame"))) continue;
-    if (auto context = page->FrameContextOf(*element)) frames.push_back({element, context});
+    if (element && (element->IsHtml("iframe") || element->IsHtml("frame")))
+      frames.push_back(element);
   }
   return frames;
 }
@@ -46,13 +46,13 @@ HRESULT FramesCollection::item(VARIANT* index, VARIANT* window) {
   VariantInit(window);
   if (!index) return E_INVALIDARG;
   if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  std::vector<FrameSlot> frames = FramesOf(page_);
-  std::optional<FrameSlot> chosen;
+  std::vector<dom::Element*> frames = FrameElementsOf(*page_);
+  dom::Element* chosen = nullptr;
   if (index->vt == VT_BSTR) {
     std::string name = Utf8FromBstr(index->bstrVal);
-    for (const FrameSlot& slot : frames) {
-      if (HasIdOrName(*slot.container, name)) {
-        chosen = slot;
+    for (dom::Element* frame : frames) {
+      if (HasIdOrName(*frame, name)) {
+        chosen = frame;
         break;
       }
     }
@@ -64,7 +64,9 @@ HRESULT FramesCollection::item(VARIANT* index, VARIANT* window) {
   }
   // A position or name that holds no frame is a failure, not an empty answer.
   if (!chosen) return E_INVALIDARG;
-  ComPtr<FrameWindow> frame = FrameWindow::Create(chosen->context);
+  std::shared_ptr<BrowsingContext> context = page_->FrameContextOf(*chosen);
+  if (!context) return RPC_E_DISCONNECTED;
+  ComPtr<FrameWindow> frame = FrameWindow::Create(context);
   window->vt = VT_DISPATCH;
   window->pdispVal = static_cast<IHTMLWindow2*>(frame.detach());
   return S_OK;
@@ -74,7 +76,7 @@ HRESULT FramesCollection::get_length(LONG* length) {
   if (!length) return E_POINTER;
   *length = 0;
   if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  *length = static_cast<LONG>(FramesOf(page_).size());
+  *length = static_cast<LONG>(FrameElementsOf(*page_).size());
   return S_OK;
 }
 

@@ -11,8 +11,9 @@
 
 namespace embedded {
 
-// The page's frame and iframe elements in tree order, with the browsing context of each.
-std::vector<FrameSlot> FramesOf(const std::shared_ptr<Page>& page);
+// The page's frame and iframe elements in tree order. Their browsing contexts are made when
+// they are asked for (Page::FrameContextOf), so a page of many frames costs nothing until then.
+std::vector<dom::Element*> FrameElementsOf(const Page& page);
 
 class FramesCollection final : public ComObjectBase, public IHTMLFramesCollection2 {
  public:
