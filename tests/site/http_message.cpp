@@ -70,6 +70,9 @@ std::optional<RecordedRequest> ReadRequest(int fd, std::string& pending) {
   size_t head_end;
   while ((head_end = pending.find("\r\n\r\n")) == std::string::npos) {
     if (pending.size() > kMaxHead || !ReadMore(fd, pending)) return std::nullopt;
+    // A request begins with a method in capitals; anything else (a TLS handshake, say) is
+    // not HTTP, and the connection closes at once.
+    if (pending[0] < 'A' || pending[0] > 'Z') return std::nullopt;
   }
   RecordedRequest request;
   std::string_view head(pending.data(), head_end);

@@ -264,6 +264,9 @@ TEST_F(FetcherSite, LimitsEndBadTransfers) {
     EXPECT_TRUE(response.body.empty()) << c.path;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.path;
   }
+  // TLS with a server that does not speak it: the handshake fails.
+  FetchResponse tls = fetcher.Fetch(Get("https://127.0.0.1:" + std::to_string(site_.port()) + "/"));
+  EXPECT_EQ(tls.status, INET_E_SECURITY_PROBLEM) << tls.error;
   FetchResponse exact = fetcher.Fetch(Get(site_.url("/big?bytes=100000")));
   EXPECT_EQ(exact.status, S_OK);
   EXPECT_EQ(exact.body.size(), 100000u);
