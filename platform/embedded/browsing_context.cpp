@@ -11,6 +11,20 @@ bool Page::Disconnected() const {
   return !owner || owner->closed();
 }
 
+const std::optional<Url>& Page::BaseUrl() {
+  if (!base_url_known_ || base_url_version_ != document->version()) {
+    base_url_ = DocumentBaseUrl(*document);
+    base_url_version_ = document->version();
+    base_url_known_ = true;
+  }
+  return base_url_;
+}
+
+std::optional<Url> Page::Resolve(std::string_view reference) {
+  const std::optional<Url>& base = BaseUrl();
+  return ParseUrl(reference, base ? &*base : nullptr);
+}
+
 std::shared_ptr<BrowsingContext> Page::FrameContextOf(dom::Element& container) {
   for (const FrameSlot& slot : frames)
     if (slot.container == &container) return slot.context;

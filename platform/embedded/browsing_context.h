@@ -8,13 +8,16 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "../com/browser_interfaces.h"
 #include "dom/node.h"
 #include "net/fetcher.h"
+#include "net/url.h"
 
 namespace embedded {
 
@@ -44,11 +47,22 @@ struct Page : std::enable_shared_from_this<Page> {
   std::unordered_map<const dom::Node*, HtmlElement*> element_objects;
   ComDocument* document_object = nullptr;
 
+  // The document's base URL (DocumentBaseUrl), kept until the document changes: a walk over many
+  // images or links finds it once.
+  const std::optional<Url>& BaseUrl();
+  // `reference` resolved against it.
+  std::optional<Url> Resolve(std::string_view reference);
+
   // True once the window showing this page was quit or closed.
   bool Disconnected() const;
   // The frame context of a frame or iframe element of this page; made (showing about:blank) for
   // a frame element that was added after the page loaded.
   std::shared_ptr<BrowsingContext> FrameContextOf(dom::Element& container);
+
+ private:
+  std::optional<Url> base_url_;
+  uint64_t base_url_version_ = 0;
+  bool base_url_known_ = false;
 };
 
 class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {

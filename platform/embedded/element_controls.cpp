@@ -9,10 +9,10 @@ namespace embedded {
 namespace {
 
 // The image's src resolved against the document, or as written when it does not resolve.
-std::string ImageAddress(const dom::Element& image) {
+std::string ImageAddress(Page& page, const dom::Element& image) {
   const std::string* src = image.GetAttribute("src");
   if (!src || src->empty()) return "";
-  std::optional<Url> url = ResolveInDocument(image.document(), *src);
+  std::optional<Url> url = page.Resolve(*src);
   return url ? url->Serialize() : *src;
 }
 
@@ -102,14 +102,14 @@ HRESULT HtmlElement::get_src(BSTR* src) {
   if (!src) return E_POINTER;
   *src = nullptr;
   if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  return ReturnString(ImageAddress(*element_), src);
+  return ReturnString(ImageAddress(*page_, *element_), src);
 }
 
 HRESULT HtmlElement::get_nameProp(BSTR* name) {
   if (!name) return E_POINTER;
   *name = nullptr;
   if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  std::optional<Url> url = ParseUrl(ImageAddress(*element_));
+  std::optional<Url> url = ParseUrl(ImageAddress(*page_, *element_));
   return ReturnString(url ? LastPathSegment(*url) : "", name);
 }
 

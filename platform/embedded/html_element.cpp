@@ -158,7 +158,7 @@ HRESULT HtmlElement::RunActivation(dom::Element& target) {
   if (target.IsHtml("a") || target.IsHtml("area")) {
     const std::string* href = target.GetAttribute("href");
     if (!href) return S_OK;
-    std::optional<Url> url = ResolveInDocument(target.document(), *href);
+    std::optional<Url> url = page_->Resolve(*href);
     if (!url || url->scheme == "javascript") return S_OK;
     auto own = page_->context.lock();
     auto context = ChooseNavigable(own, LinkTarget(target));
