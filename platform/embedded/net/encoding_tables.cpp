@@ -247,7 +247,13 @@ const PairTable& Table(TableId id) {
 class Output {
  public:
   explicit Output(std::string& out) : out_(out) {}
-  void Emit(char32_t cp) { AppendUtf8(cp, out_); }
+  void Emit(char32_t cp) {
+    if (cp < 0x80) {
+      out_ += static_cast<char>(cp);  // the common case, kept inline
+    } else {
+      AppendUtf8(cp, out_);
+    }
+  }
   void Error() { AppendUtf8(0xFFFD, out_); }
 
  private:
