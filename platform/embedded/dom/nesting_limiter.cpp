@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace embedded::dom {
@@ -58,24 +60,23 @@ class Scanner {
     }
     if (next == '!' || next == '?') return SkipTo('>', open + 2);
     if (next == '/' && open + 2 < html_.size() && IsAsciiAlpha(html_[open + 2])) {
-      std::string name;
-      size_t after_name = ReadName(open + 2, name);
+      size_t after_name = ReadName(open + 2, name_);
       size_t end = SkipTo('>', after_name);
-      EndTag(name, open, end);
+      EndTag(name_, open, end);
       return end;
     }
     if (!IsAsciiAlpha(next)) return open + 1;
-    std::string name;
-    size_t after_name = ReadName(open + 1, name);
+    size_t after_name = ReadName(open + 1, name_);
     bool self_closing = false;
     size_t end = SkipAttributes(after_name, self_closing);
-    StartTag(name, self_closing && foreign_depth_ > 0, open, end);
-    if (name == "plaintext") return html_.size();
-    if (IsOneOf(name, kRawText)) return SkipRawText(name, end);
+    StartTag(name_, self_closing && foreign_depth_ > 0, open, end);
+    if (name_ == "plaintext") return html_.size();
+    if (IsOneOf(name_, kRawText)) return SkipRawText(name_, end);
     return end;
   }
 
   size_t ReadName(size_t pos, std::string& name) {
+    name.clear();
     while (pos < html_.size() && !IsTagSpace(html_[pos]) && html_[pos] != '/' &&
            html_[pos] != '>') {
       name.push_back(ToLower(html_[pos]));
@@ -126,7 +127,12 @@ class Scanner {
     if (self_closing || IsOneOf(name, kNoDepth)) return;
     if (open_.size() >= max_depth_) {
       Drop(begin, end);
-      dropped_.push_back(name);
+      uint32_t id = ids_.try_emplace(name, static_cast<uint32_t>(ids_.size())).first->second;
+      if (!dropped_.empty() && dropped_.back().id == id) {
+        ++dropped_.back().count;
+      } else if (dropped_.size() < kMaxDroppedRuns) {
+        dropped_.push_back(DroppedRun{id, 1});
+      }
       return;
     }
     open_.push_back(name);
@@ -135,10 +141,12 @@ class Scanner {
 
   void EndTag(const std::string& name, size_t begin, size_t end) {
     // The innermost dropped elements first: their end tags go too.
+    auto known = ids_.find(name);
     size_t look = std::min<size_t>(dropped_.size(), 16);
-    for (size_t i = 0; i < look; ++i) {
-      if (dropped_[dropped_.size() - 1 - i] == name) {
-        dropped_.resize(dropped_.size() - 1 - i);
+    for (size_t i = 0; known != ids_.end() && i < look; ++i) {
+      if (dropped_[dropped_.size() - 1 - i].id == known->second) {
+        dropped_.resize(dropped_.size() - i);
+        if (--dropped_.back().count == 0) dropped_.pop_back();
         Drop(begin, end);
         return;
       }
@@ -167,7 +175,18 @@ class Scanner {
   std::string_view html_;
   size_t max_depth_;
   std::vector<std::string> open_;
-  std::vector<std::string> dropped_;
+  // The dropped elements still open, innermost last, as runs of one name (a page of a million
+  // nested divs is one run).
+  // Past this many runs the end tags of further dropped elements stay (the parser then closes
+  // what they name, if open, a little early): memory stays bounded on any input.
+  static constexpr size_t kMaxDroppedRuns = size_t{1} << 20;
+  struct DroppedRun {
+    uint32_t id;
+    uint32_t count;
+  };
+  std::vector<DroppedRun> dropped_;
+  std::unordered_map<std::string, uint32_t> ids_;
+  std::string name_;  // the tag name being read
   int foreign_depth_ = 0;
   std::string out_;
   size_t copied_ = 0;

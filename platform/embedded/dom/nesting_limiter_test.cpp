@@ -69,3 +69,20 @@ TEST(NestingLimiter, DropsTheEndTagsOfWhatItDroppedSoLaterContentStaysInPlace) {
 
 }  // namespace
 }  // namespace embedded::dom
+
+namespace embedded::dom {
+namespace {
+
+// Millions of dropped elements of alternating names: the pre-scan's memory stays bounded, and the
+// page still parses whole.
+TEST(NestingLimiter, ManyDroppedElementsOfAlternatingNames) {
+  std::string page = Repeat("<b><i>", 1'200'000) + "x" + Repeat("</i></b>", 1'200'000) + "<p>after";
+  std::optional<std::string> limited = LimitNesting(page, kLimit);
+  ASSERT_TRUE(limited.has_value());
+  EXPECT_LT(limited->size(), page.size());
+  auto document = ParseDocument(page);
+  EXPECT_EQ(SerializeOuter(*document->body()->last_child()), "<p>after</p>");
+}
+
+}  // namespace
+}  // namespace embedded::dom
