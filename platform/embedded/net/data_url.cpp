@@ -82,9 +82,9 @@ std::optional<DataUrlResource> DecodeDataUrl(const Url& url) {
   DataUrlResource resource;
   ContentType parsed = ParseContentType(mime);
   if (parsed.mime_type.empty()) {
+    // No type, or one that does not parse: text/plain;charset=US-ASCII.
     resource.mime_type = "text/plain";
-    resource.charset = mime.empty() || mime.front() == ';' ? parsed.charset : "US-ASCII";
-    if (resource.charset.empty()) resource.charset = "US-ASCII";
+    resource.charset = "US-ASCII";
   } else {
     resource.mime_type = parsed.mime_type;
     resource.charset = parsed.charset;
