@@ -7,10 +7,20 @@
 namespace embedded {
 
 Engine& Engine::Instance() {
-  // Never destroyed: windows may still be open while the process ends, and their objects must
-  // not go after the runtime's own statics.
-  static Engine* engine = new Engine();
-  return *engine;
+  // Destroyed when the module is unloaded: the windows' objects live in this module's code and
+  // cannot outlive it.
+  static Engine engine;
+  return engine;
+}
+
+Engine::~Engine() {
+  // Close every window without going through Close(), which would ask for the engine being
+  // destroyed. A reference held elsewhere (the plug-in's shared browser) keeps its window object
+  // alive, closed, until it is released.
+  std::vector<ComPtr<BrowserWindow>> open = std::move(windows_);
+  for (const ComPtr<BrowserWindow>& window : open) window->context()->Close();
+  open.clear();
+  fetcher_.reset();
 }
 
 Fetcher& Engine::fetcher() {

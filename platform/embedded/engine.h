@@ -18,6 +18,7 @@ class BrowserWindow;
 class Engine {
  public:
   static Engine& Instance();
+  ~Engine();
 
   Fetcher& fetcher();
   // Test hook: a fetcher with other limits (null: one with the settings' limits, made on use).
