@@ -134,6 +134,13 @@ FetchLimits FetchLimits::FromSettings() {
   if (limits.connect_timeout_ms <= 0) limits.connect_timeout_ms = 10000;
   if (limits.total_timeout_ms <= 0) limits.total_timeout_ms = 60000;
   if (limits.max_bytes == 0) limits.max_bytes = 64u << 20;
+  // Pages load inside the navigation, so a load may not outlast the time a script waits for a
+  // page to complete.
+  long wait_limit_ms = settings::Number("LARKSPUR_WAIT_LIMIT", 300) * 1000;
+  if (wait_limit_ms > 0 && wait_limit_ms < limits.total_timeout_ms)
+    limits.total_timeout_ms = wait_limit_ms;
+  if (limits.connect_timeout_ms > limits.total_timeout_ms)
+    limits.connect_timeout_ms = limits.total_timeout_ms;
   return limits;
 }
 
