@@ -5,6 +5,7 @@
 
 #include "dom/html_parser.h"
 #include "net/encoding.h"
+#include "net/html_escape.h"
 #include "text_util.h"
 
 namespace embedded {
@@ -43,30 +44,6 @@ std::string SniffMimeType(std::string_view body) {
 bool IsTextMimeType(const std::string& mime) {
   return mime.rfind("text/", 0) == 0 || mime == "application/json" ||
          mime == "application/javascript" || mime == "application/xml";
-}
-
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 std::string DecodeBody(const FetchResponse& response, std::string* encoding) {

@@ -12,6 +12,7 @@
 #include "content_type.h"
 #include "curl_status.h"
 #include "data_url.h"
+#include "html_escape.h"
 #include "url.h"
 
 namespace embedded {
@@ -59,29 +60,6 @@ FetchResponse Failure(HRESULT status, std::string error, std::string url = "") {
   response.error = std::move(error);
   response.final_url = std::move(url);
   return response;
-}
-
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 // A folder opens as a page listing its entries, as browsers show one.
