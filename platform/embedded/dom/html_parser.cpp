@@ -303,6 +303,24 @@ void RunGumbo(GumboParse& parse, std::string_view utf8, GumboTag context,
   parse.output = GuardedGumboParse(options, "", 0);
 }
 
+// Where the first "<!doctype" outside comments starts (case-insensitive), or the end.
+size_t DoctypeOffset(std::string_view html) {
+  size_t at = html.find("<!");
+  while (at != std::string_view::npos) {
+    if (html.compare(at, 4, "<!--") == 0) {
+      size_t end = html.find("-->", at + 4);
+      if (end == std::string_view::npos) break;
+      at = html.find("<!", end + 3);
+      continue;
+    }
+    std::string word(html.substr(at + 2, 7));
+    LowerAscii(word);
+    if (word == "doctype") return at;
+    at = html.find("<!", at + 2);
+  }
+  return html.size();
+}
+
 }  // namespace
 
 std::shared_ptr<Document> ParseDocument(std::string_view utf8) {
@@ -320,11 +338,22 @@ std::shared_ptr<Document> ParseDocument(std::string_view utf8) {
     default:
       document->quirks_mode = QuirksMode::kNoQuirks;
   }
-  if (source.has_doctype) {
-    document->AppendChild(
-        document->CreateDoctype(source.name, source.public_identifier, source.system_identifier));
-  }
   TreeCopier(*document).CopyChildren(parse.output->document, document.get(), 0, nullptr);
+  if (source.has_doctype) {
+    // Gumbo keeps no doctype node: it goes after the comments that came before it in the source
+    // (the document's children here match Gumbo's one to one).
+    std::string_view input = parse.limited ? std::string_view(*parse.limited) : utf8;
+    size_t doctype_at = DoctypeOffset(input);
+    Node* before = document->first_child();
+    for (unsigned int i = 0; i < source.children.length && before != nullptr; ++i) {
+      const auto* child = static_cast<const GumboNode*>(source.children.data[i]);
+      if (child->type != GUMBO_NODE_COMMENT || child->v.text.start_pos.offset >= doctype_at) break;
+      before = before->next_sibling();
+    }
+    document->InsertBefore(
+        document->CreateDoctype(source.name, source.public_identifier, source.system_identifier),
+        before);
+  }
   return document;
 }
 

@@ -127,6 +127,11 @@ TEST(Serializer, WritesDoctypeCommentsAndTheWholeDocument) {
   EXPECT_EQ(SerializeOuter(*document),
             "<!DOCTYPE html><!--a--><html><head></head><body>x</body></html><!--b-->");
   EXPECT_EQ(SerializeInner(*document), SerializeOuter(*document));
+  // A comment before the doctype stays before it.
+  document = ParseDocument("<!-- <!doctype x> --><!-- b --><!DOCTYPE html><!--c--><p>x");
+  EXPECT_EQ(SerializeOuter(*document),
+            "<!-- <!doctype x> --><!-- b --><!DOCTYPE html><!--c--><html><head></head><body>"
+            "<p>x</p></body></html>");
 }
 
 }  // namespace
