@@ -85,6 +85,14 @@ bool Node::IsInclusiveDescendantOf(const Node* other) const {
   return false;
 }
 
+bool Node::IsInTemplateContents() const {
+  for (const Node* node = parent_; node != nullptr; node = node->parent_) {
+    const Element* element = node->as_element();
+    if (element != nullptr && element->IsHtml("template")) return true;
+  }
+  return false;
+}
+
 const std::string* Element::GetAttribute(std::string_view name) const {
   for (const Attribute& attribute : attributes_) {
     if (attribute.name == name) return &attribute.value;

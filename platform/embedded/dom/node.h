@@ -57,6 +57,9 @@ class Node {
   Node* NextSkippingChildren(const Node* root) const;
   // True when this node is `other` or inside its subtree.
   bool IsInclusiveDescendantOf(const Node* other) const;
+  // True when an ancestor is an HTML template element: browsers keep template contents in a
+  // document fragment of their own, which collections, forms and innerText do not see.
+  bool IsInTemplateContents() const;
 
  protected:
   Node(NodeType type, Document* document) : type_(type), document_(document) {}

@@ -106,6 +106,24 @@ TEST_F(TreeTest, WalksInTreeOrderWithinTheRoot) {
   EXPECT_FALSE(root->IsInclusiveDescendantOf(b));
 }
 
+TEST_F(TreeTest, KnowsWhatIsInsideATemplate) {
+  Element* template_element = document->CreateElement("template");
+  root->AppendChild(template_element);
+  template_element->AppendChild(a);
+  a->AppendChild(b);
+  root->AppendChild(c);
+  EXPECT_TRUE(a->IsInTemplateContents());
+  EXPECT_TRUE(b->IsInTemplateContents());
+  EXPECT_FALSE(template_element->IsInTemplateContents());
+  EXPECT_FALSE(c->IsInTemplateContents());
+  // An SVG element of that name is no template.
+  Element* svg_template = document->CreateElement("template", Namespace::kSvg);
+  c->AppendChild(svg_template);
+  Element* inside = document->CreateElement("i");
+  svg_template->AppendChild(inside);
+  EXPECT_FALSE(inside->IsInTemplateContents());
+}
+
 TEST_F(TreeTest, AttributesAreSetReplacedAndRemovedByName) {
   a->SetAttribute("href", "1");
   a->SetAttribute("id", "2");
