@@ -114,11 +114,15 @@ bool ChildIsRendered(const Element& parent, const Node& child) {
   if (parent.IsHtml("select")) return IsOptionOrGroup(child);
   if (parent.IsHtml("optgroup")) return child.as_element() != nullptr && IsOptionOrGroup(child);
   if (!parent.IsHtml("details") || parent.HasAttribute("open")) return true;
-  for (Node* node = parent.first_child(); node != nullptr; node = node->next_sibling()) {
-    const Element* element = node->as_element();
-    if (element != nullptr && element->IsHtml("summary")) return node == &child;
+  // Only the first summary shows: this one, if no summary comes before it.
+  const Element* element = child.as_element();
+  if (element == nullptr || !element->IsHtml("summary")) return false;
+  for (const Node* node = child.previous_sibling(); node != nullptr;
+       node = node->previous_sibling()) {
+    const Element* before = node->as_element();
+    if (before != nullptr && before->IsHtml("summary")) return false;
   }
-  return false;
+  return true;
 }
 
 bool IsRendered(const Element& element) {
