@@ -124,6 +124,18 @@ TEST_F(CollectionTest, CollectionsAreLive) {
   EXPECT_EQ(ItemOf(paragraphs.get(), Variant::Int32(0), Omitted()), "null");
 }
 
+TEST_F(CollectionTest, TemplateContentsAreInNoCollection) {
+  ComPtr<IWebBrowser2> window =
+      OpenPage("<p>1</p><template><p>inert</p><input name=user></template><p>2</p>");
+  EXPECT_EQ(LengthOf(ByTag(window.get(), u"p").get()), 2);
+  EXPECT_EQ(LengthOf(ByTag(window.get(), u"template").get()), 1);
+  ComPtr<IHTMLElementCollection> named;
+  ASSERT_EQ(DocumentOf<IHTMLDocument3>(window.get())
+                ->getElementsByName(BStr(u"user").get(), named.put()),
+            S_OK);
+  EXPECT_EQ(LengthOf(named.get()), 0);
+}
+
 TEST_F(CollectionTest, FormItemFindsItsListedControlsOnly) {
   ComPtr<IWebBrowser2> window = OpenPage(kPage);
   ComPtr<IHTMLElementCollection> forms;

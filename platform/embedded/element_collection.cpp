@@ -45,10 +45,13 @@ const std::vector<dom::Element*>& LiveElementList::elements() const {
     cached_ = true;
     return cache_;
   }
-  for (const dom::Node* node = root_->first_child(); node; node = node->NextInTreeOrder(root_)) {
-    if (!node->is_element()) continue;
+  for (const dom::Node* node = root_->first_child(); node;) {
     auto* element = const_cast<dom::Element*>(node->as_element());
-    if (filter_(*element)) cache_.push_back(element);
+    if (element && filter_(*element)) cache_.push_back(element);
+    // A template's contents are an inert document of their own in browsers: no collection of
+    // the page holds them.
+    node = element && element->IsHtml("template") ? node->NextSkippingChildren(root_)
+                                                  : node->NextInTreeOrder(root_);
   }
   cache_version_ = document.version();
   cached_ = true;

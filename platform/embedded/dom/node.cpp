@@ -125,7 +125,7 @@ ControlState& Element::control_state() {
   return *control_;
 }
 
-void Element::TouchState() { document().BumpVersion(); }
+void Element::TouchState() { document().BumpStateVersion(); }
 
 void Text::set_data(std::string data) {
   data_ = std::move(data);

@@ -5,8 +5,9 @@
 // replaces it). Documents are shared (std::shared_ptr) by the objects that show them. Tree links
 // are plain pointers. Destroying a document never recurses, whatever the depth of its tree.
 //
-// Strings are UTF-8. Every change of the tree, of an attribute or of a control's state bumps the
-// document's version, against which live collections check their caches.
+// Strings are UTF-8. Every change of the tree or of an attribute bumps the document's version,
+// against which live collections check their caches. A control's state (what a user typed or
+// chose) has a version of its own: filling in a form leaves the collections' caches valid.
 #pragma once
 
 #include <cstdint>
@@ -109,7 +110,7 @@ class Element : public Node {
   // Created on first use for form controls; its changes must be followed by TouchState().
   ControlState& control_state();
   const ControlState* control_state_if_any() const { return control_.get(); }
-  void TouchState();  // bumps the document's version after a change of control_state()
+  void TouchState();  // bumps the document's state version after a change of control_state()
 
   // The document a frame or iframe element shows, set by the engine when it loads it.
   std::shared_ptr<Document> content_document;
@@ -177,9 +178,12 @@ class Document : public Node {
   Comment* CreateComment(std::string data);
   Doctype* CreateDoctype(std::string name, std::string public_id, std::string system_id);
 
-  // Bumped by every change of the tree, of attributes and of control state.
+  // Bumped by every change of the tree and of attributes.
   uint64_t version() const { return version_; }
   void BumpVersion() { ++version_; }
+  // Bumped by every change of a control's state.
+  uint64_t state_version() const { return state_version_; }
+  void BumpStateVersion() { ++state_version_; }
 
   Element* document_element() const;  // the root element (html), or null
   Element* body() const;              // the html element's body (or frameset) child, or null
@@ -198,6 +202,7 @@ class Document : public Node {
   T* Adopt(std::unique_ptr<T> node);
   std::vector<std::unique_ptr<Node>> nodes_;  // everything ever made for this document
   uint64_t version_ = 0;
+  uint64_t state_version_ = 0;
 };
 
 }  // namespace embedded::dom

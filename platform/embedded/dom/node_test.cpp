@@ -73,10 +73,6 @@ TEST_F(TreeTest, EveryChangeBumpsTheVersion) {
       [&] { a->RemoveAttribute("id"); },
       [&] { text->set_data("y"); },
       [&] { text->append_data("z"); },
-      [&] {
-        a->control_state().checked = true;
-        a->TouchState();
-      },
       [&] { root->RemoveAllChildren(); },
   };
   for (size_t i = 0; i < changes.size(); ++i) {
@@ -84,6 +80,16 @@ TEST_F(TreeTest, EveryChangeBumpsTheVersion) {
     changes[i]();
     EXPECT_GT(document->version(), before) << "change " << i;
   }
+}
+
+TEST_F(TreeTest, AControlStateChangeBumpsOnlyTheStateVersion) {
+  root->AppendChild(a);
+  uint64_t version = document->version();
+  uint64_t state_version = document->state_version();
+  a->control_state().checked = true;
+  a->TouchState();
+  EXPECT_EQ(document->version(), version);  // collections stay cached while a form is filled in
+  EXPECT_GT(document->state_version(), state_version);
 }
 
 TEST_F(TreeTest, WalksInTreeOrderWithinTheRoot) {
