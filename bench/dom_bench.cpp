@@ -1,6 +1,6 @@
 // The embedded engine's document tree: parse throughput against Gumbo's own parse of the same
 // bytes, the memory a document costs per node, and serialization and innerText over many
-// elements. bench/README-dom.md has the figures and targets.
+// elements. bench/README.md has the figures and targets.
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 #include <malloc.h>
