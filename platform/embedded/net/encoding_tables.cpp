@@ -204,7 +204,7 @@ const PairTable& Table(TableId id) {
       break;
     case TableId::kBig5: {
       // The standard's Big5 index is Big5-HKSCS for the HKSCS rows and for C6A1..C8FE, and
-      // Microsoft's code page 950 for the rest of the common rows; it holds no private-use
+      // the Windows code page 950 for the rest of the common rows; it holds no private-use
       // code points.
       auto trail_ok = [](int t) { return InRange(t, 0x40, 0x7E) || InRange(t, 0xA1, 0xFE); };
       table = BuildPairTable({"BIG5-HKSCS", "CP950"}, 0x81, 0xFE, trail_ok);
