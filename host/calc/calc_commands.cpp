@@ -49,6 +49,7 @@ class CommandHost {
     EvaluationResult result = engine_.Evaluate(calculation);
     if (!result.ok) {
       std::cerr << "larkspur: " << result.message;
+      runner_.DropQueued();
       return false;
     }
     std::cout << Utf16ToUtf8(result.value.AsText()) << std::endl;

@@ -101,6 +101,8 @@ RunOutcome ScriptRunner::Run(const ScriptFile& file, const Script& script, Value
 }
 
 bool ScriptRunner::Fail(const ScriptFile& file, const CalcError& error) {
+  // The script stops here, and with it what its step asked to start.
+  queue_.clear();
   engine_.set_last_error(error.code());
   engine_.diagnostics() << DescribeError(file.path, file.source, error);
   return false;
@@ -178,7 +180,8 @@ bool ScriptRunner::RunSteps(const ScriptFile& file, const Script& script, RunOut
             outcome.result = engine_.EvaluateNode(*step.value);
             outcome.has_result = true;
           }
-          return true;
+          // Scripts that plug-ins started during this last step still run after it.
+          return RunQueued();
         case Kind::kShowDialog: {
           std::u16string title = step.title ? engine_.EvaluateNode(*step.title).AsText() : u"";
           std::u16string message = engine_.EvaluateNode(*step.value).AsText();
@@ -258,10 +261,15 @@ int16_t ScriptRunner::Queue(const std::u16string& file_name, const std::u16strin
 }
 
 bool ScriptRunner::RunQueued() {
-  while (!queue_.empty()) {
-    Queued next = queue_.front();
-    queue_.pop_front();
-    if (!Run(*next.file, *next.script).ok) return false;
+  // What is queued now runs in order, each script to its end: the starts a queued script asks
+  // for run after its own steps, not in the middle of it.
+  std::deque<Queued> batch;
+  batch.swap(queue_);
+  for (const Queued& next : batch) {
+    if (!Run(*next.file, *next.script).ok) {
+      queue_.clear();
+      return false;
+    }
   }
   return true;
 }

@@ -34,8 +34,11 @@ class ScriptRunner {
   // "name.lks" beside the running script, or in the working folder when none runs) and the
   // script, and queues it. 0, or kErrorFileMissing / kErrorScriptMissing.
   int16_t Queue(const std::u16string& file, const std::u16string& script, int8_t control);
-  // Runs what is queued, in order. False when one of them failed.
+  // Runs what is queued, in order. False when one of them failed (what was queued after it is
+  // dropped).
   bool RunQueued();
+  // Forgets what is queued: the calculation or step that asked for it failed.
+  void DropQueued() { queue_.clear(); }
   bool has_queued() const { return !queue_.empty(); }
 
  private:

@@ -170,6 +170,32 @@ End Script
   EXPECT_EQ(Utf16ToUtf8(engine_.Variable(u"$$log").AsText()), "a3");
 }
 
+TEST_F(ScriptTest, QueuedStartsRunInOrderEachToItsEndAndNotAfterAFailedStep) {
+  std::string path = Write("order.lks", R"(Script "Main"
+T_Start ( "" ; "A" ) & T_Start ( "" ; "B" )
+Exit Script [ Result: T_Start ( "" ; "C" ) ]
+End Script
+Script "A"
+Set Variable [ $$log ; $$log & "a1" ]
+Set Variable [ $$log ; $$log & "a2" ]
+End Script
+Script "B"
+Set Variable [ $$log ; $$log & "b" ]
+End Script
+Script "C"
+Set Variable [ $$log ; $$log & "c" ]
+End Script
+Script "Fails"
+T_Start ( "" ; "C" ) & 1 / 0
+End Script
+)");
+  EXPECT_EQ(RunFile(path), "");
+  EXPECT_EQ(Utf16ToUtf8(engine_.Variable(u"$$log").AsText()), "a1a2bc");
+  EXPECT_EQ(RunFile(path, u"Fails"), "failed");
+  EXPECT_FALSE(runner_.has_queued());
+  EXPECT_EQ(Utf16ToUtf8(engine_.Variable(u"$$log").AsText()), "a1a2bc");
+}
+
 TEST_F(ScriptTest, DialogsPrintAndStepsSpanLines) {
   std::string path = Write("dialog.lks", R"(Show Custom Dialog [ "Total" ;
     Let ( [ a = 1 ;
