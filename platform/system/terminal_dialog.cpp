@@ -19,8 +19,10 @@ namespace {
 // while a dialog runs.
 int signal_fd = -1;
 termios signal_saved;
-struct sigaction previous_actions[3];
-constexpr int kRestoredSignals[3] = {SIGTERM, SIGHUP, SIGQUIT};
+// SIGINT too: raw mode stops the terminal from sending it, but another process still may.
+constexpr int kRestoredSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+constexpr int kRestoredSignalCount = sizeof kRestoredSignals / sizeof kRestoredSignals[0];
+struct sigaction previous_actions[kRestoredSignalCount];
 
 // What moves the cursor below the drawing and shows it again, kept ready for the handler.
 char signal_epilogue[32];
@@ -31,7 +33,8 @@ void RestoreAndReraise(int signal_number) {
     [[maybe_unused]] const ssize_t n = write(signal_fd, signal_epilogue, signal_epilogue_length);
     tcsetattr(signal_fd, TCSAFLUSH, &signal_saved);
   }
-  for (int i = 0; i < 3; ++i) sigaction(kRestoredSignals[i], &previous_actions[i], nullptr);
+  for (int i = 0; i < kRestoredSignalCount; ++i)
+    sigaction(kRestoredSignals[i], &previous_actions[i], nullptr);
   raise(signal_number);
 }
 
@@ -107,12 +110,14 @@ TerminalDialogUser::TerminalDialogUser(int fd, const termios& saved) : fd_(fd), 
   struct sigaction action {};
   action.sa_handler = RestoreAndReraise;
   sigemptyset(&action.sa_mask);
-  for (int i = 0; i < 3; ++i) sigaction(kRestoredSignals[i], &action, &previous_actions[i]);
+  for (int i = 0; i < kRestoredSignalCount; ++i)
+    sigaction(kRestoredSignals[i], &action, &previous_actions[i]);
 }
 
 TerminalDialogUser::~TerminalDialogUser() {
   tcsetattr(fd_, TCSAFLUSH, &saved_);
-  for (int i = 0; i < 3; ++i) sigaction(kRestoredSignals[i], &previous_actions[i], nullptr);
+  for (int i = 0; i < kRestoredSignalCount; ++i)
+    sigaction(kRestoredSignals[i], &previous_actions[i], nullptr);
   signal_fd = -1;
   ::close(fd_);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -157,6 +158,36 @@ TEST(TerminalDialogTest, BeepIsTheTerminalBell) {
   const Session session = RunOnTerminal("\x15\r\x1b");
   EXPECT_NE(session.screen.find('\a'), std::string::npos);
   EXPECT_NE(session.screen.find("RESULT=2 FIELD= RESTORED=1"), std::string::npos) << session.screen;
+}
+
+// A dialog killed by a signal still gives the terminal back as it found it.
+TEST(TerminalDialogTest, SignalsRestoreTheTerminal) {
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    int master = -1;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RegisterModuleResources(&kResources);
+      DialogBoxParamW(CurrentModuleHandle(), MAKEINTRESOURCEW(400), nullptr, Procedure, 0);
+      _exit(0);
+    }
+    std::string screen;
+    ReadUntil(master, screen,
+              [](const std::string& s) { return s.find("Tab: next") != std::string::npos; });
+    kill(child, signal_number);
+    ReadUntil(master, screen, [](const std::string&) { return false; });
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
+    termios now{};
+    ASSERT_EQ(tcgetattr(master, &now), 0);
+    EXPECT_TRUE((now.c_lflag & ICANON) && (now.c_lflag & ECHO) && (now.c_lflag & ISIG));
+    close(master);
+  }
 }
 
 }  // namespace
