@@ -230,18 +230,27 @@ Value Quote(const Arguments& a, size_t) {
 }
 
 // Code points in groups of five decimal digits, the first character in the lowest group:
-// Code ( "AB" ) is 6600065, and Char ( 6600065 ) is "AB".
+// Code ( "AB" ) is 6600065, and Char ( 6600065 ) is "AB". A character beyond U+FFFF takes two
+// groups, its UTF-16 units (as Length counts it), so that Char ( Code ( text ) ) is the text.
 Value Char(const Arguments& a, size_t) {
   std::string digits = a[0].AsNumber().Absolute().Truncated(0).ToString();
-  std::u16string out;
+  std::vector<char32_t> groups;  // lowest first
   for (size_t end = digits.size(); end > 0;) {
     size_t begin = end >= 5 ? end - 5 : 0;
-    char32_t code_point = static_cast<char32_t>(std::stoul(digits.substr(begin, end - begin)));
+    groups.push_back(static_cast<char32_t>(std::stoul(digits.substr(begin, end - begin))));
     end = begin;
-    if (code_point == 0 || code_point > 0x10FFFF ||
-        (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+  }
+  auto is_high = [](char32_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  auto is_low = [](char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  std::u16string out;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    char32_t code_point = groups[i];
+    if (is_high(code_point) && i + 1 < groups.size() && is_low(groups[i + 1])) {
+      out.push_back(static_cast<char16_t>(code_point));
+      out.push_back(static_cast<char16_t>(groups[++i]));
       continue;
     }
+    if (code_point == 0 || is_high(code_point) || is_low(code_point)) continue;
     if (code_point < 0x10000) {
       out.push_back(static_cast<char16_t>(code_point));
     } else {
@@ -256,13 +265,8 @@ Value Code(const Arguments& a, size_t offset) {
   std::u16string text = a[0].AsText();
   std::string digits;
   for (size_t i = text.size(); i > 0;) {
-    char32_t c = text[--i];
-    if (c >= 0xDC00 && c <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF) {
-      c = 0x10000 + ((text[i - 1] - 0xD800) << 10) + (c - 0xDC00);
-      --i;
-    }
-    std::string group = std::to_string(static_cast<uint32_t>(c));
-    digits += std::string(5 - std::min<size_t>(5, group.size()), '0') + group;
+    std::string group = std::to_string(static_cast<uint32_t>(text[--i]));
+    digits += std::string(5 - group.size(), '0') + group;
     if (digits.size() > kMaxNumberDigits) {
       throw CalcError(kErrorCalculation, "number too large", offset);
     }
