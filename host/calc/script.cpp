@@ -250,7 +250,8 @@ class FileParser {
       size_t after = begin + length;
       size_t next = SkipBlanks(source_, after, end);
       bool bracket = next < end && source_[next] == '[';
-      if (next < end && !bracket) continue;  // "If (" and "Loops" are calculations
+      bool comment = source_.compare(next, 2, "//") == 0 || source_.compare(next, 2, "/*") == 0;
+      if (next < end && !bracket && !comment) continue;  // "If (" and "Loops" are calculations
       if (name.needs_brackets && !bracket) {
         throw CalcError(kErrorScriptStep, std::string("the step needs its [ … ]"), begin);
       }

@@ -114,9 +114,9 @@ Else If [ Get ( ScriptParameter ) ≥ 80 ]
   Exit Script [ Result: "B" ]
 Else If [ Get ( ScriptParameter ) ≥ 70 ]
   Set Variable [ $grade ; "C" ]
-Else
+Else  // the rest
   Set Variable [ $grade ; "D" ]
-End If
+End If /* grade set */
 Exit Script [ Result: $grade ]
 End Script
 
