@@ -20,6 +20,8 @@ void ReadSearchedText(IHTMLElement* element, HostText& staging, ArgumentBuffer& 
   host::Call(FM_Text_GetBytes, static_cast<const FMX_Text*>(staging.get()), buffer.bytes,
              static_cast<uint32_t>(kArgumentBufferSize), uint32_t{0},
              static_cast<uint32_t>(FMX_SIZE_END), static_cast<int32_t>(FMX_ENCODING_NATIVE));
+  // As for an argument: the search must stop inside the buffer whatever the host wrote.
+  buffer.bytes[kArgumentBufferSize - 1] = '\0';
 }
 
 }  // namespace
