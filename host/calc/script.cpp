@@ -353,10 +353,21 @@ class FileParser {
         ExpectParts(parts, 2, 2, offset);
         Part name = Unlabelled(parts[0], {"name:"});
         std::string text(std::string_view(source_).substr(name.begin, name.end - name.begin));
-        if (text.size() < 2 || text[0] != '$' || text == "$$") {
-          throw CalcError(kErrorScriptStep, "Set Variable needs a $name or $$name", name.begin);
+        const CalcError not_a_name(kErrorScriptStep, "Set Variable needs a $name or $$name",
+                                   name.begin);
+        if (text.size() < 2 || text[0] != '$' || text == "$$") throw not_a_name;
+        // The name as a calculation reads it, so that "$a b" or "$a[1]" sets no variable that
+        // nothing can read.
+        NodePtr variable;
+        try {
+          variable = engine_.Parse(source_, name.begin, name.end);
+        } catch (const CalcError&) {
+          throw not_a_name;
         }
-        step.variable = ToLower(Utf8ToUtf16(text));
+        if (variable->kind != Node::Kind::kVariable && variable->kind != Node::Kind::kGlobal) {
+          throw not_a_name;
+        }
+        step.variable = variable->key;
         step.value = Calculation(Unlabelled(parts[1], {"value:"}));
         break;
       }

@@ -240,6 +240,7 @@ TEST_F(ScriptTest, FilesThatCannotBeReadAreRefusedWithTheirPlace) {
       {"End Loop\n", ":1:1: End Loop without its Loop (error 1230)"},
       {"Exit Loop If [ 1 ]\n", ":1:1: Exit Loop If outside of a Loop (error 1230)"},
       {"Set Variable [ x ; 1 ]\n", ":1:16: Set Variable needs a $name or $$name (error 1230)"},
+      {"Set Variable [ $a b ; 1 ]\n", ":1:16: Set Variable needs a $name or $$name (error 1230)"},
       {"Set Variable [ $x ]\n",
        ":1:1: the step's [ … ] holds the wrong number of parts (error 1230)"},
       {"\n  Set Variable [ $x ; 1 + ]\n", ":2:26: the calculation ends too early (error 1203)"},
