@@ -234,11 +234,12 @@ TEST_F(CalculationTest, PluginErrorsAreCountedAndReported) {
 }
 
 TEST_F(CalculationTest, HostEvaluationWritesTheResultAndReturnsTheCode) {
-  auto evaluate = [&](std::u16string_view text, std::string& value) {
+  auto evaluate = [&](std::u16string_view text, std::string& value,
+                      const FMX_ExprEnv* env = nullptr) {
     FMX_Data* result = fmx_host::NewData();
     FMX_Text* expression = fmx_host::NewText(text);
     HostErrorSlot slot{1, 0};
-    int16_t code = FM_ExprEnv_Evaluate(engine_.env(), expression, result, &slot);
+    int16_t code = FM_ExprEnv_Evaluate(env ? env : engine_.env(), expression, result, &slot);
     value = Utf16ToUtf8(fmx_host::GetDataText(result));
     fmx_host::DataKind kind = fmx_host::GetDataKind(result);
     FM_Text_Delete(expression, &slot);
@@ -251,6 +252,11 @@ TEST_F(CalculationTest, HostEvaluationWritesTheResultAndReturnsTheCode) {
   EXPECT_EQ(evaluate(u"\"a\" & 1", value), std::make_pair(int16_t{0}, fmx_host::DataKind::kText));
   EXPECT_EQ(value, "a1");
   EXPECT_EQ(evaluate(u"1 / 0", value).first, kErrorDivisionByZero);
+  // An environment made outside any calculation, as for a function called on its own.
+  FMX_ExprEnv* foreign = fmx_host::NewExprEnv(nullptr);
+  EXPECT_EQ(evaluate(u"T_Text ( 6 * 7 )", value, foreign).first, 0);
+  EXPECT_EQ(value, "<42>");
+  fmx_host::DeleteExprEnv(foreign);
   // Unbounded self-evaluation stops with an error, not a crash.
   EXPECT_EQ(Run("Let ( $f = \"T_Evaluate ( $f )\" ; T_Evaluate ( $f ) )"), "?");
 }

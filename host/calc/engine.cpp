@@ -24,9 +24,13 @@ std::vector<Engine*>& LiveEngines() {
 int16_t EvaluateThroughHost(const FMX_ExprEnv* env, std::u16string_view expression,
                             FMX_Data* result) {
   void* context = env == nullptr ? nullptr : fmx_host::ExprEnvContext(env);
-  for (Engine* engine : LiveEngines()) {
+  const std::vector<Engine*>& engines = LiveEngines();
+  for (Engine* engine : engines) {
     if (engine == context) return engine->EvaluateForHost(expression, result);
   }
+  // An environment the host made outside any calculation (a function called on its own, as
+  // `larkspur call` does) is the newest engine's.
+  if (!engines.empty()) return engines.back()->EvaluateForHost(expression, result);
   return kErrorCalculation;
 }
 

@@ -9,6 +9,7 @@
 
 #include "command_line.h"
 #include "host/calc/calc_commands.h"
+#include "host/calc/engine.h"
 #include "platform/system/code_page.h"
 #include "plugin_session.h"
 
@@ -58,6 +59,9 @@ int CallFunction(PluginSession& session, const CommandLine& line) {
   }
   std::vector<std::u16string> values;
   for (size_t i = 1; i < args.size(); ++i) values.push_back(code_page::Utf8ToUtf16(args[i]));
+  // A calculation engine answers what the function asks the host to evaluate.
+  larkspur_calc::SessionFunctionCaller caller(session);
+  larkspur_calc::Engine engine(caller, std::cerr);
   larkspur_host::CallOutcome outcome;
   try {
     outcome = session.Call(code_page::Utf8ToUtf16(args.front()), values);
