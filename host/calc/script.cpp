@@ -276,6 +276,18 @@ class FileParser {
         at = SkipTextAt(at) - 1;
         continue;
       }
+      // Brackets in comments do not count.
+      if (source_.compare(at, 2, "//") == 0) {
+        size_t line_end = source_.find('\n', at);
+        at = (line_end == std::string::npos || line_end > end ? end : line_end) - 1;
+        continue;
+      }
+      if (source_.compare(at, 2, "/*") == 0) {
+        size_t comment_end = source_.find("*/", at + 2);
+        at =
+            (comment_end == std::string::npos || comment_end + 2 > end ? end : comment_end + 2) - 1;
+        continue;
+      }
       if (c == '(' || c == '[') ++depth;
       if ((c == ')' || c == ']') && --depth == 0) {
         close = at;

@@ -197,9 +197,9 @@ End Script
 }
 
 TEST_F(ScriptTest, DialogsPrintAndStepsSpanLines) {
-  std::string path = Write("dialog.lks", R"(Show Custom Dialog [ "Total" ;
+  std::string path = Write("dialog.lks", R"(Show Custom Dialog [ "Total" ;  // the sum ]
     Let ( [ a = 1 ;
-            b = 2 ] ; a + b ) ]
+            b = 2 ] ; a + b /* ( */ ) ]
 Show Custom Dialog [ "no title" ]   // a comment after the step
 Pause/Resume Script [ Duration (seconds): 0 ]
 Exit Script [ Result: Get ( ScriptName ) ]
