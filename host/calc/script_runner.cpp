@@ -261,6 +261,7 @@ int16_t ScriptRunner::Queue(const std::u16string& file_name, const std::u16strin
 }
 
 bool ScriptRunner::RunQueued() {
+  if (queue_.empty()) return true;  // after nearly every step: no deque to make
   // What is queued now runs in order, each script to its end: the starts a queued script asks
   // for run after its own steps, not in the middle of it.
   std::deque<Queued> batch;
