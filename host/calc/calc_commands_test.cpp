@@ -140,6 +140,9 @@ TEST_F(CalcCommandsTest, RunFailsOnAFailedStepOrAMissingScript) {
 }
 
 TEST_F(CalcCommandsTest, ReplEvaluatesEntriesUntilQuit) {
+  // A start asked for by a calculation that then fails is dropped, not run after the next one.
+  std::string started = Write("dropped.lks", "Show Custom Dialog [ \"dropped ran\" ]\n");
+  std::string tail = "Test_Start ( \"" + started + "\" ; \"dropped\" ) & 1 / 0\n\"after\"\n";
   // Standard input becomes a file, so that the REPL reads plain lines even under a terminal.
   std::string input = Write("input.txt",
                             "Let ( $x = 5 ; $x )\n"
@@ -148,10 +151,11 @@ TEST_F(CalcCommandsTest, ReplEvaluatesEntriesUntilQuit) {
                             "  \"two \" &\n"
                             "  \"lines\" )\n"
                             "\n"
-                            "1 +\n"
-                            ":functions\n"
-                            ":quit\n"
-                            "\"not read\"\n");
+                            "1 +\n" +
+                                tail +
+                                ":functions\n"
+                                ":quit\n"
+                                "\"not read\"\n");
   int saved_stdin = dup(STDIN_FILENO);
   int file = open(input.c_str(), O_RDONLY);
   ASSERT_GE(file, 0);
@@ -164,10 +168,11 @@ TEST_F(CalcCommandsTest, ReplEvaluatesEntriesUntilQuit) {
   clearerr(stdin);
 
   EXPECT_EQ(printed.code, 0);
-  EXPECT_EQ(printed.out.substr(0, printed.out.find("Abs\n")), "5\n10\ntwo lines\n");
+  EXPECT_EQ(printed.out.substr(0, printed.out.find("Abs\n")), "5\n10\ntwo lines\nafter\n");
   EXPECT_NE(printed.out.find("\nSubstitute\n"), std::string::npos);
   EXPECT_NE(printed.out.find("\nTest_Echo\n"), std::string::npos);
   EXPECT_EQ(printed.out.find("not read"), std::string::npos);
+  EXPECT_EQ(printed.out.find("dropped ran"), std::string::npos);
   EXPECT_NE(printed.err.find("calculation:1:4: the calculation ends too early"), std::string::npos);
 }
 
