@@ -16,6 +16,8 @@ namespace larkspur_calc {
 namespace {
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return false;  // opens, but reads as empty
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream buffer;

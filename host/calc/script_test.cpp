@@ -267,6 +267,7 @@ TEST_F(ScriptTest, FilesThatCannotBeReadAreRefusedWithTheirPlace) {
   diagnostics_.str("");
   EXPECT_EQ(runner_.Open((folder_ / "absent.lks").string()), nullptr);
   EXPECT_NE(diagnostics_.str().find("cannot read"), std::string::npos);
+  EXPECT_EQ(runner_.Open(folder_.string()), nullptr);
 }
 
 // A stand-in for the plug-in's formatting function: "pattern=value", error -1 for a value of
