@@ -5,16 +5,6 @@ get_target_property(_program_sources larkspur_program SOURCES)
 list(FILTER _program_sources EXCLUDE REGEX "/test_plugins/")
 set_property(TARGET larkspur_program PROPERTY SOURCES ${_program_sources})
 
-# The program converts its UTF-8 command line itself.
-target_link_libraries(larkspur_program PUBLIC larkspur_code_page)
-
-# The host library exports the FM_* calls and the fmx_host functions, nothing else (no template
-# instances of the standard library).
-target_link_options(fmwrapper PRIVATE
-  -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/library/exports.map)
-set_property(TARGET fmwrapper APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/library/exports.map)
-
 add_library(host_test_plugin MODULE program/test_plugins/host_test_plugin.cpp)
 set_target_properties(host_test_plugin PROPERTIES PREFIX "" SUFFIX ".fmx")
 target_include_directories(host_test_plugin PRIVATE ${CMAKE_SOURCE_DIR})
