@@ -118,7 +118,8 @@ TEST_F(EngineFormsTest, ControlsOfTheWrongKindAreLeftAlone) {
   }
   EXPECT_EQ(CallHandler(Lksp_GetHTML, {u"form", u"0"}).text, before);
   EXPECT_EQ(CallHandler(Lksp_GetInputTagText, {u"f", u"text"}).text, u"t");
-  EXPECT_EQ(CallHandler(Lksp_GetHTMLItem, {u"textarea", u"0", u"2"}).text, u"x");  // a text area has no innerText of its own, as in browsers
+  EXPECT_EQ(CallHandler(Lksp_GetHTMLItem, {u"textarea", u"0", u"2"}).text,
+            u"x");  // a text area has no innerText of its own, as in browsers
 }
 
 TEST_F(EngineFormsTest, ElementsRefusingAnInterfaceAreLeftAlone) {

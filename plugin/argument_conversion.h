@@ -24,8 +24,7 @@ struct ArgumentBuffer {
 // `buffer`.
 void ReadArgumentText(const FMX_DataVect* arguments, uint32_t index, ArgumentBuffer& buffer);
 // ReadArgumentText, then DecimalValue of the bytes.
-int32_t ReadArgumentNumber(const FMX_DataVect* arguments, uint32_t index,
-                           ArgumentBuffer& buffer);
+int32_t ReadArgumentNumber(const FMX_DataVect* arguments, uint32_t index, ArgumentBuffer& buffer);
 // atol rules: leading white space, an optional sign, decimal digits up to the first other
 // character; no digits give 0.
 int32_t DecimalValue(const char* bytes);

@@ -5,7 +5,7 @@
 
 #include "../host/api/fmx_host.h"
 
-#define LARKSPUR_HANDLER(name) \
+#define LARKSPUR_HANDLER(name)                                                             \
   int16_t name(int16_t function_id, const FMX_ExprEnv* env, const FMX_DataVect* arguments, \
                FMX_Data* result)
 

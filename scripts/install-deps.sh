@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgumbo-dev libcurl4-openssl-dev nlohmann-json3-dev libreadline-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  ca-certificates tmux clang libclang-rt-14-dev
+  ca-certificates tmux clang clang-format libclang-rt-14-dev
 )
 
 missing=()

@@ -6,6 +6,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 "$top/scripts/install-deps.sh"
 
+echo "== Source format (clang-format)"
+"$top/scripts/check-format.sh"
+
 echo "== Build and test (build/)"
 "$top/scripts/build.sh" "$top/build"
 ctest --test-dir "$top/build" --output-on-failure -j "$jobs"

@@ -64,8 +64,7 @@ enum { FMX_EVALUATION_UNAVAILABLE = -3 };
 
 /* A calculation function's handler: returns 0, or an error code that makes the call an error. */
 typedef int16_t (*FMX_ExternalFunctionHandler)(int16_t function_id, const FMX_ExprEnv* env,
-                                                const FMX_DataVect* arguments,
-                                                FMX_Data* result);
+                                               const FMX_DataVect* arguments, FMX_Data* result);
 
 /* The host's script-start function: queues script `script_name` of file `file_name` with a
  * control code and an optional parameter (may be null). Returns 0 or an error code. */
@@ -88,13 +87,13 @@ enum {
 /* The record the host hands to FMExternCallProc. The host keeps it alive for as long as the
  * plug-in is loaded and reuses it for every message. */
 typedef struct ExternCallRecord {
-  uint16_t extnVersion;  /* the host's interface version */
-  uint8_t whichCall;     /* message code */
-  uint8_t parm1;         /* get-string: the string id */
-  uint32_t parm2;        /* not read */
-  uint32_t parm3;        /* get-string: the buffer size in characters */
-  void* instanceID;      /* the plug-in module's handle, through which its resources are found */
-  intptr_t result;       /* initialise: the plug-in's answer; get-string: the buffer address */
+  uint16_t extnVersion; /* the host's interface version */
+  uint8_t whichCall;    /* message code */
+  uint8_t parm1;        /* get-string: the string id */
+  uint32_t parm2;       /* not read */
+  uint32_t parm3;       /* get-string: the buffer size in characters */
+  void* instanceID;     /* the plug-in module's handle, through which its resources are found */
+  intptr_t result;      /* initialise: the plug-in's answer; get-string: the buffer address */
   FMX_StartScriptCall startScript;
 } ExternCallRecord;
 
@@ -107,8 +106,7 @@ FMX_API void FM_Text_Delete(FMX_Text* text, HostErrorSlot* error);
  * U+FFFD. */
 FMX_API void FM_Text_Assign(FMX_Text* text, const char* bytes, int32_t encoding,
                             HostErrorSlot* error);
-FMX_API void FM_Text_AssignUnicode(FMX_Text* text, const FMX_Unichar* units,
-                                   HostErrorSlot* error);
+FMX_API void FM_Text_AssignUnicode(FMX_Text* text, const FMX_Unichar* units, HostErrorSlot* error);
 /* A length of FMX_SIZE_END takes the units up to their terminating zero. */
 FMX_API void FM_Text_AssignUnicodeWithLength(FMX_Text* text, const FMX_Unichar* units,
                                              uint32_t length, HostErrorSlot* error);
@@ -135,11 +133,10 @@ FMX_API void FM_Text_GetUnicode(const FMX_Text* text, FMX_Unichar* buffer, uint3
 
 /* ---- Data ---------------------------------------------------------------------------------- */
 FMX_API const FMX_Locale* FM_Data_GetLocale(const FMX_Data* data, HostErrorSlot* error);
-FMX_API int32_t FM_Data_SetAsText(FMX_Data* data, const FMX_Text* text,
-                                  const FMX_Locale* locale, int32_t native_type,
-                                  HostErrorSlot* error);
-FMX_API int32_t FM_Data_SetAsNumber(FMX_Data* data, const FMX_FixPt* number,
-                                    int32_t native_type, HostErrorSlot* error);
+FMX_API int32_t FM_Data_SetAsText(FMX_Data* data, const FMX_Text* text, const FMX_Locale* locale,
+                                  int32_t native_type, HostErrorSlot* error);
+FMX_API int32_t FM_Data_SetAsNumber(FMX_Data* data, const FMX_FixPt* number, int32_t native_type,
+                                    HostErrorSlot* error);
 /* The value as text (a number in its host text form). Owned by the data value. */
 FMX_API const FMX_Text* FM_Data_GetAsText(const FMX_Data* data, HostErrorSlot* error);
 
@@ -152,16 +149,12 @@ FMX_API const FMX_Data* FM_DataVect_At(const FMX_DataVect* vector, uint32_t inde
                                        HostErrorSlot* error);
 
 /* ---- ExprEnv ------------------------------------------------------------------------------- */
-FMX_API int16_t FM_ExprEnv_RegisterExternalFunction(const FMX_QuadChar* plugin_id,
-                                                    int16_t function_id, const FMX_Text* name,
-                                                    const FMX_Text* prototype,
-                                                    int16_t min_arguments,
-                                                    int16_t max_arguments, uint32_t flags,
-                                                    FMX_ExternalFunctionHandler handler,
-                                                    HostErrorSlot* error);
+FMX_API int16_t FM_ExprEnv_RegisterExternalFunction(
+    const FMX_QuadChar* plugin_id, int16_t function_id, const FMX_Text* name,
+    const FMX_Text* prototype, int16_t min_arguments, int16_t max_arguments, uint32_t flags,
+    FMX_ExternalFunctionHandler handler, HostErrorSlot* error);
 FMX_API int16_t FM_ExprEnv_UnRegisterExternalFunction(const FMX_QuadChar* plugin_id,
-                                                      int16_t function_id,
-                                                      HostErrorSlot* error);
+                                                      int16_t function_id, HostErrorSlot* error);
 /* Evaluates a calculation text and writes its value into `result`; returns 0 when evaluated,
  * or the calculation's error code. */
 FMX_API int16_t FM_ExprEnv_Evaluate(const FMX_ExprEnv* env, const FMX_Text* expression,
@@ -173,8 +166,7 @@ FMX_API FMX_QuadChar* FM_QuadChar_Constructor2(char c0, char c1, char c2, char c
 FMX_API void FM_QuadChar_Delete(FMX_QuadChar* id, HostErrorSlot* error);
 
 /* ---- FixPt --------------------------------------------------------------------------------- */
-FMX_API FMX_FixPt* FM_FixPt_Constructor1(int32_t value, int32_t precision,
-                                         HostErrorSlot* error);
+FMX_API FMX_FixPt* FM_FixPt_Constructor1(int32_t value, int32_t precision, HostErrorSlot* error);
 FMX_API void FM_FixPt_AssignInt(FMX_FixPt* number, int32_t value, HostErrorSlot* error);
 FMX_API void FM_FixPt_Delete(FMX_FixPt* number, HostErrorSlot* error);
 

@@ -79,8 +79,8 @@ FMX_API void ForgetFunction(std::string_view plugin_id, int16_t function_id);
 // Answers FM_ExprEnv_Evaluate: evaluates `expression` in `env` and writes the value into
 // `result`; returns 0 or the calculation's error code. Until one is set, FM_ExprEnv_Evaluate
 // returns an error code (never 0).
-using Evaluator =
-    std::function<int16_t(const FMX_ExprEnv* env, std::u16string_view expression, FMX_Data* result)>;
+using Evaluator = std::function<int16_t(const FMX_ExprEnv* env, std::u16string_view expression,
+                                        FMX_Data* result)>;
 FMX_API void SetEvaluator(Evaluator evaluator);
 
 // ---- Fault injection ------------------------------------------------------------------------

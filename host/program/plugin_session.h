@@ -14,8 +14,8 @@
 namespace larkspur_host {
 
 struct SessionOptions {
-  std::string plugin_path;       // the .fmx to load
-  uint16_t host_version = 57;    // interface version sent with initialise
+  std::string plugin_path;     // the .fmx to load
+  uint16_t host_version = 57;  // interface version sent with initialise
   bool keep_unregistered = false;
 };
 
@@ -27,8 +27,8 @@ struct CallOutcome {
 };
 
 // Queues a script start: (file name, script name, control code). Returns 0 or an error code.
-using ScriptStarter =
-    std::function<int16_t(const std::u16string& file, const std::u16string& script, int8_t control)>;
+using ScriptStarter = std::function<int16_t(const std::u16string& file,
+                                            const std::u16string& script, int8_t control)>;
 
 class PluginSession {
  public:

@@ -34,8 +34,8 @@ struct IWebBrowser2 : IDispatch {
   virtual HRESULT get_Visible(VARIANT_BOOL* visible) = 0;
   // Starts loading `url` (VT_BSTR). The optional arguments are OmittedArgument or VT_EMPTY.
   // An engine may load synchronously: the page is then complete when the call returns.
-  virtual HRESULT Navigate2(VARIANT* url, VARIANT* flags, VARIANT* target_frame,
-                            VARIANT* post_data, VARIANT* headers) = 0;
+  virtual HRESULT Navigate2(VARIANT* url, VARIANT* flags, VARIANT* target_frame, VARIANT* post_data,
+                            VARIANT* headers) = 0;
   // VARIANT_TRUE while a navigation is in progress.
   virtual HRESULT get_Busy(VARIANT_BOOL* busy) = 0;
   virtual HRESULT get_ReadyState(READYSTATE* state) = 0;

@@ -91,10 +91,10 @@ inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
 template <class T>
 struct InterfaceId;  // specialised by LARKSPUR_INTERFACE_ID below
 
-#define LARKSPUR_INTERFACE_ID(Type, id_constant)               \
-  template <>                                                   \
-  struct InterfaceId<Type> {                                    \
-    static const IID& get() { return id_constant; }             \
+#define LARKSPUR_INTERFACE_ID(Type, id_constant)    \
+  template <>                                       \
+  struct InterfaceId<Type> {                        \
+    static const IID& get() { return id_constant; } \
   }
 
 // ---- IUnknown and IDispatch ----------------------------------------------------------------
@@ -119,8 +119,8 @@ struct VARIANT;
 using VARIANTARG = VARIANT;
 
 struct DISPPARAMS {
-  VARIANTARG* rgvarg;          // arguments in reverse order
-  DISPID* rgdispidNamedArgs;   // DISPID_PROPERTYPUT for a property put
+  VARIANTARG* rgvarg;         // arguments in reverse order
+  DISPID* rgdispidNamedArgs;  // DISPID_PROPERTYPUT for a property put
   UINT cArgs;
   UINT cNamedArgs;
 };

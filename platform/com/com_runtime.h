@@ -22,8 +22,7 @@ HRESULT CLSIDFromProgID(const OLECHAR* prog_id, CLSID* clsid);
 
 // Creates an object of a registered class and asks it for `iid`. CLASS_E_NOAGGREGATION when
 // `outer` is set, REGDB_E_CLASSNOTREG for an unknown class, or the factory's own status.
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
-                         void** object);
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
 
 // Puts an object into its running state. In-process objects are running once created: S_OK for
 // any object, E_INVALIDARG for null.
@@ -87,6 +86,6 @@ class ComObjectBase {
 };
 
 // Implements AddRef and Release of an interface-implementing class on ComObjectBase.
-#define LARKSPUR_COM_REFCOUNT                                  \
-  ULONG AddRef() override { return AddRefImpl(); }             \
+#define LARKSPUR_COM_REFCOUNT                      \
+  ULONG AddRef() override { return AddRefImpl(); } \
   ULONG Release() override { return ReleaseImpl(); }

@@ -1,10 +1,11 @@
+#include "com_runtime.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "browser_interfaces.h"
 #include "com_ptr.h"
-#include "com_runtime.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ TEST(Variant, CopyAndClearBalanceReferences) {
     auto* probe = new Probe;
     Variant a = Variant::Dispatch(probe);
     probe->Release();
-    Variant b = a;                  // AddRef
+    Variant b = a;  // AddRef
     Variant c = Variant::String(BStr(u"x"));
-    Variant d = c;                  // duplicates the string
+    Variant d = c;  // duplicates the string
     EXPECT_NE(d.get()->bstrVal, c.get()->bstrVal);
     EXPECT_EQ(LiveComObjects(), before + 1);
   }
@@ -147,8 +148,7 @@ TEST_F(ClassRegistry, RefusesUnknownClassesAndAggregation) {
   EXPECT_EQ(CoCreateInstance(kProbeClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object),
             REGDB_E_CLASSNOTREG);
   EXPECT_EQ(object, nullptr);
-  com_registry::Register(kProbeClass, u"Test.Probe",
-                         [](IUnknown**) { return E_OUTOFMEMORY; });
+  com_registry::Register(kProbeClass, u"Test.Probe", [](IUnknown**) { return E_OUTOFMEMORY; });
   EXPECT_EQ(CoCreateInstance(kProbeClass, nullptr, CLSCTX_ALL, IID_IUnknown, &object),
             E_OUTOFMEMORY);
   auto* outer = new Probe;

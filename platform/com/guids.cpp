@@ -5,7 +5,9 @@
 
 namespace {
 // All identities share one prefix; the last byte tells them apart.
-constexpr GUID Id(uint8_t n) { return GUID{0x4C4B5350, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, n}}; }
+constexpr GUID Id(uint8_t n) {
+  return GUID{0x4C4B5350, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, n}};
+}
 }  // namespace
 
 const IID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};

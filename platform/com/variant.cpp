@@ -58,14 +58,30 @@ namespace {
 
 bool AsInteger(const VARIANT& v, int64_t* out) {
   switch (v.vt) {
-    case VT_I2: *out = v.iVal; return true;
-    case VT_I4: *out = v.lVal; return true;
-    case VT_INT: *out = v.intVal; return true;
-    case VT_UINT: *out = v.uintVal; return true;
-    case VT_I8: *out = v.llVal; return true;
-    case VT_BOOL: *out = v.boolVal ? -1 : 0; return true;
-    case VT_EMPTY: *out = 0; return true;
-    case VT_R8: *out = static_cast<int64_t>(v.dblVal); return true;
+    case VT_I2:
+      *out = v.iVal;
+      return true;
+    case VT_I4:
+      *out = v.lVal;
+      return true;
+    case VT_INT:
+      *out = v.intVal;
+      return true;
+    case VT_UINT:
+      *out = v.uintVal;
+      return true;
+    case VT_I8:
+      *out = v.llVal;
+      return true;
+    case VT_BOOL:
+      *out = v.boolVal ? -1 : 0;
+      return true;
+    case VT_EMPTY:
+      *out = 0;
+      return true;
+    case VT_R8:
+      *out = static_cast<int64_t>(v.dblVal);
+      return true;
     case VT_BSTR: {
       std::string digits;
       for (UINT i = 0; i < SysStringLen(v.bstrVal); ++i) {
@@ -114,8 +130,8 @@ HRESULT ToInterface(const VARIANT& v, VARTYPE type, VARIANT* target) {
   if (v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
   void* converted = nullptr;
   if (object) {
-    HRESULT hr = object->QueryInterface(type == VT_DISPATCH ? IID_IDispatch : IID_IUnknown,
-                                        &converted);
+    HRESULT hr =
+        object->QueryInterface(type == VT_DISPATCH ? IID_IDispatch : IID_IUnknown, &converted);
     if (FAILED(hr)) return type == VT_DISPATCH ? DISP_E_TYPEMISMATCH : hr;
   }
   VariantClear(target);

@@ -130,9 +130,9 @@ TEST_F(CollectionTest, TemplateContentsAreInNoCollection) {
   EXPECT_EQ(LengthOf(ByTag(window.get(), u"p").get()), 2);
   EXPECT_EQ(LengthOf(ByTag(window.get(), u"template").get()), 1);
   ComPtr<IHTMLElementCollection> named;
-  ASSERT_EQ(DocumentOf<IHTMLDocument3>(window.get())
-                ->getElementsByName(BStr(u"user").get(), named.put()),
-            S_OK);
+  ASSERT_EQ(
+      DocumentOf<IHTMLDocument3>(window.get())->getElementsByName(BStr(u"user").get(), named.put()),
+      S_OK);
   EXPECT_EQ(LengthOf(named.get()), 0);
 }
 

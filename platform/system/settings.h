@@ -8,8 +8,8 @@
 //   LARKSPUR_WAIT_LIMIT    seconds a page may take to complete (default 300, 0 = no limit)
 //   LARKSPUR_DEBUG_LOG     debug sink: a file, "-" for standard error, unset = discarded
 //   LARKSPUR_CONNECT_TIMEOUT  seconds to connect to a server (default 10)
-//   LARKSPUR_LOAD_TIMEOUT  seconds a page load may take (default 60, never more than the wait limit)
-//   LARKSPUR_MAX_PAGE_BYTES  the largest page the embedded engine loads (default 64 MiB)
+//   LARKSPUR_LOAD_TIMEOUT  seconds a page load may take (default 60, never more than the wait
+//   limit) LARKSPUR_MAX_PAGE_BYTES  the largest page the embedded engine loads (default 64 MiB)
 //   XDG_CONFIG_HOME        where the per-user store lives (default ~/.config)
 #pragma once
 

@@ -149,8 +149,8 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, const WCHAR* wide, int wide
 // Saves the resource at `url` (http, https, ftp, file) into `file_name`, whole or not at all:
 // the data is written beside the target and renamed on success; an existing file survives a
 // failed download. Blocks for the transfer. S_OK on success, a failure status otherwise.
-HRESULT URLDownloadToFileA(IUnknown* caller, const char* url, const char* file_name,
-                           DWORD reserved, void* status_callback);
+HRESULT URLDownloadToFileA(IUnknown* caller, const char* url, const char* file_name, DWORD reserved,
+                           void* status_callback);
 
 // Appends the text to the debug sink (LARKSPUR_DEBUG_LOG: a file, "-" for standard error,
 // discarded when unset).

@@ -66,14 +66,10 @@ TEST_F(TreeTest, EveryChangeBumpsTheVersion) {
   Text* text = document->CreateText("x");
   a->AppendChild(text);
   const std::vector<std::function<void()>> changes = {
-      [&] { root->AppendChild(b); },
-      [&] { root->RemoveChild(b); },
-      [&] { a->SetAttribute("id", "x"); },
-      [&] { a->SetAttribute("id", "y"); },
-      [&] { a->RemoveAttribute("id"); },
-      [&] { text->set_data("y"); },
-      [&] { text->append_data("z"); },
-      [&] { root->RemoveAllChildren(); },
+      [&] { root->AppendChild(b); },       [&] { root->RemoveChild(b); },
+      [&] { a->SetAttribute("id", "x"); }, [&] { a->SetAttribute("id", "y"); },
+      [&] { a->RemoveAttribute("id"); },   [&] { text->set_data("y"); },
+      [&] { text->append_data("z"); },     [&] { root->RemoveAllChildren(); },
   };
   for (size_t i = 0; i < changes.size(); ++i) {
     uint64_t before = document->version();

@@ -18,10 +18,10 @@
 namespace {
 
 constexpr const char* kEncodings[] = {
-    "UTF-8",        "UTF-16LE",     "UTF-16BE",     "windows-1252", "windows-1251",
-    "windows-1255", "windows-1258", "ISO-8859-2",   "ISO-8859-8-I", "KOI8-U",
-    "macintosh",    "IBM866",       "GBK",          "gb18030",      "Big5",
-    "EUC-JP",       "ISO-2022-JP",  "Shift_JIS",    "EUC-KR",       "x-user-defined",
+    "UTF-8",        "UTF-16LE",     "UTF-16BE",   "windows-1252", "windows-1251",
+    "windows-1255", "windows-1258", "ISO-8859-2", "ISO-8859-8-I", "KOI8-U",
+    "macintosh",    "IBM866",       "GBK",        "gb18030",      "Big5",
+    "EUC-JP",       "ISO-2022-JP",  "Shift_JIS",  "EUC-KR",       "x-user-defined",
     "replacement"};
 constexpr size_t kEncodingCount = sizeof kEncodings / sizeof kEncodings[0];
 
