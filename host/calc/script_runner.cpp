@@ -110,115 +110,139 @@ bool ScriptRunner::Fail(const ScriptFile& file, const CalcError& error) {
   return false;
 }
 
+std::chrono::nanoseconds PauseDuration(double seconds) {
+  // Nothing to wait for: no time, a negative one, or no number at all.
+  if (!(seconds > 0)) return std::chrono::nanoseconds::zero();
+  // A duration past what the clock can count waits as long as it can count, instead of
+  // overflowing into one that is already over.
+  constexpr double kLongest = static_cast<double>(std::chrono::nanoseconds::max().count()) / 1e9;
+  if (seconds >= kLongest) return std::chrono::nanoseconds::max();
+  return std::chrono::nanoseconds(static_cast<int64_t>(seconds * 1e9));
+}
+
 bool ScriptRunner::RunSteps(const ScriptFile& file, const Script& script, RunOutcome& outcome) {
-  using Kind = ScriptStep::Kind;
-  const std::vector<ScriptStep>& steps = script.steps;
   size_t pc = 0;
-  while (pc < steps.size()) {
-    const ScriptStep& step = steps[pc];
-    size_t next = pc + 1;
+  while (pc < script.steps.size()) {
+    const ScriptStep& step = script.steps[pc];
+    StepEnd end;
     try {
-      switch (step.kind) {
-        case Kind::kSetVariable:
-          engine_.SetVariable(step.variable, engine_.EvaluateNode(*step.value));
-          break;
-        case Kind::kIf: {
-          // The first branch whose test holds; Else (or nothing) when none does.
-          size_t branch = pc;
-          while (true) {
-            if (engine_.EvaluateNode(*steps[branch].value).AsBoolean()) {
-              next = branch + 1;
-              break;
-            }
-            size_t following = steps[branch].jump;
-            if (steps[following].kind == Kind::kElseIf) {
-              branch = following;
-              continue;
-            }
-            next = following + 1;
-            break;
-          }
-          break;
-        }
-        case Kind::kElseIf:
-        case Kind::kElse:  // reached at the end of the branch before: the If is done
-          next = step.end + 1;
-          break;
-        case Kind::kEndIf:
-        case Kind::kLoop:
-          break;
-        case Kind::kExitLoopIf:
-          if (engine_.EvaluateNode(*step.value).AsBoolean()) next = step.jump;
-          break;
-        case Kind::kEndLoop:
-          next = step.jump;
-          break;
-        case Kind::kPerformScript: {
-          std::u16string name = engine_.EvaluateNode(*step.value).AsText();
-          Value parameter = step.parameter ? engine_.EvaluateNode(*step.parameter) : Value();
-          const ScriptFile* target_file = &file;
-          if (step.file) {
-            std::u16string file_name = engine_.EvaluateNode(*step.file).AsText();
-            target_file = FindFile(file_name);
-            if (target_file == nullptr) {
-              throw CalcError(kErrorFileMissing,
-                              "no script file \"" + Utf16ToUtf8(file_name) + "\"", step.offset);
-            }
-          }
-          const Script* target = target_file->Find(name);
-          if (target == nullptr) {
-            throw CalcError(kErrorScriptMissing,
-                            "no script \"" + Utf16ToUtf8(name) + "\" in " +
-                                (target_file == &file ? "this file" : target_file->path),
-                            step.offset);
-          }
-          RunOutcome called = Run(*target_file, *target, std::move(parameter));
-          if (!called.ok) return false;
-          engine_.script_result = called.result;
-          break;
-        }
-        case Kind::kExitScript:
-          if (step.value) {
-            outcome.result = engine_.EvaluateNode(*step.value);
-            outcome.has_result = true;
-          }
-          // Scripts that plug-ins started during this last step still run after it.
-          return RunQueued();
-        case Kind::kShowDialog: {
-          std::u16string title = step.title ? engine_.EvaluateNode(*step.title).AsText() : u"";
-          std::u16string message = engine_.EvaluateNode(*step.value).AsText();
-          if (!title.empty()) out_ << Utf16ToUtf8(title) << ": ";
-          out_ << Utf16ToUtf8(message) << std::endl;
-          break;
-        }
-        case Kind::kPause: {
-          if (step.value) {
-            double seconds = engine_.EvaluateNode(*step.value).AsNumber().ToDouble();
-            if (seconds > 0) {
-              std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-            }
-          } else if (isatty(STDIN_FILENO)) {
-            // Paused until the user goes on.
-            out_ << "(paused: press Enter to go on)" << std::endl;
-            std::string line;
-            std::getline(std::cin, line);
-          }
-          break;
-        }
-        case Kind::kCalculation:
-          engine_.EvaluateNode(*step.value);
-          break;
-      }
+      end = RunStep(file, script, pc, outcome);
     } catch (const CalcError& error) {
       return Fail(file, error);
     } catch (const std::bad_alloc&) {
       return Fail(file, CalcError(kErrorCalculation, "out of memory", step.offset));
     }
+    if (end.stop) return end.ok;
     // Scripts that plug-ins started during the step run now.
     if (!RunQueued()) return false;
-    pc = next;
+    pc = end.next;
   }
   return true;
+}
+
+ScriptRunner::StepEnd ScriptRunner::RunStep(const ScriptFile& file, const Script& script, size_t pc,
+                                            RunOutcome& outcome) {
+  using Kind = ScriptStep::Kind;
+  const ScriptStep& step = script.steps[pc];
+  switch (step.kind) {
+    case Kind::kSetVariable:
+      engine_.SetVariable(step.variable, engine_.EvaluateNode(*step.value));
+      return StepEnd::Next(pc + 1);
+    case Kind::kIf:
+      return StepEnd::Next(TakenBranch(script, pc));
+    case Kind::kElseIf:
+    case Kind::kElse:
+      // Reached at the end of the branch before it: the If is done.
+      return StepEnd::Next(step.end + 1);
+    case Kind::kEndIf:
+    case Kind::kLoop:
+      return StepEnd::Next(pc + 1);
+    case Kind::kExitLoopIf:
+      return StepEnd::Next(engine_.EvaluateNode(*step.value).AsBoolean() ? step.jump : pc + 1);
+    case Kind::kEndLoop:
+      return StepEnd::Next(step.jump);
+    case Kind::kPerformScript:
+      if (!PerformScript(file, step)) return StepEnd::Stop(false);
+      return StepEnd::Next(pc + 1);
+    case Kind::kExitScript:
+      if (step.value) {
+        outcome.result = engine_.EvaluateNode(*step.value);
+        outcome.has_result = true;
+      }
+      // Scripts that plug-ins started during this last step still run after it.
+      return StepEnd::Stop(RunQueued());
+    case Kind::kShowDialog:
+      ShowDialog(step);
+      return StepEnd::Next(pc + 1);
+    case Kind::kPause:
+      Pause(step);
+      return StepEnd::Next(pc + 1);
+    case Kind::kCalculation:
+      engine_.EvaluateNode(*step.value);
+      return StepEnd::Next(pc + 1);
+  }
+  return StepEnd::Next(pc + 1);
+}
+
+size_t ScriptRunner::TakenBranch(const Script& script, size_t if_step) {
+  using Kind = ScriptStep::Kind;
+  const std::vector<ScriptStep>& steps = script.steps;
+  size_t branch = if_step;
+  while (true) {
+    // The first branch whose test holds runs.
+    if (engine_.EvaluateNode(*steps[branch].value).AsBoolean()) return branch + 1;
+    // Else the next Else If is tested; an Else (or the End If) ends the search.
+    size_t following = steps[branch].jump;
+    if (steps[following].kind != Kind::kElseIf) return following + 1;
+    branch = following;
+  }
+}
+
+bool ScriptRunner::PerformScript(const ScriptFile& file, const ScriptStep& step) {
+  // The script's name and parameter, evaluated in the caller's frame.
+  std::u16string name = engine_.EvaluateNode(*step.value).AsText();
+  Value parameter = step.parameter ? engine_.EvaluateNode(*step.parameter) : Value();
+  // The file it lives in: this one, or the one the step names.
+  const ScriptFile* target_file = &file;
+  if (step.file) {
+    std::u16string file_name = engine_.EvaluateNode(*step.file).AsText();
+    target_file = FindFile(file_name);
+    if (target_file == nullptr) {
+      throw CalcError(kErrorFileMissing, "no script file \"" + Utf16ToUtf8(file_name) + "\"",
+                      step.offset);
+    }
+  }
+  const Script* target = target_file->Find(name);
+  if (target == nullptr) {
+    throw CalcError(kErrorScriptMissing,
+                    "no script \"" + Utf16ToUtf8(name) + "\" in " +
+                        (target_file == &file ? "this file" : target_file->path),
+                    step.offset);
+  }
+  // Its result is what Get ( ScriptResult ) reports next; its failure ends the caller too.
+  RunOutcome called = Run(*target_file, *target, std::move(parameter));
+  if (!called.ok) return false;
+  engine_.script_result = called.result;
+  return true;
+}
+
+void ScriptRunner::ShowDialog(const ScriptStep& step) {
+  std::u16string title = step.title ? engine_.EvaluateNode(*step.title).AsText() : u"";
+  std::u16string message = engine_.EvaluateNode(*step.value).AsText();
+  if (!title.empty()) out_ << Utf16ToUtf8(title) << ": ";
+  out_ << Utf16ToUtf8(message) << std::endl;
+}
+
+void ScriptRunner::Pause(const ScriptStep& step) {
+  if (step.value) {
+    std::this_thread::sleep_for(
+        PauseDuration(engine_.EvaluateNode(*step.value).AsNumber().ToDouble()));
+  } else if (isatty(STDIN_FILENO)) {
+    // Paused until the user goes on.
+    out_ << "(paused: press Enter to go on)" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+  }
 }
 
 const ScriptFile* ScriptRunner::FindFile(const std::u16string& name) {

@@ -3,6 +3,7 @@
 // running script, after the calculation).
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <iosfwd>
 #include <map>
@@ -48,7 +49,22 @@ class ScriptRunner {
     const Script* script;
   };
 
+  // How a step ended: go on at `next`, or stop the script (`ok` telling how it went).
+  struct StepEnd {
+    bool stop = false;
+    bool ok = true;
+    size_t next = 0;
+    static StepEnd Next(size_t next) { return {false, true, next}; }
+    static StepEnd Stop(bool ok) { return {true, ok, 0}; }
+  };
+
   bool RunSteps(const ScriptFile& file, const Script& script, RunOutcome& outcome);
+  // One step of each kind; they throw CalcError when the step fails.
+  StepEnd RunStep(const ScriptFile& file, const Script& script, size_t pc, RunOutcome& outcome);
+  size_t TakenBranch(const Script& script, size_t if_step);
+  bool PerformScript(const ScriptFile& file, const ScriptStep& step);
+  void ShowDialog(const ScriptStep& step);
+  void Pause(const ScriptStep& step);
   bool Fail(const ScriptFile& file, const CalcError& error);
   const ScriptFile* FindFile(const std::u16string& name);
 
@@ -59,6 +75,10 @@ class ScriptRunner {
   const ScriptFile* running_file_ = nullptr;
   int depth_ = 0;
 };
+
+// How long Pause/Resume Script waits for a duration in seconds: none for zero, a negative or a
+// non-number; the longest the clock can count for one beyond it (or infinite).
+std::chrono::nanoseconds PauseDuration(double seconds);
 
 // How deep Perform Script may nest.
 constexpr int kMaxScriptDepth = 100;

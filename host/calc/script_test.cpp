@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "host/calc/script_runner.h"
@@ -206,6 +207,16 @@ Exit Script [ Result: Get ( ScriptName ) ]
 )");
   EXPECT_EQ(RunFile(path), "dialog");
   EXPECT_EQ(out_.str(), "Total: 3\nno title\n");
+}
+
+TEST(PauseDurationTest, HugeAndInfiniteDurationsWaitAsLongAsTheClockCounts) {
+  using std::chrono::nanoseconds;
+  EXPECT_EQ(PauseDuration(1e300), nanoseconds::max());  // 10 ^ 300 seconds
+  EXPECT_EQ(PauseDuration(9.3e9), nanoseconds::max());  // just past what nanoseconds hold
+  EXPECT_EQ(PauseDuration(std::numeric_limits<double>::infinity()), nanoseconds::max());
+  EXPECT_EQ(PauseDuration(1.5), nanoseconds(1'500'000'000));
+  for (double none : {0.0, -1.0, -1e300, std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(PauseDuration(none), nanoseconds::zero()) << none;
 }
 
 TEST_F(ScriptTest, AFailedStepStopsTheScriptAndPointsAtItsPlace) {

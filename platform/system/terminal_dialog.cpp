@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,78 +261,129 @@ int TerminalDialogUser::ReadByte(int timeout_ms) {
   }
 }
 
+namespace {
+
+using Action = dialog_manager::UserAction;
+
+Action Key(Action::Kind kind, std::u16string text = {}) { return Action{kind, std::move(text), 0}; }
+
+// The action of a control byte, or null for one that does nothing here.
+std::optional<Action> ControlKey(int byte) {
+  switch (byte) {
+    case 0x03:
+      return Key(Action::Kind::kInterrupt);
+    case '\t':
+      return Key(Action::Kind::kTab);
+    case '\r':
+    case '\n':
+      return Key(Action::Kind::kEnter);
+    case 0x7F:
+    case 0x08:
+      return Key(Action::Kind::kBackspace);
+    case 0x15:
+      return Key(Action::Kind::kClearField);
+    case 0x01:
+      return Key(Action::Kind::kHome);
+    case 0x05:
+      return Key(Action::Kind::kEnd);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The key of a CSI sequence (ESC [ parameters final), or null for keys that do nothing here.
+std::optional<Action> CsiKey(const std::string& parameters, int final_byte) {
+  switch (final_byte) {
+    case 'Z':
+      return Key(Action::Kind::kBackTab);
+    case 'D':
+      return Key(Action::Kind::kLeft);
+    case 'C':
+      return Key(Action::Kind::kRight);
+    case 'H':
+      return Key(Action::Kind::kHome);
+    case 'F':
+      return Key(Action::Kind::kEnd);
+    case '~':
+      // The editing keypad's keys: ESC [ n ~.
+      if (parameters == "1" || parameters == "7") return Key(Action::Kind::kHome);
+      if (parameters == "4" || parameters == "8") return Key(Action::Kind::kEnd);
+      if (parameters == "3") return Key(Action::Kind::kDelete);
+      return std::nullopt;
+    default:
+      return std::nullopt;  // up, down, function keys
+  }
+}
+
+// The key of an SS3 sequence (ESC O key), sent by terminals in application cursor mode.
+std::optional<Action> Ss3Key(int key) {
+  switch (key) {
+    case 'D':
+      return Key(Action::Kind::kLeft);
+    case 'C':
+      return Key(Action::Kind::kRight);
+    case 'H':
+      return Key(Action::Kind::kHome);
+    case 'F':
+      return Key(Action::Kind::kEnd);
+    default:
+      return std::nullopt;
+  }
+}
+
+// How many bytes follow a UTF-8 lead byte.
+int ContinuationBytes(int lead) {
+  return lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+}
+
+}  // namespace
+
 dialog_manager::UserAction TerminalDialogUser::NextAction() {
-  using Action = dialog_manager::UserAction;
   for (;;) {
     const int byte = ReadByte(-1);
-    if (byte == -2) return Action{Action::Kind::kEndOfInput, {}, 0};
+    if (byte == -2) return Key(Action::Kind::kEndOfInput);
     if (byte < 0) continue;
-    switch (byte) {
-      case 0x03:
-        return Action{Action::Kind::kInterrupt, {}, 0};
-      case '\t':
-        return Action{Action::Kind::kTab, {}, 0};
-      case '\r':
-      case '\n':
-        return Action{Action::Kind::kEnter, {}, 0};
-      case 0x7F:
-      case 0x08:
-        return Action{Action::Kind::kBackspace, {}, 0};
-      case 0x15:
-        return Action{Action::Kind::kClearField, {}, 0};
-      case 0x01:
-        return Action{Action::Kind::kHome, {}, 0};
-      case 0x05:
-        return Action{Action::Kind::kEnd, {}, 0};
-      case 0x1B: {
-        // A lone Escape, or the start of a key's sequence.
-        const int second = ReadByte(50);
-        if (second == -1) return Action{Action::Kind::kEscape, {}, 0};
-        if (second == -2) return Action{Action::Kind::kEndOfInput, {}, 0};
-        if (second == '[') {
-          // CSI: parameters, then a final byte.
-          std::string parameters;
-          int final_byte = -1;
-          for (;;) {
-            final_byte = ReadByte(50);
-            if (final_byte < 0 || (final_byte >= 0x40 && final_byte <= 0x7E)) break;
-            parameters += static_cast<char>(final_byte);
-          }
-          if (final_byte == 'Z') return Action{Action::Kind::kBackTab, {}, 0};
-          if (final_byte == 'D') return Action{Action::Kind::kLeft, {}, 0};
-          if (final_byte == 'C') return Action{Action::Kind::kRight, {}, 0};
-          if (final_byte == 'H') return Action{Action::Kind::kHome, {}, 0};
-          if (final_byte == 'F') return Action{Action::Kind::kEnd, {}, 0};
-          if (final_byte == '~') {
-            if (parameters == "1" || parameters == "7") return Action{Action::Kind::kHome, {}, 0};
-            if (parameters == "4" || parameters == "8") return Action{Action::Kind::kEnd, {}, 0};
-            if (parameters == "3") return Action{Action::Kind::kDelete, {}, 0};
-          }
-        } else if (second == 'O') {
-          const int key = ReadByte(50);
-          if (key == 'D') return Action{Action::Kind::kLeft, {}, 0};
-          if (key == 'C') return Action{Action::Kind::kRight, {}, 0};
-          if (key == 'H') return Action{Action::Kind::kHome, {}, 0};
-          if (key == 'F') return Action{Action::Kind::kEnd, {}, 0};
-        } else if (second == 0x1B) {
-          return Action{Action::Kind::kEscape, {}, 0};
-        }
-        continue;  // other keys (up, down, function keys) do nothing here
-      }
-      default:
-        break;
+    // Escape: alone, or the start of a key's sequence.
+    if (byte == 0x1B) {
+      if (std::optional<Action> key = EscapeKey()) return *key;
+      continue;
     }
+    // A control key, or a control byte that does nothing.
+    if (std::optional<Action> key = ControlKey(byte)) return *key;
     if (byte < 0x20) continue;
     // A character: its UTF-8 sequence whole.
-    std::string sequence(1, static_cast<char>(byte));
-    int more = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
-    while (more-- > 0) {
-      const int next = ReadByte(50);
-      if (next < 0) break;
-      sequence += static_cast<char>(next);
-    }
-    return Action{Action::Kind::kType, code_page::Utf8ToUtf16(sequence), 0};
+    return Key(Action::Kind::kType, ReadCharacter(byte));
   }
+}
+
+std::optional<dialog_manager::UserAction> TerminalDialogUser::EscapeKey() {
+  // A key's sequence follows at once; a lone Escape is followed by nothing for a while.
+  const int second = ReadByte(50);
+  if (second == -1 || second == 0x1B) return Key(Action::Kind::kEscape);
+  if (second == -2) return Key(Action::Kind::kEndOfInput);
+  if (second == '[') {
+    // CSI: parameter bytes, then a final byte.
+    std::string parameters;
+    int final_byte = -1;
+    for (;;) {
+      final_byte = ReadByte(50);
+      if (final_byte < 0 || (final_byte >= 0x40 && final_byte <= 0x7E)) break;
+      parameters += static_cast<char>(final_byte);
+    }
+    return CsiKey(parameters, final_byte);
+  }
+  if (second == 'O') return Ss3Key(ReadByte(50));
+  return std::nullopt;
+}
+
+std::u16string TerminalDialogUser::ReadCharacter(int lead) {
+  std::string sequence(1, static_cast<char>(lead));
+  for (int more = ContinuationBytes(lead); more > 0; --more) {
+    const int next = ReadByte(50);
+    if (next < 0) break;  // cut short: what came is decoded as it is
+    sequence += static_cast<char>(next);
+  }
+  return code_page::Utf8ToUtf16(sequence);
 }
 
 void TerminalDialogUser::Beep() { Write("\a"); }

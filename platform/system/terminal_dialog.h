@@ -8,6 +8,8 @@
 #include <termios.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "dialog_manager.h"
 
@@ -26,6 +28,10 @@ class TerminalDialogUser : public dialog_manager::DialogUser {
   TerminalDialogUser(int fd, const termios& saved);
   void Write(const std::string& bytes);
   int ReadByte(int timeout_ms);  // -1 on timeout, -2 at end of input
+  // After an Escape byte: the key its sequence names, or null for a key that does nothing here.
+  std::optional<dialog_manager::UserAction> EscapeKey();
+  // A typed character from its first byte on.
+  std::u16string ReadCharacter(int lead);
 
   int fd_;
   termios saved_;
