@@ -1,10 +1,26 @@
 // The browser's automation interfaces and its HTML object model, as the plug-in calls them.
-// Each browser engine of the platform implements them. Only the members that callers use are
-// declared; every method follows the contract of com_base.h (out-values empty on failure, one
-// reference per interface handed out, a BSTR handed out belongs to the caller).
+// Each browser engine of the platform implements them, and the plug-in relies on nothing but
+// what is written here. Only the members that callers use are declared.
 //
-// A window that was quit, or whose page the user closed, answers every call with a failure
-// status (RPC_E_DISCONNECTED).
+// The contract of every method below, unless its own comment says otherwise:
+// - Out-values. A null out-pointer answers E_POINTER. Otherwise the method empties the
+//   out-value first (null, 0, VARIANT_FALSE, VT_EMPTY) and leaves it empty on every failure.
+//   What it hands out on success belongs to the caller: a BSTR to free with SysFreeString, an
+//   interface pointer carrying one reference to release, a VARIANT to VariantClear.
+// - In-values (BSTR, VARIANT) are borrowed for the call; the object copies what it keeps. A null
+//   BSTR is the empty text.
+// - A window that was quit, or whose page the user closed, answers every call on itself, its
+//   documents, frames, collections and elements with RPC_E_DISCONNECTED (IShellWindows excepted:
+//   it just no longer lists the window).
+// - Out of memory answers E_OUTOFMEMORY, any other internal failure E_FAIL (com_edge.h); the
+//   object stays usable and the page keeps what was already done.
+// - QueryInterface gives an element interface only for the kinds of element its comment names
+//   (E_NOINTERFACE for the others). An engine may answer several of them with one object; a
+//   member reached on an element of another kind answers DISP_E_MEMBERNOTFOUND (put_checked on
+//   a paragraph, submit on an input) unless its comment says otherwise.
+// - Texts are what the page holds, not cut. An engine that cannot do what a member asks answers a
+//   failure status, never a silent empty success.
+// - Calls come from one thread, the host's (com_base.h).
 #pragma once
 
 #include "com_base.h"
@@ -30,144 +46,249 @@ constexpr DISPID DISPID_IHTMLOPTIONBUTTON_CHECKED = 2009;
 // ---- The browser window ---------------------------------------------------------------------
 
 struct IWebBrowser2 : IDispatch {
+  // Shows (any non-zero value) or hides the window. S_OK.
   virtual HRESULT put_Visible(VARIANT_BOOL visible) = 0;
+  // VARIANT_TRUE or VARIANT_FALSE, as last put (a new window is hidden).
   virtual HRESULT get_Visible(VARIANT_BOOL* visible) = 0;
-  // Starts loading `url` (VT_BSTR). The optional arguments are OmittedArgument or VT_EMPTY.
-  // An engine may load synchronously: the page is then complete when the call returns.
+  // Starts loading `url` (VT_BSTR; E_INVALIDARG for a null url or any other type). The optional
+  // arguments are OmittedArgument or VT_EMPTY and are ignored. S_OK once the load has started; a
+  // failed load is no failure of this call: the window shows an error page in place of the old
+  // one (an address that does not parse as well). A javascript: address does nothing (S_OK).
+  // An engine may load synchronously: the page is then complete when the call returns (the
+  // embedded engine does, within its load limit).
   virtual HRESULT Navigate2(VARIANT* url, VARIANT* flags, VARIANT* target_frame, VARIANT* post_data,
                             VARIANT* headers) = 0;
   // VARIANT_TRUE while a navigation is in progress.
   virtual HRESULT get_Busy(VARIANT_BOOL* busy) = 0;
+  // READYSTATE_COMPLETE once the page shown and its frames have loaded (and for a new window,
+  // which shows about:blank); out-value READYSTATE_UNINITIALIZED on failure.
   virtual HRESULT get_ReadyState(READYSTATE* state) = 0;
-  // The document object of the page shown (may answer IHTMLDocument2/3, or not, for a
-  // resource that is no HTML page); S_OK and null when there is none.
+  // The document object of the page shown: it answers IHTMLDocument2 and IHTMLDocument3 for an
+  // HTML page (a text page is shown as one), neither for a resource that is no HTML page (an
+  // image). S_OK and null when the window shows no page.
   virtual HRESULT get_Document(IDispatch** document) = 0;
+  // The address of the page shown; empty when there is none.
   virtual HRESULT get_LocationURL(BSTR* url) = 0;
+  // The page's title, or its address when it has no title; empty when there is no page.
   virtual HRESULT get_LocationName(BSTR* name) = 0;
-  // Path of the program that shows the window.
+  // Path of the program that shows the window; empty when it cannot be found.
   virtual HRESULT get_FullName(BSTR* path) = 0;
+  // A non-zero handle, distinct for each open window of the engine.
   virtual HRESULT get_HWND(SHANDLE_PTR* window) = 0;
-  // Closes the window. Afterwards every call answers a failure status.
+  // Closes the window: it leaves IShellWindows, and afterwards every call on it (Quit included)
+  // and on its objects answers RPC_E_DISCONNECTED. References held elsewhere stay valid to
+  // release.
   virtual HRESULT Quit() = 0;
 };
 
-// The shell's list of its open windows, in opening order.
+// The engine's list of its open windows, in opening order. It answers even when a listed window
+// was closed meanwhile (the window is then no longer listed).
 struct IShellWindows : IDispatch {
+  // The number of open windows.
   virtual HRESULT get_Count(LONG* count) = 0;
-  // The window at a VT_I4 position; S_FALSE and null past the end.
+  // The window (answering IWebBrowser2) at a 0-based position: any VARIANT that converts to VT_I4
+  // (an integer, decimal text), E_INVALIDARG for one that does not. S_FALSE and null for a
+  // position before the start or past the end.
   virtual HRESULT Item(VARIANT index, IDispatch** window) = 0;
 };
 
 // ---- Documents and frames -------------------------------------------------------------------
 
+// Collections handed out by documents are live: they follow later changes to the tree (a
+// setter, a click that checks a box) and list elements in tree order; a template's contents are
+// in none of them.
 struct IHTMLDocument2 : IDispatch {
+  // Every element of the document.
   virtual HRESULT get_all(IHTMLElementCollection** all) = 0;
+  // Every form element of the document.
   virtual HRESULT get_forms(IHTMLElementCollection** forms) = 0;
+  // The frame and iframe elements of the document, in tree order (an empty collection for a page
+  // that has none).
   virtual HRESULT get_frames(IHTMLFramesCollection2** frames) = 0;
+  // The document's address (after redirects, with its fragment).
   virtual HRESULT get_URL(BSTR* url) = 0;
+  // The first title element's text with white space stripped and collapsed; empty without one.
   virtual HRESULT get_title(BSTR* title) = 0;
+  // The body (or frameset) element; S_OK and null when the document has none.
   virtual HRESULT get_body(IHTMLElement** body) = 0;
+  // The name of the encoding the page was decoded with ("UTF-8", "windows-1252", ...).
   virtual HRESULT get_charset(BSTR* charset) = 0;
 };
 
 struct IHTMLDocument3 : IDispatch {
+  // The elements whose tag name is `tag_name`: ASCII case-insensitive for HTML elements, exact
+  // for others; "*" gives every element. An empty collection when none matches.
   virtual HRESULT getElementsByTagName(BSTR tag_name, IHTMLElementCollection** elements) = 0;
+  // The HTML elements whose name attribute is exactly `name`.
   virtual HRESULT getElementsByName(BSTR name, IHTMLElementCollection** elements) = 0;
+  // The first element in tree order whose id is exactly `id`; S_OK and null when none has it or
+  // `id` is empty.
   virtual HRESULT getElementById(BSTR id, IHTMLElement** element) = 0;
+  // The root element; S_OK and null for a document without one.
   virtual HRESULT get_documentElement(IHTMLElement** root) = 0;
 };
 
 struct IHTMLFramesCollection2 : IDispatch {
-  // The frame's window (VT_DISPATCH answering IHTMLWindow2) at a VT_I4 position; a failure
-  // status (E_INVALIDARG) for a position that holds no frame.
+  // The frame's window (VT_DISPATCH answering IHTMLWindow2) chosen by `index`: VT_BSTR names the
+  // first frame whose id or name attribute is that text; any other VARIANT is converted to a
+  // 0-based position (E_INVALIDARG when it does not convert, or for a null index). E_INVALIDARG
+  // for a position or name that holds no frame.
   virtual HRESULT item(VARIANT* index, VARIANT* window) = 0;
+  // The number of frame and iframe elements of the document.
   virtual HRESULT get_length(LONG* length) = 0;
 };
 
+// The window of a frame. Once the page that held the frame element is no longer shown, every call
+// answers RPC_E_DISCONNECTED.
 struct IHTMLWindow2 : IDispatch {
+  // The document the frame shows; S_OK and null when it shows none, or a resource that is no
+  // HTML page.
   virtual HRESULT get_document(IHTMLDocument2** document) = 0;
+  // The frame element's name attribute; empty without one.
   virtual HRESULT get_name(BSTR* name) = 0;
+  // The frames of the document the frame shows; S_OK and null when it shows none.
   virtual HRESULT get_frames(IHTMLFramesCollection2** frames) = 0;
 };
 
 // ---- Collections ----------------------------------------------------------------------------
 
 struct IHTMLElementCollection : IDispatch {
+  // The number of elements now in the collection.
   virtual HRESULT get_length(LONG* length) = 0;
-  // `name` VT_I4 or VT_INT: the element at that 0-based position. VT_BSTR: the element whose
-  // name or id is that text when one matches, a collection of them when several do. Both
-  // omitted: the first element. S_OK and null when nothing is there.
+  // `name` of an integer type (VT_I2, VT_I4, VT_INT, VT_UINT, VT_I8): the element at that
+  // 0-based position. VT_BSTR: the element whose id, or (HTML elements) name attribute, is that
+  // text when one matches, a collection of them (answering IHTMLElementCollection) when several
+  // do; with an integer `index` as well, the match at that position. Both omitted
+  // (OmittedArgument or VT_EMPTY): the first element. S_OK and null when nothing is there (a
+  // position out of range, no match). E_INVALIDARG for a `name` or `index` of another type.
   virtual HRESULT item(VARIANT name, VARIANT index, IDispatch** element) = 0;
 };
 
 // ---- Elements -------------------------------------------------------------------------------
 
+// One element object stands for one node for as long as anyone holds it (a second lookup of the
+// same node gives the same object); it stays valid after the node leaves the tree.
 struct IHTMLElement : IDispatch {
-  // Runs the element's activation behaviour (a link navigates, a submit button submits...).
+  // Runs the activation behaviour of the element or of its nearest ancestor that has one: a link
+  // navigates (its target frame or window), a submit button submits its form, a reset button
+  // resets it, a check box toggles, a radio button checks, a label passes the click to its
+  // control. A disabled control, or an element with no such behaviour, does nothing (S_OK). A
+  // navigation it starts is as Navigate2's: a failed load shows an error page and the call
+  // answers S_OK.
   virtual HRESULT click() = 0;
+  // The element and its contents as the HTML fragment serialization writes them.
   virtual HRESULT get_outerHTML(BSTR* html) = 0;
+  // Replaces the element with the nodes `html` parses to in its parent's context; the element
+  // object stays valid, detached. E_INVALIDARG on the root element (its parent is the document)
+  // and on an element outside the tree, which are left unchanged.
   virtual HRESULT put_outerHTML(BSTR html) = 0;
+  // The element's contents as the HTML fragment serialization writes them.
   virtual HRESULT get_innerHTML(BSTR* html) = 0;
+  // Replaces the element's contents with the nodes `html` parses to in the element's context.
   virtual HRESULT put_innerHTML(BSTR html) = 0;
+  // The rendered text of the element, as innerText gives it (line breaks for blocks, tabs
+  // between table cells, hidden elements left out).
   virtual HRESULT get_innerText(BSTR* text) = 0;
+  // Replaces the element's contents with `text`, each line break a br element.
   virtual HRESULT put_innerText(BSTR text) = 0;
-  // Upper-case for HTML elements, as browsers report it.
+  // Upper-case for HTML elements, as browsers report it; as written for others.
   virtual HRESULT get_tagName(BSTR* tag_name) = 0;
+  // The id attribute; empty without one.
   virtual HRESULT get_id(BSTR* id) = 0;
-  // The attribute's value as VT_BSTR, or VT_NULL when it is absent.
+  // The attribute's value as VT_BSTR, or VT_NULL when it is absent (both S_OK). The name is
+  // matched ASCII case-insensitively on HTML elements. `flags` is ignored.
   virtual HRESULT getAttribute(BSTR name, LONG flags, VARIANT* value) = 0;
+  // The parent element; S_OK and null for the root element and for an element outside the tree.
   virtual HRESULT get_parentElement(IHTMLElement** parent) = 0;
 };
 
+// Answered by form elements only; the element object answers DISP_E_MEMBERNOTFOUND for these
+// members on any other element.
 struct IHTMLFormElement : IDispatch {
-  // The form's listed control whose name or id is `name` (VT_BSTR), or at a position (VT_I4).
+  // The form's listed control (input, button, select, textarea, fieldset, object, output) chosen
+  // as IHTMLElementCollection::item chooses, among the controls whose form owner is this form.
   virtual HRESULT item(VARIANT name, VARIANT index, IDispatch** control) = 0;
-  // Submits the form without a submitter (no submit event, no validation), as browsers do.
+  // Submits the form without a submitter (no submit event, no validation), as browsers do; the
+  // load that follows is as Navigate2's.
   virtual HRESULT submit() = 0;
+  // Puts every control of the form back to its default value and checkedness.
   virtual HRESULT reset() = 0;
+  // The number of the form's listed controls.
   virtual HRESULT get_length(LONG* length) = 0;
+  // The name attribute; empty without one.
   virtual HRESULT get_name(BSTR* name) = 0;
+  // The action attribute resolved against the document's address; the document's address when
+  // there is none.
   virtual HRESULT get_action(BSTR* action) = 0;
+  // "get", "post" or "dialog" (the method attribute in lower case; "get" for anything else).
   virtual HRESULT get_method(BSTR* method) = 0;
 };
 
+// Answered by input elements only. The value and name members are shared with text areas and
+// selects; on an element that has no value, get_value gives the empty text and put_value answers
+// E_INVALIDARG.
 struct IHTMLInputElement : IDispatch {
+  // Sets the control's current value (a text-like input's markup keeps its value attribute).
+  // E_INVALIDARG when the control takes no such value: a file input takes only the empty text.
   virtual HRESULT put_value(BSTR value) = 0;
+  // The control's current value, as the input's type gives it ("on" for a check box without a
+  // value attribute).
   virtual HRESULT get_value(BSTR* value) = 0;
+  // The input's type in lower case ("text" for a missing or unknown type).
   virtual HRESULT get_type(BSTR* type) = 0;
+  // The name attribute; empty without one.
   virtual HRESULT get_name(BSTR* name) = 0;
+  // Sets the checkedness (any non-zero value checks); checking a radio button unchecks the
+  // others of its group.
   virtual HRESULT put_checked(VARIANT_BOOL checked) = 0;
+  // VARIANT_TRUE or VARIANT_FALSE.
   virtual HRESULT get_checked(VARIANT_BOOL* checked) = 0;
 };
 
+// Answered by textarea elements only.
 struct IHTMLTextAreaElement : IDispatch {
+  // Sets the current value (line breaks normalised to LF); the markup keeps its text.
   virtual HRESULT put_value(BSTR value) = 0;
+  // The current value: what was put, or the element's text.
   virtual HRESULT get_value(BSTR* value) = 0;
   virtual HRESULT get_name(BSTR* name) = 0;
 };
 
+// Answered by select elements only. The positions are those of the select's options.
 struct IHTMLSelectElement : IDispatch {
-  // Selects the option at `index` and deselects the others; out of range deselects all.
+  // Selects the option at `index` and deselects the others; out of range (-1 included) deselects
+  // all. DISP_E_MEMBERNOTFOUND on an element that is no select.
   virtual HRESULT put_selectedIndex(LONG index) = 0;
+  // The position of the selected option (the first, when several are); -1 when none is, and on
+  // failure.
   virtual HRESULT get_selectedIndex(LONG* index) = 0;
+  // The number of options.
   virtual HRESULT get_length(LONG* length) = 0;
+  // The value of the selected option (the first, when several are); empty when none is.
   virtual HRESULT get_value(BSTR* value) = 0;
   virtual HRESULT get_name(BSTR* name) = 0;
 };
 
+// Answered by img elements only.
 struct IHTMLImgElement : IDispatch {
-  // The image's address, resolved against the document's address.
+  // The image's src resolved against the document's base address, as written when it does not
+  // resolve; empty without a src.
   virtual HRESULT get_src(BSTR* src) = 0;
-  // The file-name part of that address.
+  // The last path segment of that address; empty when there is none.
   virtual HRESULT get_nameProp(BSTR* name) = 0;
   virtual HRESULT get_name(BSTR* name) = 0;
+  // The alt attribute; empty without one.
   virtual HRESULT get_alt(BSTR* alt) = 0;
 };
 
 // Dispatch interfaces: answered through IDispatch::Invoke by the DISPID_ constants above.
-// Every element answers DispHTMLInputElement (click, focus); input buttons and button elements
-// answer DispIHTMLInputButtonElement (click); check boxes and radio buttons answer
-// DispIHTMLOptionButtonElement (click, checked get and put).
+// Every element answers DispHTMLInputElement (click and focus as DISPATCH_METHOD; focus does
+// nothing visible and answers S_OK); input buttons and button elements answer
+// DispIHTMLInputButtonElement (click); check boxes and radio buttons answer
+// DispIHTMLOptionButtonElement (click, and checked as DISPATCH_PROPERTYGET, giving VT_BOOL in
+// `result`, or DISPATCH_PROPERTYPUT, taking one argument that converts to VT_BOOL:
+// DISP_E_BADPARAMCOUNT for another count, DISP_E_TYPEMISMATCH when it does not convert). Any
+// other id, or a member called with flags it does not take, answers DISP_E_MEMBERNOTFOUND.
 struct DispHTMLInputElement : IDispatch {};
 struct DispIHTMLInputButtonElement : IDispatch {};
 struct DispIHTMLOptionButtonElement : IDispatch {};
