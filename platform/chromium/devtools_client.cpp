@@ -1,0 +1,158 @@
+#include "devtools_client.h"
+
+#include <utility>
+#include <vector>
+
+#include "../system/win32.h"
+
+namespace chromium {
+namespace {
+
+// How long a message may take to go out: the pipe is only full when the browser stopped reading.
+constexpr std::chrono::seconds kSendLimit{30};
+
+CallResult Disconnected() { return CallResult{CallStatus::kDisconnected, {}, 0, {}}; }
+
+}  // namespace
+
+DevToolsClient::DevToolsClient(std::unique_ptr<Transport> transport)
+    : transport_(std::move(transport)) {}
+
+int64_t DevToolsClient::Send(std::string_view method, Json params, std::string_view session,
+                             Deadline deadline) {
+  if (!connected_) return 0;
+  const int64_t id = next_id_++;
+  Json message = {{"id", id}, {"method", method}, {"params", std::move(params)}};
+  if (!session.empty()) message["sessionId"] = session;
+  const TransportStatus sent = transport_->Send(SerializeMessage(message), deadline);
+  if (sent == TransportStatus::kClosed) {
+    Disconnect();
+    return 0;
+  }
+  if (sent == TransportStatus::kTimeout) return -1;
+  Pending& pending = pending_[id];
+  pending.session = session;
+  return id;
+}
+
+CallResult DevToolsClient::Call(std::string_view method, Json params, std::string_view session,
+                                std::chrono::milliseconds timeout) {
+  const Deadline deadline = Clock::now() + timeout;
+  const int64_t id = Send(method, std::move(params), session, deadline);
+  if (id == 0) return Disconnected();
+  if (id < 0) return CallResult{CallStatus::kTimeout, {}, 0, {}};
+  pending_[id].awaited = true;
+  const bool arrived = WaitUntil(
+      [&] {
+        auto it = pending_.find(id);
+        return it == pending_.end() || it->second.arrived;
+      },
+      deadline);
+  auto it = pending_.find(id);
+  if (it == pending_.end()) return Disconnected();
+  if (!arrived) {
+    // The reply may still come; it is then dropped.
+    it->second.awaited = false;
+    return CallResult{CallStatus::kTimeout, {}, 0, {}};
+  }
+  CallResult reply = std::move(it->second.reply);
+  pending_.erase(it);
+  return reply;
+}
+
+bool DevToolsClient::Post(std::string_view method, Json params, std::string_view session,
+                          ReplyHandler on_reply) {
+  const int64_t id = Send(method, std::move(params), session, Clock::now() + kSendLimit);
+  if (id <= 0) {
+    if (on_reply) on_reply(Disconnected());
+    return false;
+  }
+  pending_[id].on_reply = std::move(on_reply);
+  return true;
+}
+
+bool DevToolsClient::Pump() {
+  WaitUntil([] { return false; }, Clock::now());
+  return connected_;
+}
+
+bool DevToolsClient::WaitUntil(const std::function<bool()>& done, Deadline deadline) {
+  while (!done()) {
+    if (!connected_) return false;
+    const TransportStatus status = transport_->Receive(deadline, &incoming_);
+    if (status == TransportStatus::kTimeout) return done();
+    if (status == TransportStatus::kClosed) {
+      Disconnect();
+      return done();
+    }
+    Handle(incoming_);
+  }
+  return true;
+}
+
+void DevToolsClient::Handle(const std::string& text) {
+  std::optional<Json> parsed = ParseMessage(text);
+  if (!parsed || !parsed->is_object()) {
+    OutputDebugStringA(
+        "Larkspur: chromium: a DevTools message that is no JSON object was dropped\n");
+    return;
+  }
+  Json& message = *parsed;
+  auto id = message.find("id");
+  if (id != message.end() && id->is_number_integer()) {
+    CallResult result;
+    auto error = message.find("error");
+    if (error != message.end() && error->is_object()) {
+      result.status = CallStatus::kError;
+      result.error_code = error->value("code", int64_t{0});
+      result.error_message = error->value("message", std::string());
+    } else {
+      result.status = CallStatus::kOk;
+      auto found = message.find("result");
+      result.result = found != message.end() ? std::move(*found) : Json::object();
+    }
+    Complete(id->get<int64_t>(), std::move(result));
+    return;
+  }
+  auto method = message.find("method");
+  if (method == message.end() || !method->is_string() || !event_handler_) return;
+  Event event;
+  event.method = method->get<std::string>();
+  auto params = message.find("params");
+  event.params = params != message.end() ? std::move(*params) : Json::object();
+  auto session = message.find("sessionId");
+  if (session != message.end() && session->is_string())
+    event.session_id = session->get<std::string>();
+  event_handler_(event);
+}
+
+void DevToolsClient::Complete(int64_t id, CallResult result) {
+  auto it = pending_.find(id);
+  if (it == pending_.end()) return;  // not ours, or answered already
+  if (it->second.awaited) {
+    it->second.arrived = true;
+    it->second.reply = std::move(result);
+    return;
+  }
+  ReplyHandler on_reply = std::move(it->second.on_reply);
+  pending_.erase(it);
+  if (on_reply) on_reply(result);
+}
+
+void DevToolsClient::AbandonSession(std::string_view session) {
+  std::vector<int64_t> ids;
+  for (const auto& [id, pending] : pending_)
+    if (pending.session == session) ids.push_back(id);
+  for (int64_t id : ids) Complete(id, Disconnected());
+}
+
+void DevToolsClient::Disconnect() {
+  if (!connected_) return;
+  connected_ = false;
+  std::vector<int64_t> ids;
+  for (const auto& entry : pending_) ids.push_back(entry.first);
+  for (int64_t id : ids) Complete(id, Disconnected());
+  if (disconnect_handler_) disconnect_handler_();
+}
+
+}  // namespace chromium
