@@ -1,0 +1,47 @@
+'use strict';
+// The side-by-side table of a peer run: every workload's median for Larkspur and for each peer,
+// with Larkspur's time as a multiple of the peer's (below 1: Larkspur is faster). The rows marked
+// "+ on nav" take the workload's navigation (W2-nav-only of the same peer) away, leaving what the
+// reading itself adds.
+//
+//   node bench/peer_ratios.js results.jsonl
+const fs = require('fs');
+
+const lines = fs.readFileSync(process.argv[2], 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+const ms = new Map(); // peer -> workload -> median
+for (const { peer, workload, ms: median } of lines) {
+  if (!ms.has(peer)) ms.set(peer, new Map());
+  if (median !== null) ms.get(peer).set(workload, median);
+}
+const own = ms.get('larkspur') || new Map();
+const peers = [...ms.keys()].filter((p) => p !== 'larkspur');
+
+// Each peer's median for the row, and for "+ on nav" rows the part above its navigation.
+const ON_NAV = ['W2-read-each', 'W2-read-bulk', 'W3-search-each', 'W3-search-eval', 'W3-search-2nd'];
+function value(times, row) {
+  if (!row.endsWith(' + on nav')) return times.get(row);
+  const base = row.slice(0, -' + on nav'.length);
+  const [all, nav] = [times.get(base), times.get('W2-nav-only')];
+  return all === undefined || nav === undefined ? undefined : Math.round((all - nav) * 100) / 100;
+}
+
+const workloads = [...new Set(lines.map((l) => l.workload))].filter((w) => w !== '*').sort();
+const rows = [];
+for (const w of workloads) {
+  rows.push(w);
+  if (ON_NAV.includes(w)) rows.push(`${w} + on nav`);
+}
+
+const fmt = (x) => (x === undefined ? '–' : String(x));
+const ratio = (a, b) => (a === undefined || b === undefined || b <= 0 ? '–' : `${(a / b).toFixed(2)}×`);
+const head = ['workload', 'larkspur ms', ...peers.flatMap((p) => [`${p} ms`, `larkspur / ${p}`])];
+const out = [`| ${head.join(' | ')} |`, `|${head.map(() => '---').join('|')}|`];
+for (const row of rows) {
+  const mine = value(own, row);
+  const cells = peers.flatMap((p) => {
+    const theirs = value(ms.get(p), row);
+    return [fmt(theirs), ratio(mine, theirs)];
+  });
+  out.push(`| ${row} | ${fmt(mine)} | ${cells.join(' | ')} |`);
+}
+process.stdout.write(out.join('\n') + '\n');

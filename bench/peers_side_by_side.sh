@@ -1,0 +1,62 @@
+#!/bin/bash
+# Runs Larkspur (whole `larkspur run` processes) and the peers of the shared peer harness on the
+# same loopback pages in the same run, then prints the medians side by side with the ratios.
+#
+#   bench/peers_side_by_side.sh [BUILD_BIN_DIR]         (default: build/bin)
+#
+# Settings (environment):
+#   PEERS       peers besides Larkspur: jsdom happy-dom (default), playwright
+#   WORKLOADS   W1 W2 W3 W4 W5 (default: all)
+#   RUNS        timed runs per workload (default 5), MANY_N divs of /many (default 10000)
+#   PEERS_DIR   a copy of the harness with its node_modules; made from PEERS_SRC (default: the
+#               shared/peers folder beside the repository) with npm ci when it has none
+#   OUT         where the JSON lines go (default: a temporary file, removed at the end)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+BIN=$(cd "${1:-$top/build/bin}" && pwd)
+PEERS=${PEERS:-jsdom happy-dom}
+WORKLOADS=${WORKLOADS:-W1 W2 W3 W4 W5}
+export RUNS=${RUNS:-5} MANY_N=${MANY_N:-10000}
+export PEERS_DIR=${PEERS_DIR:-${TMPDIR:-/tmp}/larkspur-peers}
+PEERS_SRC=${PEERS_SRC:-$top/../shared/peers}
+
+for program in larkspur process_runs; do
+  [[ -x $BIN/$program ]] || { echo "missing $BIN/$program: build it first" >&2; exit 1; }
+done
+if [[ ! -d $PEERS_DIR/node_modules ]]; then
+  [[ -f $PEERS_SRC/server.js ]] || { echo "no peer harness at $PEERS_SRC (set PEERS_SRC)" >&2; exit 1; }
+  mkdir -p "$PEERS_DIR"
+  cp -r "$PEERS_SRC"/. "$PEERS_DIR"
+  (cd "$PEERS_DIR" && npm ci --no-audit --no-fund >/dev/null)
+fi
+
+WORK=$(mktemp -d)
+SERVER_PID=
+cleanup() {
+  [[ -n $SERVER_PID ]] && kill "$SERVER_PID" 2>/dev/null && wait "$SERVER_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+OUT=${OUT:-$WORK/results.jsonl}
+: >"$OUT"
+
+node "$PEERS_DIR/server.js" 0 >"$WORK/server.out" &
+SERVER_PID=$!
+for _ in $(seq 100); do grep -q '^PORT=' "$WORK/server.out" && break; sleep 0.05; done
+export BASE_URL="http://127.0.0.1:$(sed -n 's/^PORT=//p' "$WORK/server.out")"
+
+# shellcheck disable=SC2086  # the workload list is meant to split into arguments
+for peer in larkspur $PEERS; do
+  case $peer in
+    larkspur) command=(env LARKSPUR_BIN="$BIN" node "$top/bench/larkspur_peer.js" $WORKLOADS F0) ;;
+    jsdom) command=(node "$PEERS_DIR/peer-jsdom.js" $WORKLOADS) ;;
+    happy-dom) command=(node "$PEERS_DIR/peer-happydom.js" $WORKLOADS) ;;
+    playwright) command=(node "$PEERS_DIR/peer-playwright.js" $WORKLOADS) ;;
+    *) echo "unknown peer $peer" >&2; exit 1 ;;
+  esac
+  echo "== $peer" >&2
+  (cd "$PEERS_DIR" && "${command[@]}") >>"$OUT"
+done
+
+echo "RUNS=$RUNS MANY_N=$MANY_N, medians in ms; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+node "$top/bench/peer_ratios.js" "$OUT"
