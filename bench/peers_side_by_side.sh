@@ -14,7 +14,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 BIN=$(cd "${1:-$top/build/bin}" && pwd)
-PEERS=${PEERS:-jsdom happy-dom}
+PEERS=${PEERS-jsdom happy-dom}
 WORKLOADS=${WORKLOADS:-W1 W2 W3 W4 W5}
 export RUNS=${RUNS:-5} MANY_N=${MANY_N:-10000}
 export PEERS_DIR=${PEERS_DIR:-${TMPDIR:-/tmp}/larkspur-peers}

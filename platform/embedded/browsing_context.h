@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../com/browser_interfaces.h"
+#include "collection_cache.h"
 #include "dom/node.h"
 #include "net/fetcher.h"
 #include "net/url.h"
@@ -46,6 +47,8 @@ struct Page : std::enable_shared_from_this<Page> {
   // Each object removes itself when it goes.
   std::unordered_map<const dom::Node*, HtmlElement*> element_objects;
   ComDocument* document_object = nullptr;
+  // The live lists handed out for this page's document, by what defines them.
+  CollectionCache collections;
 
   // The document's base URL (DocumentBaseUrl), kept until the document changes: a walk over many
   // images or links finds it once.

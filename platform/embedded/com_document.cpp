@@ -7,6 +7,13 @@
 #include "text_util.h"
 
 namespace embedded {
+namespace {
+
+ElementFilter EveryElement() {
+  return [](const dom::Element&) { return true; };
+}
+
+}  // namespace
 
 ComPtr<IDispatch> DocumentObject(const std::shared_ptr<Page>& page) {
   ComDocument* object = page->document_object;
@@ -64,20 +71,26 @@ HRESULT ComDocument::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* re
   return page_->Disconnected() ? RPC_E_DISCONNECTED : DISP_E_MEMBERNOTFOUND;
 }
 
-HRESULT ComDocument::Collection(ElementFilter filter, IHTMLElementCollection** out) {
+HRESULT ComDocument::Collection(CollectionKind kind, std::string text,
+                                const std::function<ElementFilter()>& filter,
+                                IHTMLElementCollection** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  *out = ElementCollection::Create(page_, page_->document.get(), std::move(filter)).detach();
+  const dom::Document* document = page_->document.get();
+  auto list = SharedList(*page_, {document, kind, std::move(text)}, document, filter);
+  *out = ElementCollection::Create(page_, std::move(list)).detach();
   return S_OK;
 }
 
 HRESULT ComDocument::get_all(IHTMLElementCollection** all) {
-  return Collection([](const dom::Element&) { return true; }, all);
+  return Collection(CollectionKind::kAll, "", EveryElement, all);
 }
 
 HRESULT ComDocument::get_forms(IHTMLElementCollection** forms) {
-  return Collection([](const dom::Element& element) { return element.IsHtml("form"); }, forms);
+  return Collection(
+      CollectionKind::kForms, "",
+      [] { return [](const dom::Element& element) { return element.IsHtml("form"); }; }, forms);
 }
 
 HRESULT ComDocument::get_frames(IHTMLFramesCollection2** frames) {
@@ -122,12 +135,14 @@ HRESULT ComDocument::get_charset(BSTR* charset) {
 // in ASCII lower case, other elements as written; "*" matches every element.
 HRESULT ComDocument::getElementsByTagName(BSTR tag_name, IHTMLElementCollection** elements) {
   std::string name = Utf8FromBstr(tag_name);
-  if (name == "*") return Collection([](const dom::Element&) { return true; }, elements);
-  std::string lower = AsciiLowercase(name);
+  if (name == "*") return Collection(CollectionKind::kAll, "", EveryElement, elements);
   return Collection(
-      [name, lower](const dom::Element& element) {
-        if (element.name_space() == dom::Namespace::kHtml) return element.local_name() == lower;
-        return element.local_name() == name;
+      CollectionKind::kTagName, name,
+      [&name]() -> ElementFilter {
+        return [name, lower = AsciiLowercase(name)](const dom::Element& element) {
+          if (element.name_space() == dom::Namespace::kHtml) return element.local_name() == lower;
+          return element.local_name() == name;
+        };
       },
       elements);
 }
@@ -136,10 +151,13 @@ HRESULT ComDocument::getElementsByTagName(BSTR tag_name, IHTMLElementCollection*
 HRESULT ComDocument::getElementsByName(BSTR name, IHTMLElementCollection** elements) {
   std::string wanted = Utf8FromBstr(name);
   return Collection(
-      [wanted](const dom::Element& element) {
-        if (element.name_space() != dom::Namespace::kHtml) return false;
-        const std::string* value = element.GetAttribute("name");
-        return value && *value == wanted;
+      CollectionKind::kName, wanted,
+      [&wanted]() -> ElementFilter {
+        return [wanted](const dom::Element& element) {
+          if (element.name_space() != dom::Namespace::kHtml) return false;
+          const std::string* value = element.GetAttribute("name");
+          return value && *value == wanted;
+        };
       },
       elements);
 }

@@ -38,7 +38,10 @@ class ComDocument final : public ComObjectBase, public IHTMLDocument2, public IH
   friend ComPtr<IDispatch> DocumentObject(const std::shared_ptr<Page>& page);
   explicit ComDocument(std::shared_ptr<Page> page);
   ~ComDocument() override;
-  HRESULT Collection(std::function<bool(const dom::Element&)> filter, IHTMLElementCollection** out);
+  // The page's shared collection under `kind` and `text`, rooted at the document.
+  HRESULT Collection(CollectionKind kind, std::string text,
+                     const std::function<std::function<bool(const dom::Element&)>()>& filter,
+                     IHTMLElementCollection** out);
 
   std::shared_ptr<Page> page_;
 };

@@ -33,26 +33,49 @@ HRESULT ElementAt(const std::shared_ptr<Page>& page, const std::vector<dom::Elem
   return S_OK;
 }
 
+LiveListWork& Work() {
+  static LiveListWork work;
+  return work;
+}
+
 }  // namespace
+
+const LiveListWork& LiveListWorkDone() { return Work(); }
+
+std::shared_ptr<LiveElementList> SharedList(Page& page, const CollectionKey& key,
+                                            const dom::Node* root,
+                                            const std::function<ElementFilter()>& filter,
+                                            const std::function<ElementListBuilder()>& builder) {
+  return page.collections.Find(*page.document, key, [&] {
+    return std::make_shared<LiveElementList>(root, filter(),
+                                             builder ? builder() : ElementListBuilder{});
+  });
+}
 
 const std::vector<dom::Element*>& LiveElementList::elements() const {
   const dom::Document& document = root_->document();
   if (cached_ && cache_version_ == document.version()) return cache_;
   cache_.clear();
+  ++Work().builds;
   if (builder_) {
     cache_ = builder_();
     cache_version_ = document.version();
     cached_ = true;
     return cache_;
   }
+  uint64_t filter_calls = 0;
   for (const dom::Node* node = root_->first_child(); node;) {
     auto* element = const_cast<dom::Element*>(node->as_element());
-    if (element && filter_(*element)) cache_.push_back(element);
+    if (element) {
+      ++filter_calls;
+      if (filter_(*element)) cache_.push_back(element);
+    }
     // A template's contents are an inert document of their own in browsers: no collection of
     // the page holds them.
     node = element && element->IsHtml("template") ? node->NextSkippingChildren(root_)
                                                   : node->NextInTreeOrder(root_);
   }
+  Work().filter_calls += filter_calls;
   cache_version_ = document.version();
   cached_ = true;
   return cache_;
@@ -100,9 +123,13 @@ HRESULT CollectionItem(const std::shared_ptr<Page>& page, const LiveElementList&
 }
 
 ComPtr<ElementCollection> ElementCollection::Create(std::shared_ptr<Page> page,
+                                                    std::shared_ptr<const LiveElementList> list) {
+  return ComPtr<ElementCollection>::adopt(new ElementCollection(std::move(page), std::move(list)));
+}
+
+ComPtr<ElementCollection> ElementCollection::Create(std::shared_ptr<Page> page,
                                                     const dom::Node* root, ElementFilter filter) {
-  return ComPtr<ElementCollection>::adopt(
-      new ElementCollection(std::move(page), root, std::move(filter)));
+  return Create(std::move(page), std::make_shared<LiveElementList>(root, std::move(filter)));
 }
 
 HRESULT ElementCollection::QueryInterface(REFIID iid, void** object) {
@@ -126,12 +153,12 @@ HRESULT ElementCollection::get_length(LONG* length) {
   if (!length) return E_POINTER;
   *length = 0;
   if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  *length = static_cast<LONG>(list_.elements().size());
+  *length = static_cast<LONG>(list_->elements().size());
   return S_OK;
 }
 
 HRESULT ElementCollection::item(VARIANT name, VARIANT index, IDispatch** element) {
-  return CollectionItem(page_, list_, name, index, element);
+  return CollectionItem(page_, *list_, name, index, element);
 }
 
 }  // namespace embedded

@@ -42,8 +42,27 @@ class LiveElementList {
   mutable bool cached_ = false;
 };
 
+// The work the live lists have done in this process: how often one was built or rebuilt, and how
+// many elements their filters examined. Tests read it to keep repeated look-ups from walking the
+// tree again.
+struct LiveListWork {
+  uint64_t builds = 0;
+  uint64_t filter_calls = 0;
+};
+const LiveListWork& LiveListWorkDone();
+
+// The page's list under `key`, made from `root` and `filter` (and `builder`) when the page keeps
+// none (CollectionCache).
+std::shared_ptr<LiveElementList> SharedList(
+    Page& page, const CollectionKey& key, const dom::Node* root,
+    const std::function<ElementFilter()>& filter,
+    const std::function<ElementListBuilder()>& builder = {});
+
 class ElementCollection final : public ComObjectBase, public IHTMLElementCollection {
  public:
+  static ComPtr<ElementCollection> Create(std::shared_ptr<Page> page,
+                                          std::shared_ptr<const LiveElementList> list);
+  // A collection of its own, kept by no page.
   static ComPtr<ElementCollection> Create(std::shared_ptr<Page> page, const dom::Node* root,
                                           ElementFilter filter);
 
@@ -56,11 +75,11 @@ class ElementCollection final : public ComObjectBase, public IHTMLElementCollect
   HRESULT item(VARIANT name, VARIANT index, IDispatch** element) override;
 
  private:
-  ElementCollection(std::shared_ptr<Page> page, const dom::Node* root, ElementFilter filter)
-      : page_(std::move(page)), list_(root, std::move(filter)) {}
+  ElementCollection(std::shared_ptr<Page> page, std::shared_ptr<const LiveElementList> list)
+      : page_(std::move(page)), list_(std::move(list)) {}
 
   std::shared_ptr<Page> page_;
-  LiveElementList list_;
+  std::shared_ptr<const LiveElementList> list_;
 };
 
 // The item rule of collections and of a form's controls: `name` a position (VT_I4, VT_INT and

@@ -92,7 +92,7 @@ HRESULT HtmlElement::get_length(LONG* length) {
   if (element_->IsHtml("select"))
     *length = static_cast<LONG>(controls::Options(*element_).size());
   else if (element_->IsHtml("form"))
-    *length = static_cast<LONG>(FormControls().elements().size());
+    *length = static_cast<LONG>(FormControls()->elements().size());
   else
     return DISP_E_MEMBERNOTFOUND;
   return S_OK;

@@ -8,24 +8,26 @@
 
 namespace embedded {
 
-const LiveElementList& HtmlElement::FormControls() {
-  if (!form_controls_) {
-    const dom::Element* form = element_;
-    form_controls_ = std::make_unique<LiveElementList>(
-        &element_->document(),
-        [form](const dom::Element& element) {
+std::shared_ptr<const LiveElementList> HtmlElement::FormControls() {
+  const dom::Element* form = element_;
+  // Rooted at the document: controls outside the form join it with form=.
+  return SharedList(
+      *page_, {form, CollectionKind::kFormControls, ""}, &element_->document(),
+      [form]() -> ElementFilter {
+        return [form](const dom::Element& element) {
           return controls::IsListed(element) && controls::FormOwner(element) == form;
-        },
-        [form] { return controls::ListedElements(*form); });
-  }
-  return *form_controls_;
+        };
+      },
+      [form]() -> ElementListBuilder {
+        return [form] { return controls::ListedElements(*form); };
+      });
 }
 
 HRESULT HtmlElement::item(VARIANT name, VARIANT index, IDispatch** control) {
   if (!control) return E_POINTER;
   *control = nullptr;
   if (!element_->IsHtml("form")) return DISP_E_MEMBERNOTFOUND;
-  return CollectionItem(page_, FormControls(), name, index, control);
+  return CollectionItem(page_, *FormControls(), name, index, control);
 }
 
 HRESULT HtmlElement::SubmitForm(dom::Element& form, const dom::Element* submitter) {

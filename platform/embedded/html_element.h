@@ -82,11 +82,11 @@ class HtmlElement final : public ComObjectBase,
   // Submits the element's form as the submitter's activation does (null submitter: submit()).
   HRESULT SubmitForm(dom::Element& form, const dom::Element* submitter);
   HRESULT RunActivation(dom::Element& target);
-  const LiveElementList& FormControls();
+  // A form's listed controls, as the page keeps them.
+  std::shared_ptr<const LiveElementList> FormControls();
 
   std::shared_ptr<Page> page_;
   dom::Element* element_;
-  std::unique_ptr<LiveElementList> form_controls_;  // made on first use, for forms
 };
 
 // The element's object as the IDispatch that collections hand out.
