@@ -81,6 +81,24 @@ void BM_GetHTMLItemSmallElement(benchmark::State& state) {
 }
 BENCHMARK(BM_GetHTMLItemSmallElement)->Unit(benchmark::kMicrosecond);
 
+// One read of the next div per iteration, as a script's loop over the divs makes them: the cost
+// of one call must not grow with the page.
+void BM_GetHTMLItemOfEachDiv(benchmark::State& state) {
+  OpenPage(DivPage(state.range(0)));
+  int64_t position = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Call call(Lksp_GetHTMLItem, {u"div", Widen(std::to_string(position)), u"0"});
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(call.Run());
+    position = (position + 1) % state.range(0);
+  }
+}
+BENCHMARK(BM_GetHTMLItemOfEachDiv)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_InputText(benchmark::State& state) {
   OpenPage(kFormPage);
   Call call(Lksp_InputText, {u"f", u"user", u"demo"});

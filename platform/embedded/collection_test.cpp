@@ -1,4 +1,5 @@
 // Live collections: the document's lookups, item by position and by name, and a form's controls.
+#include "collection_cache.h"
 #include "engine_test_fixture.h"
 
 namespace embedded::testing {
@@ -118,10 +119,29 @@ TEST_F(CollectionTest, CollectionsAreLive) {
   ComPtr<IHTMLElement> div = ById(window.get(), u"d");
   ASSERT_EQ(div->put_innerHTML(Wide("<p>1</p><p>2</p><p id=third>3</p>").get()), S_OK);
   EXPECT_EQ(LengthOf(paragraphs.get()), 3);
+  EXPECT_EQ(LengthOf(ByTag(window.get(), u"p").get()), 3) << "a collection asked for afresh";
   EXPECT_EQ(ItemOf(paragraphs.get(), Variant::String(BStr(u"third")), Omitted()), "P");
   ASSERT_EQ(div->put_innerText(Wide("gone").get()), S_OK);
   EXPECT_EQ(LengthOf(paragraphs.get()), 0);
   EXPECT_EQ(ItemOf(paragraphs.get(), Variant::Int32(0), Omitted()), "null");
+}
+
+TEST_F(CollectionTest, MoreLookupsThanThePageKeepsStayRight) {
+  // Name i is borne by i % 3 + 1 elements; three passes over more names than the page keeps.
+  const int names = 3 * static_cast<int>(CollectionCache::kCapacity);
+  std::string html;
+  for (int i = 0; i < names; ++i)
+    for (int k = 0; k <= i % 3; ++k) html += "<p name=n" + std::to_string(i) + ">";
+  ComPtr<IWebBrowser2> window = OpenPage(html);
+  ComPtr<IHTMLDocument3> document = DocumentOf<IHTMLDocument3>(window.get());
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int i = 0; i < names; ++i) {
+      ComPtr<IHTMLElementCollection> named;
+      ASSERT_EQ(document->getElementsByName(Wide("n" + std::to_string(i)).get(), named.put()),
+                S_OK);
+      ASSERT_EQ(LengthOf(named.get()), i % 3 + 1) << "name n" << i << ", pass " << pass;
+    }
+  }
 }
 
 TEST_F(CollectionTest, TemplateContentsAreInNoCollection) {
