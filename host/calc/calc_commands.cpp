@@ -2,6 +2,7 @@
 #include "calc_commands.h"
 
 #include <iostream>
+#include <optional>
 
 #include "builtin_functions.h"
 #include "engine.h"
@@ -66,9 +67,10 @@ class CommandHost {
 
 std::vector<std::string> CompletionNames() {
   std::vector<std::string> names = larkspur_calc::BuiltinNames();
-  for (const fmx_host::RegisteredFunction& function : fmx_host::RegisteredFunctions()) {
-    if (!function.unregistered) names.push_back(Utf16ToUtf8(function.name));
-  }
+  // Every function a calculation can call: with --keep-unregistered, those the plug-in removed
+  // again are listed (and callable) too.
+  for (const fmx_host::RegisteredFunction& function : fmx_host::RegisteredFunctions())
+    names.push_back(Utf16ToUtf8(function.name));
   return names;
 }
 
@@ -83,8 +85,14 @@ int RunEvalCommand(PluginSession& session, const std::string& calculation) {
   return host.EvaluateAndPrint(calculation) ? 0 : 1;
 }
 
-int RunScriptCommand(PluginSession& session, const std::string& file, const std::string& script) {
+int RunScriptCommand(PluginSession& session, const std::string& file, const std::string& script,
+                     Tracing tracing) {
   CommandHost host(session);
+  std::optional<larkspur_calc::ScriptTracer> tracer;
+  if (tracing == Tracing::kOn) {
+    tracer.emplace(host.engine(), std::cerr);
+    host.runner().set_tracer(&*tracer);
+  }
   const larkspur_calc::ScriptFile* opened = host.runner().Open(file);
   if (opened == nullptr) return 1;
   const larkspur_calc::Script* chosen = nullptr;
@@ -105,6 +113,25 @@ int RunScriptCommand(PluginSession& session, const std::string& file, const std:
   if (!outcome.ok) return 1;
   if (outcome.has_result) std::cout << Utf16ToUtf8(outcome.result.AsText()) << std::endl;
   return 0;
+}
+
+int RunCheckCommand(PluginSession& session, const std::vector<std::string>& files) {
+  CommandHost host(session);
+  bool sound = true;
+  for (const std::string& path : files) {
+    std::string source;
+    if (!larkspur_calc::ReadScriptSource(path, source)) {
+      std::cerr << "larkspur: cannot read the script file " << path << "\n";
+      sound = false;
+      continue;
+    }
+    for (const larkspur_calc::CalcError& error :
+         larkspur_calc::CheckScriptFile(path, source, host.engine())) {
+      std::cerr << larkspur_calc::DescribeError(path, source, error);
+      sound = false;
+    }
+  }
+  return sound ? 0 : 1;
 }
 
 int RunReplCommand(PluginSession& session) {

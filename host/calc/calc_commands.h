@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace larkspur_host {
 
@@ -11,8 +12,14 @@ class PluginSession;
 
 // `larkspur eval CALC`
 int RunEvalCommand(PluginSession& session, const std::string& calculation);
-// `larkspur run FILE [SCRIPT]`: SCRIPT empty runs the file's first script.
-int RunScriptCommand(PluginSession& session, const std::string& file, const std::string& script);
+enum class Tracing { kOff, kOn };
+// `larkspur run [--trace] FILE [SCRIPT]`: SCRIPT empty runs the file's first script. Traced,
+// each step is written to standard error as it runs.
+int RunScriptCommand(PluginSession& session, const std::string& file, const std::string& script,
+                     Tracing tracing = Tracing::kOff);
+// `larkspur check FILE...`: reads each file and every calculation in it, runs nothing, and
+// writes each error with its file:line:column to standard error. 1 when any file has one.
+int RunCheckCommand(PluginSession& session, const std::vector<std::string>& files);
 // `larkspur repl` (and `larkspur` alone on a terminal)
 int RunReplCommand(PluginSession& session);
 

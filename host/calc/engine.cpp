@@ -104,6 +104,14 @@ class Evaluation {
   explicit Evaluation(Engine& engine) : engine_(engine) {}
 
   Value Eval(const Node& node) {
+    if (!node.secret) return EvalKind(node);
+    Value value = EvalKind(node);
+    engine_.NoteSecret(value);
+    return value;
+  }
+
+ private:
+  Value EvalKind(const Node& node) {
     switch (node.kind) {
       case Node::Kind::kLiteral:
         return node.literal;
@@ -129,7 +137,6 @@ class Evaluation {
     return Value();
   }
 
- private:
   Value LetName(const Node& node) {
     for (auto it = scope_.rbegin(); it != scope_.rend(); ++it) {
       if (it->first == node.key) return it->second;
@@ -314,8 +321,10 @@ class Evaluation {
                       node.offset);
     }
     std::unique_ptr<FMX_DataVect, DataVectDeleter> arguments(fmx_host::NewDataVect());
+    std::vector<Value> observed;  // the argument values, when someone watches the call
     for (const NodePtr& child : node.children) {
       Value value = Eval(*child);
+      if (engine_.observer_ != nullptr) observed.push_back(value);
       std::unique_ptr<FMX_Data, DataDeleter> data(fmx_host::NewData());
       if (value.is_number()) {
         fmx_host::SetDataNumber(data.get(), value.number().ToString());
@@ -334,6 +343,7 @@ class Evaluation {
       throw CalcError(kErrorCalculation, failure.what(), node.offset);
     }
     engine_.last_error_ = outcome.code;
+    if (engine_.observer_ != nullptr) engine_.observer_->PluginCalled(*function, observed, outcome);
     if (outcome.code != 0) {
       ++engine_.plugin_errors_;
       engine_.diagnostics_ << "larkspur: " << Utf16ToUtf8(function->name) << " returned error code "
@@ -395,6 +405,12 @@ Engine::~Engine() {
   auto& engines = LiveEngines();
   engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
   fmx_host::DeleteExprEnv(env_);
+}
+
+void Engine::NoteSecret(const Value& value) {
+  std::u16string text = value.AsText();
+  if (text.empty()) return;
+  if (std::find(secrets_.begin(), secrets_.end(), text) == secrets_.end()) secrets_.push_back(text);
 }
 
 NodePtr Engine::Parse(std::string_view source, size_t begin, size_t end) const {

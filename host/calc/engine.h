@@ -25,6 +25,15 @@ struct EvaluationResult {
   int plugin_errors = 0;  // plug-in calls that returned an error code
 };
 
+// Told of every plug-in call with the argument values it got and what it gave (the trace).
+class CallObserver {
+ public:
+  virtual ~CallObserver() = default;
+  virtual void PluginCalled(const fmx_host::RegisteredFunction& function,
+                            const std::vector<Value>& arguments,
+                            const larkspur_host::CallOutcome& outcome) = 0;
+};
+
 class Engine {
  public:
   // `diagnostics` receives the reports of plug-in calls that failed.
@@ -52,6 +61,12 @@ class Engine {
   const FMX_ExprEnv* env() const { return env_; }
   FunctionCaller& caller() { return caller_; }
 
+  // Plug-in calls are reported to `observer` (null: to nobody).
+  void set_call_observer(CallObserver* observer) { observer_ = observer; }
+  // The values of calculations marked /* secret */ computed so far: never to be shown.
+  const std::vector<std::u16string>& secrets() const { return secrets_; }
+  void NoteSecret(const Value& value);
+
   // Variables: $name lives in the innermost frame (one per running script, and one for
   // calculations outside scripts), $$name for the engine's life.
   void PushFrame();
@@ -73,6 +88,8 @@ class Engine {
   int16_t last_error_ = 0;
   int plugin_errors_ = 0;
   int host_nesting_ = 0;
+  CallObserver* observer_ = nullptr;
+  std::vector<std::u16string> secrets_;
   std::unordered_map<std::u16string, Value> globals_;
   std::vector<std::unordered_map<std::u16string, Value>> frames_;
 };

@@ -9,6 +9,12 @@
 
 namespace larkspur_calc {
 
+// Where the REPL keeps its history: $XDG_STATE_HOME/larkspur/history, by default
+// ~/.local/state/larkspur/history; empty when neither is known.
+std::string HistoryPath();
+
+// On a terminal, the history of earlier sessions is read from HistoryPath() (made readable by
+// its owner only) and each entry is appended to it as it is remembered.
 class LineReader {
  public:
   // `names` gives the words to complete (function names), asked afresh at each completion.
@@ -25,6 +31,7 @@ class LineReader {
 
  private:
   bool interactive_ = false;
+  std::string history_path_;  // empty: the history is not kept
 };
 
 }  // namespace larkspur_calc

@@ -29,6 +29,7 @@ struct Token {
   Operator op = Operator::kConcat;
   std::u16string text;  // text literal, or a name as written
   std::string number;   // number literal as written
+  bool secret = false;  // a /* secret */ comment stands right before it
 };
 
 // The multi-byte characters of the language, as UTF-8.
@@ -43,9 +44,11 @@ class Lexer {
       : source_(source), position_(begin), end_(end) {}
 
   Token Next() {
+    secret_ = false;
     SkipBlanksAndComments();
     Token token;
     token.offset = position_;
+    token.secret = secret_;
     if (position_ >= end_) return token;
     char c = source_[position_];
     if (c == '"') return ReadText(token);
@@ -104,6 +107,16 @@ class Lexer {
   }
 
  private:
+  // The comment `/* secret */` (any case, blanks around the word) marks what follows.
+  static bool IsSecretMark(std::string_view inside) {
+    size_t first = inside.find_first_not_of(" \t\r\n");
+    size_t last = inside.find_last_not_of(" \t\r\n");
+    if (first == std::string_view::npos || last - first + 1 != 6) return false;
+    std::string word(inside.substr(first, 6));
+    for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return word == "secret";
+  }
+
   bool IsDigitAt(size_t at) const { return at < end_ && source_[at] >= '0' && source_[at] <= '9'; }
   bool StartsWith(std::string_view what) const {
     return source_.substr(position_, end_ - position_).substr(0, what.size()) == what;
@@ -151,6 +164,7 @@ class Lexer {
         if (close == std::string_view::npos) {
           throw CalcError(kErrorUnterminatedComment, "comment is not closed with */", position_);
         }
+        secret_ = secret_ || IsSecretMark(source_.substr(position_ + 2, close - position_ - 2));
         position_ = close + 2;
       } else {
         return;
@@ -239,6 +253,7 @@ class Lexer {
   std::string_view source_;
   size_t position_;
   size_t end_;
+  bool secret_ = false;  // a secret mark was skipped before the token being read
 };
 
 class Parser {
@@ -282,7 +297,12 @@ class Parser {
 
   NodePtr ParseExpression() {
     Nesting nesting(*this, current_.offset);
-    return ParseChain(0);
+    // A /* secret */ mark before an expression (an argument, a step's value) keeps its value
+    // out of traces.
+    bool secret = current_.secret;
+    NodePtr node = ParseChain(0);
+    node->secret = node->secret || secret;
+    return node;
   }
 
   // Binary levels, lowest first.

@@ -137,7 +137,10 @@ struct Part {
 
 class FileParser {
  public:
-  FileParser(const std::string& source, const Engine& engine) : source_(source), engine_(engine) {}
+  // With `errors`, a step or script that cannot be read is recorded there and reading goes on
+  // with the next one, so that one pass finds them all; without, the first error is thrown.
+  FileParser(const std::string& source, const Engine& engine, std::vector<CalcError>* errors)
+      : source_(source), engine_(engine), errors_(errors) {}
 
   std::vector<Script> Parse(const std::u16string& default_name) {
     std::vector<Script> scripts;
@@ -183,7 +186,7 @@ class FileParser {
       }
       if (has_headers && line.substr(0, TrimEnd(line, 0, line.size())) == "end script") {
         if (current == nullptr) throw CalcError(kErrorScriptStep, "End Script without Script", at);
-        Link(*current);
+        Record([&] { Link(*current); });
         current = nullptr;
         at = line_end;
         continue;
@@ -193,7 +196,10 @@ class FileParser {
       }
       StepScanner scanner(source_, at);
       size_t step_end = scanner.StepEnd();
-      current->steps.push_back(ParseStep(at, TrimEnd(source_, at, step_end)));
+      // A step that cannot be read still stands in its place (as a step of its kind), so that
+      // the If or Loop it opens or closes is not reported again.
+      current->steps.emplace_back();
+      Record([&] { ParseStep(current->steps.back(), at, TrimEnd(source_, at, step_end)); });
       at = step_end;
     }
     if (current != nullptr) {
@@ -203,6 +209,17 @@ class FileParser {
       Link(*current);
     }
     return scripts;
+  }
+
+  // Runs `read`; an error it throws is recorded when errors are collected.
+  template <class F>
+  void Record(F&& read) {
+    if (errors_ == nullptr) return read();
+    try {
+      read();
+    } catch (const CalcError& error) {
+      errors_->push_back(error);
+    }
   }
 
  private:
@@ -240,9 +257,10 @@ class FileParser {
     return Utf8ToUtf16(line.substr(open + 1, close - open - 1));
   }
 
-  ScriptStep ParseStep(size_t begin, size_t end) {
-    ScriptStep step;
+  // Fills in `step`; its kind is known before any error of its parts is thrown.
+  void ParseStep(ScriptStep& step, size_t begin, size_t end) {
     step.offset = begin;
+    step.text_end = end;
     std::string lower = LowerAscii(std::string_view(source_).substr(begin, end - begin));
     for (const StepName& name : kStepNames) {
       size_t length = std::char_traits<char>::length(name.text);
@@ -252,18 +270,17 @@ class FileParser {
       bool bracket = next < end && source_[next] == '[';
       bool comment = source_.compare(next, 2, "//") == 0 || source_.compare(next, 2, "/*") == 0;
       if (next < end && !bracket && !comment) continue;  // "If (" and "Loops" are calculations
+      step.kind = name.kind;
       if (name.needs_brackets && !bracket) {
         throw CalcError(kErrorScriptStep, std::string("the step needs its [ … ]"), begin);
       }
-      step.kind = name.kind;
       std::vector<Part> parts;
       if (bracket) parts = BracketParts(next, end);
       FillStep(step, parts);
-      return step;
+      return;
     }
     step.kind = ScriptStep::Kind::kCalculation;
     step.value = engine_.Parse(source_, begin, end);
-    return step;
   }
 
   // The ";"-separated parts inside "[ … ]" from `open` to the step's end.
@@ -510,6 +527,7 @@ class FileParser {
 
   const std::string& source_;
   const Engine& engine_;
+  std::vector<CalcError>* errors_;
 };
 
 std::u16string FileStem(const std::string& path) {
@@ -533,23 +551,48 @@ const Script* ScriptFile::Find(std::u16string_view name) const {
   return nullptr;
 }
 
-ScriptFile ParseScriptFile(std::string path, std::string source, const Engine& engine) {
+namespace {
+
+ScriptFile ReadScriptFile(std::string path, std::string source, const Engine& engine,
+                          std::vector<CalcError>* errors) {
   ScriptFile file;
   file.path = std::move(path);
   file.source = std::move(source);
-  FileParser parser(file.source, engine);
+  FileParser parser(file.source, engine, errors);
   file.scripts = parser.Parse(FileStem(file.path));
   // A Perform Script of a named script must find it in this file.
   for (const Script& script : file.scripts) {
     for (const ScriptStep& step : script.steps) {
       if (step.literal_target && file.Find(*step.literal_target) == nullptr) {
-        throw CalcError(kErrorScriptMissing,
-                        "no script \"" + Utf16ToUtf8(*step.literal_target) + "\" in this file",
-                        step.offset);
+        CalcError missing(kErrorScriptMissing,
+                          "no script \"" + Utf16ToUtf8(*step.literal_target) + "\" in this file",
+                          step.offset);
+        if (errors == nullptr) throw missing;
+        errors->push_back(missing);
       }
     }
   }
   return file;
+}
+
+}  // namespace
+
+ScriptFile ParseScriptFile(std::string path, std::string source, const Engine& engine) {
+  return ReadScriptFile(std::move(path), std::move(source), engine, nullptr);
+}
+
+std::vector<CalcError> CheckScriptFile(std::string path, std::string source, const Engine& engine) {
+  std::vector<CalcError> errors;
+  try {
+    ReadScriptFile(std::move(path), std::move(source), engine, &errors);
+  } catch (const CalcError& error) {
+    // An error that leaves the rest of the file unreadable (a comment or bracket never closed,
+    // a script without its end) ends the check.
+    errors.push_back(error);
+  }
+  std::stable_sort(errors.begin(), errors.end(),
+                   [](const CalcError& a, const CalcError& b) { return a.offset() < b.offset(); });
+  return errors;
 }
 
 }  // namespace larkspur_calc

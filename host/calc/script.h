@@ -37,6 +37,7 @@ struct ScriptStep {
 
   Kind kind = Kind::kCalculation;
   size_t offset = 0;        // where the step starts in the file
+  size_t text_end = 0;      // where its text ends (a comment after it included)
   std::u16string variable;  // Set Variable: the key ($name or $$name, lower case)
   NodePtr value;
   NodePtr title;
@@ -67,5 +68,9 @@ struct ScriptFile {
 // If without its End If, a syntax error in a calculation, a Perform Script of a script the file
 // lacks...
 ScriptFile ParseScriptFile(std::string path, std::string source, const Engine& engine);
+
+// Reads the file as ParseScriptFile does, but goes on after an error to find the others: every
+// error found, in the order of the file (empty when the file is sound).
+std::vector<CalcError> CheckScriptFile(std::string path, std::string source, const Engine& engine);
 
 }  // namespace larkspur_calc

@@ -13,9 +13,8 @@
 #include "unicode_text.h"
 
 namespace larkspur_calc {
-namespace {
 
-bool ReadWholeFile(const std::string& path, std::string& contents) {
+bool ReadScriptSource(const std::string& path, std::string& contents) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) return false;  // opens, but reads as empty
   std::ifstream in(path, std::ios::binary);
@@ -25,6 +24,8 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
   contents = buffer.str();
   return !in.bad();
 }
+
+namespace {
 
 std::string Key(const std::string& path) {
   std::error_code error;
@@ -74,7 +75,7 @@ const ScriptFile* ScriptRunner::Open(const std::string& path) {
   auto found = files_.find(key);
   if (found != files_.end()) return found->second.get();
   std::string source;
-  if (!ReadWholeFile(path, source)) {
+  if (!ReadScriptSource(path, source)) {
     engine_.diagnostics() << "larkspur: cannot read the script file " << path << "\n";
     return nullptr;
   }
@@ -85,7 +86,7 @@ const ScriptFile* ScriptRunner::Open(const std::string& path) {
     return opened;
   } catch (const CalcError& error) {
     std::string text;
-    ReadWholeFile(path, text);
+    ReadScriptSource(path, text);
     engine_.diagnostics() << DescribeError(path, text, error);
     return nullptr;
   }
@@ -125,13 +126,17 @@ bool ScriptRunner::RunSteps(const ScriptFile& file, const Script& script, RunOut
   while (pc < script.steps.size()) {
     const ScriptStep& step = script.steps[pc];
     StepEnd end;
+    if (tracer_ != nullptr) tracer_->BeginStep(file, step);
     try {
       end = RunStep(file, script, pc, outcome);
     } catch (const CalcError& error) {
+      if (tracer_ != nullptr) tracer_->EndStep();
       return Fail(file, error);
     } catch (const std::bad_alloc&) {
+      if (tracer_ != nullptr) tracer_->EndStep();
       return Fail(file, CalcError(kErrorCalculation, "out of memory", step.offset));
     }
+    if (tracer_ != nullptr) tracer_->EndStep();
     if (end.stop) return end.ok;
     // Scripts that plug-ins started during the step run now.
     if (!RunQueued()) return false;
@@ -145,9 +150,12 @@ ScriptRunner::StepEnd ScriptRunner::RunStep(const ScriptFile& file, const Script
   using Kind = ScriptStep::Kind;
   const ScriptStep& step = script.steps[pc];
   switch (step.kind) {
-    case Kind::kSetVariable:
-      engine_.SetVariable(step.variable, engine_.EvaluateNode(*step.value));
+    case Kind::kSetVariable: {
+      Value value = engine_.EvaluateNode(*step.value);
+      if (tracer_ != nullptr) tracer_->VariableSet(step.variable, value);
+      engine_.SetVariable(step.variable, std::move(value));
       return StepEnd::Next(pc + 1);
+    }
     case Kind::kIf:
       return StepEnd::Next(TakenBranch(script, pc));
     case Kind::kElseIf:
@@ -158,7 +166,7 @@ ScriptRunner::StepEnd ScriptRunner::RunStep(const ScriptFile& file, const Script
     case Kind::kLoop:
       return StepEnd::Next(pc + 1);
     case Kind::kExitLoopIf:
-      return StepEnd::Next(engine_.EvaluateNode(*step.value).AsBoolean() ? step.jump : pc + 1);
+      return StepEnd::Next(Evaluate(*step.value).AsBoolean() ? step.jump : pc + 1);
     case Kind::kEndLoop:
       return StepEnd::Next(step.jump);
     case Kind::kPerformScript:
@@ -166,7 +174,7 @@ ScriptRunner::StepEnd ScriptRunner::RunStep(const ScriptFile& file, const Script
       return StepEnd::Next(pc + 1);
     case Kind::kExitScript:
       if (step.value) {
-        outcome.result = engine_.EvaluateNode(*step.value);
+        outcome.result = Evaluate(*step.value);
         outcome.has_result = true;
       }
       // Scripts that plug-ins started during this last step still run after it.
@@ -178,10 +186,16 @@ ScriptRunner::StepEnd ScriptRunner::RunStep(const ScriptFile& file, const Script
       Pause(step);
       return StepEnd::Next(pc + 1);
     case Kind::kCalculation:
-      engine_.EvaluateNode(*step.value);
+      Evaluate(*step.value);
       return StepEnd::Next(pc + 1);
   }
   return StepEnd::Next(pc + 1);
+}
+
+Value ScriptRunner::Evaluate(const Node& node) {
+  Value value = engine_.EvaluateNode(node);
+  if (tracer_ != nullptr) tracer_->Computed(value);
+  return value;
 }
 
 size_t ScriptRunner::TakenBranch(const Script& script, size_t if_step) {
@@ -190,7 +204,7 @@ size_t ScriptRunner::TakenBranch(const Script& script, size_t if_step) {
   size_t branch = if_step;
   while (true) {
     // The first branch whose test holds runs.
-    if (engine_.EvaluateNode(*steps[branch].value).AsBoolean()) return branch + 1;
+    if (Evaluate(*steps[branch].value).AsBoolean()) return branch + 1;
     // Else the next Else If is tested; an Else (or the End If) ends the search.
     size_t following = steps[branch].jump;
     if (steps[following].kind != Kind::kElseIf) return following + 1;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "script.h"
+#include "script_trace.h"
 
 namespace larkspur_calc {
 
@@ -41,6 +42,8 @@ class ScriptRunner {
   // Forgets what is queued: the calculation or step that asked for it failed.
   void DropQueued() { queue_.clear(); }
   bool has_queued() const { return !queue_.empty(); }
+  // Steps are traced to `tracer` while it is set (null: not traced).
+  void set_tracer(ScriptTracer* tracer) { tracer_ = tracer; }
 
  private:
   struct Frame;
@@ -65,6 +68,8 @@ class ScriptRunner {
   bool PerformScript(const ScriptFile& file, const ScriptStep& step);
   void ShowDialog(const ScriptStep& step);
   void Pause(const ScriptStep& step);
+  // Evaluates a value the step computed (a test, a result), traced.
+  Value Evaluate(const Node& node);
   bool Fail(const ScriptFile& file, const CalcError& error);
   const ScriptFile* FindFile(const std::u16string& name);
 
@@ -74,11 +79,15 @@ class ScriptRunner {
   std::deque<Queued> queue_;
   const ScriptFile* running_file_ = nullptr;
   int depth_ = 0;
+  ScriptTracer* tracer_ = nullptr;
 };
 
 // How long Pause/Resume Script waits for a duration in seconds: none for zero, a negative or a
 // non-number; the longest the clock can count for one beyond it (or infinite).
 std::chrono::nanoseconds PauseDuration(double seconds);
+
+// Reads a script file whole; false when it cannot be read (or is a folder).
+bool ReadScriptSource(const std::string& path, std::string& contents);
 
 // How deep Perform Script may nest.
 constexpr int kMaxScriptDepth = 100;

@@ -60,6 +60,7 @@ struct Node {
   std::vector<size_t> op_offsets;
   const BuiltinFunction* builtin = nullptr;
   std::vector<std::u16string> let_names;  // keys; '$' and '$$' names set variables
+  bool secret = false;                    // marked /* secret */: its value is never traced
 };
 
 using NodePtr = std::unique_ptr<Node>;

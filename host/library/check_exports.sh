@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Fails unless the host library's dynamic symbol table defines only FM_* calls and fmx_host
+# Fails unless the host library's dynamic symbol table defines only FM_* calls, LarkspurHost_* receivers and fmx_host
 # functions.
 set -eu
 library=$1
 defined=$(nm -D --defined-only "$library" | awk '$2 ~ /^[TDBRVWiu]$/ {print $3}' | c++filt | sort -u)
-others=$(echo "$defined" | grep -v -e '^FM_' -e '^fmx_host::' || true)
+others=$(echo "$defined" | grep -v -e '^FM_' -e '^fmx_host::' -e '^LarkspurHost_' || true)
 if [ -n "$others" ]; then
   echo "symbols of $library beyond the host calls:"; echo "$others"
   exit 1

@@ -83,6 +83,13 @@ using Evaluator = std::function<int16_t(const FMX_ExprEnv* env, std::u16string_v
                                         FMX_Data* result)>;
 FMX_API void SetEvaluator(Evaluator evaluator);
 
+// ---- Secret values --------------------------------------------------------------------------
+
+// Texts typed into password fields, as the plug-in's browser engine reported them (through
+// LarkspurHost_NoteSecret), in the order first noted: a trace shows none of them.
+FMX_API std::vector<std::u16string> SecretTexts();
+FMX_API void ForgetSecretTexts();
+
 // ---- Fault injection ------------------------------------------------------------------------
 
 // Makes the n-th FM_* call from now (1-based) report `code` (1 or 2) in its HostErrorSlot and
@@ -95,3 +102,7 @@ FMX_API void InjectFault(uint64_t nth_call, int32_t code);
 FMX_API uint64_t HostCallCount();
 
 }  // namespace fmx_host
+
+// The receiver a plug-in's platform layer finds by name in the process (no link to this
+// library needed) to report a value typed into a password field.
+extern "C" FMX_API void LarkspurHost_NoteSecret(const char16_t* units, size_t length);

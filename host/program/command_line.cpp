@@ -110,13 +110,21 @@ Commands:
                             a newline; --kind first prints "<return code><TAB><kind>", the
                             kind being unset, text or number
   eval CALC                 evaluate a calculation and print its value
-  run FILE [SCRIPT]         run script SCRIPT of FILE (its first script when none is named)
+  run [--trace] FILE [SCRIPT]
+                            run script SCRIPT of FILE (its first script when none is named);
+                            --trace writes each step to standard error as it runs: file and
+                            line, the step, the value it computed or the variable it set,
+                            and each plug-in call with its arguments and return code
+                            (secrets shown as <secret>)
+  check FILE...             read each script file and every calculation in it, run nothing,
+                            and list each error as FILE:LINE:COLUMN: message
   repl                      read and evaluate calculations interactively
   prefs                     open the plug-in's preferences dialog on this terminal
 With no command on a terminal, larkspur starts repl.
 
 Options (before the command):
-  --plugin PATH             the plug-in to load (default: Larkspur.fmx beside this program)
+  --plugin PATH             the plug-in to load (default: Larkspur.fmx beside this program,
+                            else in its library folder ../lib/larkspur)
   --host-version N          interface version announced to the plug-in (default 57)
   --keep-unregistered       keep the functions a plug-in unregisters: functions lists them
                             and call still reaches them
@@ -134,16 +142,42 @@ Options (before the command):
                             (LARKSPUR_WAIT_LIMIT; default 300)
   --debug-log FILE          append debug output to FILE, - for standard error
                             (LARKSPUR_DEBUG_LOG; default: discarded)
-  --help                    show this text
+  -h, --help                show this text
   --version                 show the program's version
 An option that takes a value also accepts the form --option=VALUE. Arguments and results are
 UTF-8.
 
+Environment:
+  LARKSPUR_BROWSER          embedded or chromium (default embedded)
+  LARKSPUR_CHROMIUM         the Chromium binary (default: chromium found on PATH)
+  LARKSPUR_CDP_ENDPOINT     DevTools endpoint of a running browser (default: unset, launch)
+  LARKSPUR_HEADLESS         1 or 0 (default: headless unless DISPLAY is set)
+  LARKSPUR_CODEPAGE         the ANSI code page (default UTF-8)
+  LARKSPUR_WAIT_LIMIT       seconds a page may take to finish loading, 0: no limit
+                            (default 300)
+  LARKSPUR_DEBUG_LOG        debug lines: a file, or - for standard error (default: discarded)
+  LARKSPUR_CONNECT_TIMEOUT  seconds to connect to a server (default 10)
+  LARKSPUR_LOAD_TIMEOUT     seconds a page load may take, never more than the wait limit
+                            (default 60)
+  LARKSPUR_MAX_PAGE_BYTES   the largest page or download the embedded engine takes
+                            (default 67108864)
+  XDG_CONFIG_HOME           where the per-user store lives (default ~/.config)
+  XDG_STATE_HOME            where the REPL keeps its history (default ~/.local/state)
+
+Files:
+  $XDG_CONFIG_HOME/larkspur/registry/
+                            the per-user store: the plug-in's preferences (the number pattern)
+  $XDG_STATE_HOME/larkspur/history
+                            the REPL's history, readable by its owner only
+
 Exit status:
   0  success
-  1  the call, calculation or script failed (a function returned a non-zero code)
+  1  the call, calculation or script failed (a function returned a non-zero code), or check
+     found an error
   2  usage error: bad option, unknown function, wrong number of arguments
   3  the plug-in could not be loaded or refused to start
+
+See larkspur(1) for more.
 )";
 }
 

@@ -113,10 +113,10 @@ TEST(LarkspurProgram, ABareFileNameIsTheFileHere) {
 
 TEST(LarkspurProgram, HelpNamesEveryCommandAndOption) {
   ProgramRun run = Larkspur("--help");
-  for (const char* word :
-       {"functions", "call [--kind]", "eval", "run FILE", "repl", "prefs", "--plugin",
-        "--host-version", "--keep-unregistered", "--browser", "--chromium", "--cdp-endpoint",
-        "--headless", "--codepage", "--wait-limit", "--debug-log", "0x%04X", "Exit status"}) {
+  for (const char* word : {"functions", "call [--kind]", "eval", "run [--trace] FILE", "check FILE",
+                           "repl", "prefs", "--plugin", "--host-version", "--keep-unregistered",
+                           "--browser", "--chromium", "--cdp-endpoint", "--headless", "--codepage",
+                           "--wait-limit", "--debug-log", "0x%04X", "Exit status"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }

@@ -100,11 +100,25 @@ int RunCommand(PluginSession& session, const CommandLine& line) {
     return larkspur_host::RunEvalCommand(session, args[0]);
   }
   if (command == "run") {
-    if (args.empty() || args.size() > 2) {
+    std::vector<std::string> run_args = args;
+    auto tracing = larkspur_host::Tracing::kOff;
+    if (!run_args.empty() && run_args.front() == "--trace") {
+      tracing = larkspur_host::Tracing::kOn;
+      run_args.erase(run_args.begin());
+    }
+    if (run_args.empty() || run_args.size() > 2) {
       std::cerr << "larkspur: run takes a script file and optionally a script name\n";
       return kUsage;
     }
-    return larkspur_host::RunScriptCommand(session, args[0], args.size() > 1 ? args[1] : "");
+    return larkspur_host::RunScriptCommand(session, run_args[0],
+                                           run_args.size() > 1 ? run_args[1] : "", tracing);
+  }
+  if (command == "check") {
+    if (args.empty()) {
+      std::cerr << "larkspur: check takes one or more script files\n";
+      return kUsage;
+    }
+    return larkspur_host::RunCheckCommand(session, args);
   }
   if (command == "repl" || command.empty()) {
     if (!args.empty()) {
@@ -137,7 +151,8 @@ int Main(int argc, char** argv) {
     std::cerr << larkspur_host::UsageText();
     return kUsage;
   }
-  static const char* const kCommands[] = {"functions", "call", "prefs", "eval", "run", "repl", ""};
+  static const char* const kCommands[] = {"functions", "call",  "prefs", "eval",
+                                          "run",       "check", "repl",  ""};
   bool known = false;
   for (const char* command : kCommands) known = known || line.command == command;
   if (!known) {

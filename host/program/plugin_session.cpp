@@ -263,8 +263,12 @@ std::string DefaultPluginPath() {
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return "Larkspur.fmx";
   std::string exe(buffer, static_cast<size_t>(length));
-  size_t slash = exe.rfind('/');
-  return exe.substr(0, slash + 1) + "Larkspur.fmx";
+  std::string folder = exe.substr(0, exe.rfind('/') + 1);
+  // In the build tree the plug-in lies beside the program; installed, in the program's private
+  // library folder, reached from the program's own folder so that the tree can move.
+  std::string beside = folder + "Larkspur.fmx";
+  if (access(beside.c_str(), F_OK) == 0) return beside;
+  return folder + LARKSPUR_PLUGIN_DIR_FROM_BIN "/Larkspur.fmx";
 }
 
 }  // namespace larkspur_host

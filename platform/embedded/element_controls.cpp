@@ -1,5 +1,6 @@
 // The control and image members of the element object: value, type, name, checkedness,
 // selection, and an image's address.
+#include "../system/secret_values.h"
 #include "form_controls.h"
 #include "html_element.h"
 #include "navigation.h"
@@ -20,6 +21,9 @@ std::string ImageAddress(Page& page, const dom::Element& image) {
 
 HRESULT HtmlElement::put_value(BSTR value) {
   if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+  // What goes into a password field is kept out of the host's traces.
+  if (controls::IsInput(*element_) && controls::InputType(*element_) == "password")
+    secret_values::Note(std::u16string_view(value ? value : u"", SysStringLen(value)));
   // A file input takes no text but the empty one, as in browsers.
   return controls::SetValue(*element_, Utf8FromBstr(value)) ? S_OK : E_INVALIDARG;
 }

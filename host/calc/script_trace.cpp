@@ -1,0 +1,142 @@
+#include "script_trace.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "unicode_text.h"
+
+namespace larkspur_calc {
+namespace {
+
+constexpr size_t kLongestShown = 200;  // characters of a value before it is cut
+constexpr std::u16string_view kHidden = u"<secret>";
+
+// The step's text on one line: every run of blanks and line breaks one space.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  bool blank = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      blank = true;
+      continue;
+    }
+    if (blank && !line.empty()) line += ' ';
+    blank = false;
+    line += c;
+  }
+  return line;
+}
+
+}  // namespace
+
+ScriptTracer::ScriptTracer(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
+  engine_.set_call_observer(this);
+}
+
+ScriptTracer::~ScriptTracer() { engine_.set_call_observer(nullptr); }
+
+void ScriptTracer::BeginStep(const ScriptFile& file, const ScriptStep& step) {
+  WritePendingStep();  // a Perform Script's line comes before the steps it runs
+  step_file_ = &file;
+  step_ = &step;
+}
+
+void ScriptTracer::EndStep() { WritePendingStep(); }
+
+void ScriptTracer::VariableSet(const std::u16string& name, const Value& value) {
+  WritePendingStep();
+  out_ << "  " << Utf16ToUtf8(name) << " = " << Show(value) << '\n';
+}
+
+void ScriptTracer::Computed(const Value& value) {
+  WritePendingStep();
+  out_ << "  = " << Show(value) << '\n';
+}
+
+void ScriptTracer::PluginCalled(const fmx_host::RegisteredFunction& function,
+                                const std::vector<Value>& arguments,
+                                const larkspur_host::CallOutcome& outcome) {
+  WritePendingStep();
+  out_ << "  " << Utf16ToUtf8(function.name) << " (";
+  for (size_t i = 0; i < arguments.size(); ++i)
+    out_ << (i == 0 ? " " : " ; ") << Show(arguments[i]);
+  out_ << (arguments.empty() ? ")" : " )") << " returned " << outcome.code;
+  switch (outcome.kind) {
+    case fmx_host::DataKind::kUnset:
+      out_ << ", no result\n";
+      break;
+    case fmx_host::DataKind::kNumber:
+      out_ << ", result "
+           << Show(Value::Number(Decimal::Parse(Utf16ToUtf8(outcome.text)).value_or(Decimal())))
+           << '\n';
+      break;
+    case fmx_host::DataKind::kText:
+      out_ << ", result " << Show(Value::Text(outcome.text)) << '\n';
+      break;
+  }
+  out_.flush();
+}
+
+std::u16string ScriptTracer::Masked(std::u16string text) const {
+  std::vector<std::u16string> secrets = fmx_host::SecretTexts();
+  secrets.insert(secrets.end(), engine_.secrets().begin(), engine_.secrets().end());
+  // The longest first, so that a secret holding another is hidden whole.
+  std::sort(secrets.begin(), secrets.end(),
+            [](const std::u16string& a, const std::u16string& b) { return a.size() > b.size(); });
+  for (const std::u16string& secret : secrets) {
+    for (size_t at = text.find(secret); at != std::u16string::npos;
+         at = text.find(secret, at + kHidden.size())) {
+      text.replace(at, secret.size(), kHidden);
+    }
+  }
+  return text;
+}
+
+std::string ScriptTracer::Show(const Value& value) const {
+  std::u16string text = Masked(value.AsText());
+  // Cut after hiding, so that a cut never leaves part of a secret to read.
+  size_t full = text.size();
+  bool cut = full > kLongestShown;
+  if (cut) text.resize(kLongestShown);
+  if (value.is_number()) return Utf16ToUtf8(text);
+  std::string shown = "\"";
+  for (char16_t unit : text) {
+    if (unit == u'"' || unit == u'\\') shown += '\\';
+    if (unit == u'\n') {
+      shown += "\xC2\xB6";  // ¶, as a calculation writes a line break
+    } else if (unit == u'\r') {
+      shown += "\\r";
+    } else {
+      shown += Utf16ToUtf8(std::u16string(1, unit));
+    }
+  }
+  shown += '"';
+  if (cut) shown += "\xE2\x80\xA6 (" + std::to_string(full) + " characters)";
+  return shown;
+}
+
+void ScriptTracer::WritePendingStep() {
+  if (step_ == nullptr) return;
+  const ScriptFile& file = *step_file_;
+  size_t end = std::max(step_->text_end, step_->offset);
+  std::string text =
+      OneLine(std::string_view(file.source).substr(step_->offset, end - step_->offset));
+  out_ << file.path << ':' << LineOf(file, step_->offset) << ": "
+       << Utf16ToUtf8(Masked(Utf8ToUtf16(text))) << '\n';
+  out_.flush();
+  step_ = nullptr;
+}
+
+size_t ScriptTracer::LineOf(const ScriptFile& file, size_t offset) {
+  std::vector<size_t>& starts = line_starts_[&file];
+  if (starts.empty()) {
+    starts.push_back(0);
+    for (size_t i = 0; i < file.source.size(); ++i) {
+      if (file.source[i] == '\n') starts.push_back(i + 1);
+    }
+  }
+  return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) -
+                             starts.begin());
+}
+
+}  // namespace larkspur_calc

@@ -1,0 +1,60 @@
+// What `larkspur run --trace` writes to standard error: each step as it runs (file:line and its
+// text), then what it did — the variable it set, the value it computed, each plug-in call with
+// its argument values, return code and result.
+//
+//   login.lks:4: Set Variable [ $user ; Value: "ada" ]
+//     $user = "ada"
+//   login.lks:5: Lksp_InputText ( "login" ; "user" ; $user )
+//     Lksp_InputText ( "login" ; "user" ; "ada" ) returned 0, no result
+//
+// Secret texts are shown as <secret> wherever they appear, the step's own text included: what
+// was typed into a password field (the host library's SecretTexts) and the values of
+// calculations marked /* secret */. A step's line is written once the step has done what makes
+// its secrets known (its first plug-in call, its end), so that none is shown before it is known.
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "script.h"
+
+namespace larkspur_calc {
+
+class ScriptTracer final : public CallObserver {
+ public:
+  // Watches the engine's plug-in calls while it lives.
+  ScriptTracer(Engine& engine, std::ostream& out);
+  ~ScriptTracer() override;
+  ScriptTracer(const ScriptTracer&) = delete;
+  ScriptTracer& operator=(const ScriptTracer&) = delete;
+
+  // A step begins: its line waits until something is written after it, or the step ends.
+  void BeginStep(const ScriptFile& file, const ScriptStep& step);
+  void EndStep();
+  void VariableSet(const std::u16string& name, const Value& value);
+  void Computed(const Value& value);
+  void PluginCalled(const fmx_host::RegisteredFunction& function,
+                    const std::vector<Value>& arguments,
+                    const larkspur_host::CallOutcome& outcome) override;
+
+  // A value as the trace shows it: a number as it is, a text quoted, secrets hidden, long ones
+  // cut.
+  std::string Show(const Value& value) const;
+  // `text` with every secret replaced by <secret>.
+  std::u16string Masked(std::u16string text) const;
+
+ private:
+  void WritePendingStep();
+  size_t LineOf(const ScriptFile& file, size_t offset);
+
+  Engine& engine_;
+  std::ostream& out_;
+  const ScriptFile* step_file_ = nullptr;
+  const ScriptStep* step_ = nullptr;
+  std::map<const ScriptFile*, std::vector<size_t>> line_starts_;
+};
+
+}  // namespace larkspur_calc

@@ -1,0 +1,55 @@
+#!/bin/bash
+# larkspur run --trace: each step with its file:line, what it set or computed, each plug-in call
+# with its arguments and return code; a password field's value and a /* secret */ value never
+# appear, wherever they would.
+set -euo pipefail
+BIN=$1
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export XDG_CONFIG_HOME=$WORK/config
+cd "$WORK"
+cat >login.lks <<'LKS'
+Set Variable [ $page ; Value: "data:text/html,<form name=f><input name=u><input type=password name=p></form>" ]
+Lksp_Navigate ( $page )
+Lksp_InputText ( "f" ; "u" ; "ada" )
+Lksp_InputText ( "f" ;
+                 "p" ; "hunter2" )
+Set Variable [ $pin ; Value: /* secret */ "4711" ]
+If [ Length ( $pin ) = 4 ]
+  Set Variable [ $note ; Value: "pin " & $pin & ", password " & Lksp_GetInputTagText ( "f" ; "p" ) ]
+End If
+Lksp_InputText ( "f" ; "nothing" ; "x" )
+LKS
+"$BIN/larkspur" run --trace login.lks >out.txt 2>trace.txt
+cat >expected.txt <<'TXT'
+login.lks:1: Set Variable [ $page ; Value: "data:text/html,<form name=f><input name=u><input type=password name=p></form>" ]
+  $page = "data:text/html,<form name=f><input name=u><input type=password name=p></form>"
+login.lks:2: Lksp_Navigate ( $page )
+  Lksp_Navigate ( "data:text/html,<form name=f><input name=u><input type=password name=p></form>" ) returned 0, no result
+  = ""
+login.lks:3: Lksp_InputText ( "f" ; "u" ; "ada" )
+  Lksp_InputText ( "f" ; "u" ; "ada" ) returned 0, no result
+  = ""
+login.lks:4: Lksp_InputText ( "f" ; "p" ; "<secret>" )
+  Lksp_InputText ( "f" ; "p" ; "<secret>" ) returned 0, no result
+  = ""
+login.lks:6: Set Variable [ $pin ; Value: /* secret */ "<secret>" ]
+  $pin = "<secret>"
+login.lks:7: If [ Length ( $pin ) = 4 ]
+  = 1
+login.lks:8: Set Variable [ $note ; Value: "pin " & $pin & ", password " & Lksp_GetInputTagText ( "f" ; "p" ) ]
+  Lksp_GetInputTagText ( "f" ; "p" ) returned 0, result "<secret>"
+  $note = "pin <secret>, password <secret>"
+login.lks:9: End If
+login.lks:10: Lksp_InputText ( "f" ; "nothing" ; "x" )
+  Lksp_InputText ( "f" ; "nothing" ; "x" ) returned 0, no result
+  = ""
+TXT
+diff -u expected.txt trace.txt
+if grep -e hunter2 -e 4711 trace.txt; then
+  echo "a secret shows in the trace" >&2
+  exit 1
+fi
+# Without --trace, nothing of the kind.
+"$BIN/larkspur" run login.lks >out.txt 2>plain.txt
+test ! -s plain.txt
