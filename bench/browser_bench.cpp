@@ -12,6 +12,8 @@
 
 #include "browser/shared_browser.h"
 #include "host/library/host_side.h"
+#include "platform/com/com_runtime.h"
+#include "platform/engines/engine_selection.h"
 #include "plugin/handlers.h"
 
 namespace {
@@ -146,6 +148,7 @@ BENCHMARK(BM_GetItemNumByKeyword)
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  com_registry::SetDefaultClasses(&RegisterConfiguredBrowserEngine);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   SharedBrowser().reset();

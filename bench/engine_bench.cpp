@@ -12,6 +12,7 @@
 #include "platform/com/browser_interfaces.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
+#include "platform/embedded/engine_registration.h"
 #include "platform/embedded/test_hooks.h"
 
 namespace {
@@ -44,6 +45,7 @@ std::string WritePage(const std::string& name, const std::string& html) {
 }
 
 ComPtr<IWebBrowser2> NewWindow() {
+  com_registry::SetDefaultClasses(&embedded::RegisterEmbeddedEngine);
   CLSID clsid;
   CLSIDFromProgID(u"InternetExplorer.Application", &clsid);
   ComPtr<IWebBrowser2> window;

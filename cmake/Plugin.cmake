@@ -1,22 +1,47 @@
-# The plug-in: Larkspur.fmx, built from plugin/, browser/, actions/, reading/, utilities/ and
-# resources/, with the platform layer linked in statically. These folders include only the
-# platform's COM- and Win32-shaped declarations and the host interface.
+# The plug-in: Larkspur.fmx. Each folder is a target, linked one way (cmake/Layers.cmake):
+#
+#   resources  <-  plugin (the core)  <-  browser  <-  actions, reading
+#                                     <-  utilities
+#   plugin/entry (entry point, lifecycle, function table)  on top of them all
+#
+# The core is the host calls, argument conversion, the handler guard, the saved record and the
+# format preference. These folders include only the C++ standard library, the COM- and
+# Win32-shaped declarations of platform/com and platform/system, and host/api; the entry point
+# also names the engine selection (platform/engines) that it hands to the class registry. The
+# platform's network, embedded and engines layers are linked, never included.
 
-larkspur_sources(plugin_sources plugin browser actions reading utilities resources)
-add_library(larkspur_plugin_objects OBJECT ${plugin_sources})
-target_include_directories(larkspur_plugin_objects PRIVATE ${CMAKE_SOURCE_DIR})
+set(plugin_platform larkspur_com larkspur_system larkspur_host_api)
 
-# The same objects as a static library, for tests that call handlers in-process.
-add_library(larkspur_plugin_core STATIC $<TARGET_OBJECTS:larkspur_plugin_objects>)
-target_link_libraries(larkspur_plugin_core PUBLIC larkspur_platform fmwrapper)
+larkspur_layer(larkspur_resources FOLDER resources PLUGIN DEPENDS ${plugin_platform})
+larkspur_layer(larkspur_plugin_core FOLDER plugin EXCLUDE entry PLUGIN
+               DEPENDS ${plugin_platform} larkspur_resources)
+# The host's calls come from libfmwrapper.so: whoever links a plug-in layer links it.
+target_link_libraries(larkspur_plugin_core PUBLIC fmwrapper)
+larkspur_layer(larkspur_browser FOLDER browser PLUGIN
+               DEPENDS ${plugin_platform} larkspur_plugin_core LINKS larkspur_network)
+larkspur_layer(larkspur_actions FOLDER actions PLUGIN
+               DEPENDS ${plugin_platform} larkspur_plugin_core larkspur_browser)
+larkspur_layer(larkspur_reading FOLDER reading PLUGIN
+               DEPENDS ${plugin_platform} larkspur_plugin_core larkspur_browser)
+larkspur_layer(larkspur_utilities FOLDER utilities PLUGIN
+               DEPENDS ${plugin_platform} larkspur_plugin_core larkspur_resources)
+larkspur_layer(larkspur_plugin FOLDER plugin/entry PLUGIN
+               DEPENDS ${plugin_platform} larkspur_plugin_core larkspur_resources larkspur_browser
+                       larkspur_actions larkspur_reading larkspur_utilities larkspur_engines)
 
-add_library(Larkspur MODULE $<TARGET_OBJECTS:larkspur_plugin_objects>)
-set_target_properties(Larkspur PROPERTIES PREFIX "" SUFFIX ".fmx")
-target_link_libraries(Larkspur PRIVATE larkspur_platform fmwrapper
-  -Wl,--version-script=${CMAKE_SOURCE_DIR}/plugin/exports.map -Wl,--no-undefined)
-set_target_properties(Larkspur PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/plugin/exports.map)
+# The module: the entry point's layer whole (FMExternCallProc is what nothing inside calls), and
+# what it needs of the others.
+# (A module needs a source of its own: an empty one.)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/larkspur_module.cpp
+     CONTENT "// Larkspur.fmx is the entry point's layer, whole: plugin/entry.\n")
+add_library(Larkspur MODULE ${CMAKE_BINARY_DIR}/larkspur_module.cpp)
+set_target_properties(Larkspur PROPERTIES PREFIX "" SUFFIX ".fmx" LINKER_LANGUAGE CXX)
+target_link_libraries(Larkspur PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,larkspur_plugin>"
+  -Wl,--version-script=${CMAKE_SOURCE_DIR}/plugin/entry/exports.map -Wl,--no-undefined)
+set_target_properties(Larkspur PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/plugin/entry/exports.map)
 
-set(plugin_test_libs larkspur_plugin_core larkspur_platform fmwrapper)
+# Tests call handlers in-process: every plug-in layer, the engines, and the fakes.
+set(plugin_test_libs larkspur_plugin larkspur_engines)
 if(TARGET larkspur_fakes)
   list(PREPEND plugin_test_libs larkspur_fakes)
 endif()

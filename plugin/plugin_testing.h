@@ -11,7 +11,7 @@
 #include "../platform/system/code_page.h"
 #include "../platform/system/test_support.h"
 #include "../platform/system/win32.h"
-#include "entry_point.h"
+#include "entry/entry_point.h"
 #include "format_preference.h"
 
 namespace plugin_testing {

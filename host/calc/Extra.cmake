@@ -1,10 +1,6 @@
 # Extra targets of the calculation language: its tests' plug-in functions and the parser's fuzz
 # target.
 
-# calc/testing/ holds code for the tests only, not for the library.
-get_target_property(_calc_sources larkspur_calc SOURCES)
-list(FILTER _calc_sources EXCLUDE REGEX "/calc/testing/")
-set_property(TARGET larkspur_calc PROPERTY SOURCES ${_calc_sources})
 if(TARGET calc_tests)
   target_sources(calc_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/calc/testing/test_functions.cpp)
 endif()

@@ -1,13 +1,26 @@
 // How the calculation engine reaches the functions plug-ins registered: look one up by name and
-// call it with ready-made argument values. The larkspur program calls through its PluginSession;
-// tests and tools without a loaded module call the registered handler directly.
+// call it with ready-made argument values. The larkspur program calls through its plug-in session
+// (host/program/session_function_caller.h); tests and tools without a loaded module call the
+// registered handler directly.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/library/host_side.h"
-#include "host/program/plugin_session.h"
+
+namespace larkspur_host {
+
+// What a call of a registered function gave.
+struct CallOutcome {
+  int16_t code = 0;  // the handler's return code
+  fmx_host::DataKind kind = fmx_host::DataKind::kUnset;
+  std::u16string text;  // the result's text (a number's decimal text), empty when unset
+};
+
+}  // namespace larkspur_host
 
 namespace larkspur_calc {
 
@@ -32,18 +45,6 @@ class DirectFunctionCaller final : public FunctionCaller {
   std::optional<fmx_host::RegisteredFunction> Find(std::u16string_view name) override;
   larkspur_host::CallOutcome Call(const fmx_host::RegisteredFunction& function,
                                   const FMX_DataVect* arguments, const FMX_ExprEnv* env) override;
-};
-
-// Calls through a loaded plug-in's session.
-class SessionFunctionCaller final : public FunctionCaller {
- public:
-  explicit SessionFunctionCaller(larkspur_host::PluginSession& session) : session_(session) {}
-  std::optional<fmx_host::RegisteredFunction> Find(std::u16string_view name) override;
-  larkspur_host::CallOutcome Call(const fmx_host::RegisteredFunction& function,
-                                  const FMX_DataVect* arguments, const FMX_ExprEnv* env) override;
-
- private:
-  larkspur_host::PluginSession& session_;
 };
 
 }  // namespace larkspur_calc

@@ -1,10 +1,5 @@
 # Extra targets of the host program: the plug-ins its tests load in place of the real one.
 
-# The test plug-ins are modules of their own, not part of the program's library.
-get_target_property(_program_sources larkspur_program SOURCES)
-list(FILTER _program_sources EXCLUDE REGEX "/test_plugins/")
-set_property(TARGET larkspur_program PROPERTY SOURCES ${_program_sources})
-
 add_library(host_test_plugin MODULE program/test_plugins/host_test_plugin.cpp)
 set_target_properties(host_test_plugin PROPERTIES PREFIX "" SUFFIX ".fmx")
 target_include_directories(host_test_plugin PRIVATE ${CMAKE_SOURCE_DIR})

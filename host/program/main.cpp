@@ -7,11 +7,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "calc_commands.h"
 #include "command_line.h"
-#include "host/calc/calc_commands.h"
 #include "host/calc/engine.h"
 #include "platform/system/code_page.h"
 #include "plugin_session.h"
+#include "session_function_caller.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../library/host_side.h"
+#include "host/calc/function_caller.h"
+#include "host/library/host_side.h"
 
 namespace larkspur_host {
 
@@ -17,13 +18,6 @@ struct SessionOptions {
   std::string plugin_path;     // the .fmx to load
   uint16_t host_version = 57;  // interface version sent with initialise
   bool keep_unregistered = false;
-};
-
-// What a call of a registered function gave.
-struct CallOutcome {
-  int16_t code = 0;  // the handler's return code
-  fmx_host::DataKind kind = fmx_host::DataKind::kUnset;
-  std::u16string text;  // the result's text (a number's decimal text), empty when unset
 };
 
 // Queues a script start: (file name, script name, control code). Returns 0 or an error code.

@@ -1,5 +1,5 @@
-// The class registry behind CLSIDFromProgID and CoCreateInstance. It is filled with the
-// configured browser engine's classes at first use.
+// The class registry behind CLSIDFromProgID and CoCreateInstance. It is filled with the default
+// classes at first use.
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@ struct ClassEntry {
 
 struct Registry {
   std::vector<ClassEntry> classes;
+  void (*register_default_classes)() = nullptr;
   bool engine_registered = false;
   bool registering_engine = false;  // the engine's classes never replace a test's own
 };
@@ -25,13 +26,13 @@ Registry& TheRegistry() {
   return registry;
 }
 
-// Registers the configured engine the first time anything asks for a class.
+// Registers the default classes the first time anything asks for a class.
 Registry& ReadyRegistry() {
   Registry& registry = TheRegistry();
-  if (!registry.engine_registered) {
+  if (!registry.engine_registered && registry.register_default_classes) {
     registry.engine_registered = true;
     registry.registering_engine = true;
-    RegisterConfiguredBrowserEngine();
+    registry.register_default_classes();
     registry.registering_engine = false;
   }
   return registry;
@@ -46,6 +47,10 @@ ClassEntry* Find(Registry& registry, REFCLSID clsid) {
 }  // namespace
 
 namespace com_registry {
+
+void SetDefaultClasses(void (*register_default_classes)()) {
+  TheRegistry().register_default_classes = register_default_classes;
+}
 
 void Register(REFCLSID clsid, const char16_t* prog_id, ClassFactory factory) {
   Registry& registry = TheRegistry();

@@ -31,19 +31,21 @@ HRESULT OleRun(IUnknown* object);
 // A factory: S_OK and a new object (one reference) in *object, or a failure status.
 using ClassFactory = std::function<HRESULT(IUnknown** object)>;
 
-// The registry behind CoCreateInstance. At first use it holds the classes of the browser engine
-// chosen by the settings (LARKSPUR_BROWSER); tests may put their own classes in its place.
+// The registry behind CoCreateInstance. It knows no engine: whoever starts the module (the
+// plug-in's entry point) names the function that registers the default classes, and the registry
+// calls it at first use, so that the engine is chosen when a browser is first asked for. Tests may
+// put their own classes in the default classes' place.
 namespace com_registry {
+// The function that registers the default classes at first use (null: none).
+void SetDefaultClasses(void (*register_default_classes)());
+// Registers a class; a class of the same id is replaced, except by the default classes, which
+// never replace one registered before them.
 void Register(REFCLSID clsid, const char16_t* prog_id, ClassFactory factory);
 void Unregister(REFCLSID clsid);
 // Forgets every class, and the first-use registration, so that the next use registers the
-// configured engine again (for tests that switch engines).
+// default classes again (for tests that switch engines).
 void Reset();
 }  // namespace com_registry
-
-// Registers the classes of the configured browser engine into the registry. Defined by the
-// engine selection of the platform layer; called once by the registry at first use.
-void RegisterConfiguredBrowserEngine();
 
 // ---- Constants ------------------------------------------------------------------------------
 

@@ -184,16 +184,5 @@ TEST_F(BrowserWindowTest, WindowClosedByItsUserAnswersEveryCallWithAFailure) {
   EXPECT_FALSE(TestHook_CloseWindow(window.get())) << "already closed";
 }
 
-TEST_F(BrowserWindowTest, EngineSelectionRegistersNothingForChromium) {
-  setenv("LARKSPUR_BROWSER", "chromium", 1);
-  com_registry::Reset();
-  CLSID clsid;
-  EXPECT_EQ(CLSIDFromProgID(u"InternetExplorer.Application", &clsid), CO_E_CLASSSTRING);
-  unsetenv("LARKSPUR_BROWSER");
-  com_registry::Reset();
-  EXPECT_EQ(CLSIDFromProgID(u"InternetExplorer.Application", &clsid), S_OK);
-  EXPECT_EQ(clsid, CLSID_InternetExplorer);
-}
-
 }  // namespace
 }  // namespace embedded::testing

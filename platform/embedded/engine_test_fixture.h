@@ -14,6 +14,7 @@
 #include "../com/browser_interfaces.h"
 #include "../com/com_ptr.h"
 #include "../com/com_runtime.h"
+#include "engine_registration.h"
 #include "test_hooks.h"
 #include "text_util.h"
 
@@ -22,6 +23,7 @@ namespace embedded::testing {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    com_registry::SetDefaultClasses(&RegisterEmbeddedEngine);
     TestHook_QuitAllWindows();
     objects_at_start_ = LiveComObjects();
     folder_ = std::filesystem::temp_directory_path() /

@@ -1,5 +1,7 @@
 // Chooses the browser engine behind "InternetExplorer.Application" and the window list, by
 // LARKSPUR_BROWSER: "embedded" (the default) or "chromium".
+#include "engine_selection.h"
+
 #include <string>
 
 #include "../com/com_runtime.h"

@@ -16,6 +16,7 @@
 #include "../../plugin/handlers.h"
 #include "../../tests/site/test_site.h"
 #include "../embedded/test_hooks.h"
+#include "../engines/engine_selection.h"
 #include "handler_call.h"
 #include "scripted_browser.h"
 
@@ -24,6 +25,7 @@ namespace fake {
 class EnginePageTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    com_registry::SetDefaultClasses(&RegisterConfiguredBrowserEngine);
     com_registry::Reset();
     SharedBrowser().reset();
     FrameSelector() = ArgumentBuffer{};

@@ -1,5 +1,4 @@
-// URLDownloadToFileA (platform/system/url_download.cpp). It sits here, beside the fetcher's
-// tests, because these tests need the loopback site that this folder's test program links.
+// URLDownloadToFileA (url_download.cpp), against the loopback site.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,13 +2,13 @@
 
 #include <climits>
 
-#include "../resources/resource_ids.h"
-#include "../utilities/format_dialog.h"
-#include "format_preference.h"
+#include "../../resources/resource_ids.h"
+#include "../../utilities/format_dialog.h"
+#include "../format_preference.h"
+#include "../handler_guard.h"
+#include "../host_calls.h"
+#include "../saved_record.h"
 #include "function_table.h"
-#include "handler_guard.h"
-#include "host_calls.h"
-#include "saved_record.h"
 
 namespace {
 

@@ -2,36 +2,53 @@
 // into the host.
 #include "entry_point.h"
 
-#include "../host/api/fmx_host.h"
-#include "../resources/module_resources.h"
-#include "handler_guard.h"
+#include "../../host/api/fmx_host.h"
+#include "../../platform/com/com_runtime.h"
+#include "../../platform/engines/engine_selection.h"
+#include "../../resources/module_resources.h"
+#include "../handler_guard.h"
+#include "../saved_record.h"
 #include "lifecycle.h"
-#include "saved_record.h"
+
+namespace {
+
+// What every message needs first: the module's resources registered, and the engines that the
+// class registry makes browsers with. Inside each message's guard: a failure here is that
+// message's failure, never an exception in the host.
+void StartModule() {
+  EnsurePluginResources();
+  com_registry::SetDefaultClasses(&RegisterConfiguredBrowserEngine);
+}
+
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) void FMExternCallProc(ExternCallRecord* record) {
   if (record == nullptr) return;
   SaveRecord(record);
-  EnsurePluginResources();
   switch (record->whichCall) {
     case kFMXT_Init:
       record->result = GuardHandler("InitPlugin", [&]() -> int16_t {
+        StartModule();
         return static_cast<int16_t>(InitPlugin(record->extnVersion));
       });
       break;
     case kFMXT_Shutdown:
       GuardHandler("ShutdownPlugin", [] {
+        StartModule();
         ShutdownPlugin();
         return int16_t{0};
       });
       break;
     case kFMXT_DoAppPreferences:
       GuardHandler("RunPreferences", [] {
+        StartModule();
         RunPreferences();
         return int16_t{0};
       });
       break;
     case kFMXT_GetString:
       GuardHandler("LoadPluginString", [&] {
+        StartModule();
         LoadPluginString(record->parm1, record->parm3, reinterpret_cast<WCHAR*>(record->result));
         return int16_t{0};
       });

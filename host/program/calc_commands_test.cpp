@@ -1,6 +1,6 @@
 // The eval and run commands over a loaded plug-in (the host's test plug-in): what they print,
 // where, and their exit codes.
-#include "host/calc/calc_commands.h"
+#include "host/program/calc_commands.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "../host/library/host_side.h"
-#include "format_preference.h"
+#include "../../host/library/host_side.h"
+#include "../format_preference.h"
+#include "../plugin_testing.h"
+#include "../saved_record.h"
 #include "function_table.h"
-#include "plugin_testing.h"
-#include "saved_record.h"
 
 namespace {
 

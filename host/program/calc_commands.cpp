@@ -4,13 +4,13 @@
 #include <iostream>
 #include <optional>
 
-#include "builtin_functions.h"
-#include "engine.h"
-#include "function_caller.h"
-#include "host/program/plugin_session.h"
-#include "line_reader.h"
-#include "script_runner.h"
-#include "unicode_text.h"
+#include "host/calc/builtin_functions.h"
+#include "host/calc/engine.h"
+#include "host/calc/line_reader.h"
+#include "host/calc/script_runner.h"
+#include "host/calc/unicode_text.h"
+#include "plugin_session.h"
+#include "session_function_caller.h"
 
 namespace larkspur_host {
 namespace {

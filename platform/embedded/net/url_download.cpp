@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <string>
 
-#include "../embedded/net/curl_status.h"
-#include "../embedded/net/fetcher.h"
-#include "../embedded/net/url.h"
-#include "win32.h"
+#include "../../system/win32.h"
+#include "curl_status.h"
+#include "fetcher.h"
+#include "url.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../host/api/fmx_host.h"
+#include "../../host/api/fmx_host.h"
 
 struct FunctionRow {
   int16_t id;

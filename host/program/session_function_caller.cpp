@@ -1,5 +1,5 @@
-// Kept apart from the direct caller, so that programs without a plug-in session link without it.
-#include "function_caller.h"
+// The calculation engine calling through a loaded plug-in's session.
+#include "session_function_caller.h"
 
 namespace larkspur_calc {
 

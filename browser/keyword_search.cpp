@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "../browser/browser_calls.h"
-#include "../browser/lookups.h"
 #include "../plugin/argument_conversion.h"
 #include "../plugin/host_calls.h"
+#include "browser_calls.h"
+#include "lookups.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "../host/api/fmx_host.h"
-#include "../platform/system/win32.h"
+#include "../../host/api/fmx_host.h"
+#include "../../platform/system/win32.h"
 
 // The answer of a successful start.
 constexpr int32_t kInitAccepted = 51;

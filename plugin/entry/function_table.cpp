@@ -1,6 +1,6 @@
 #include "function_table.h"
 
-#include "handlers.h"
+#include "../handlers.h"
 
 const FunctionRow FunctionTable[kFunctionCount] = {
     {0, 102, 1, 1, 0xFF01, Lksp_Navigate},        {1, 115, 0, 0, 0xFF01, Lksp_GetActive},

@@ -1,0 +1,27 @@
+#include "engine_selection.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "../com/com_runtime.h"
+
+namespace {
+
+// The registry registers whatever engine LARKSPUR_BROWSER names when a browser is first asked for.
+TEST(EngineSelection, RegistersTheEngineTheSettingNamesAtFirstUse) {
+  com_registry::SetDefaultClasses(&RegisterConfiguredBrowserEngine);
+  setenv("LARKSPUR_BROWSER", "chromium", 1);
+  com_registry::Reset();
+  CLSID clsid;
+  EXPECT_EQ(CLSIDFromProgID(u"InternetExplorer.Application", &clsid), CO_E_CLASSSTRING);
+  unsetenv("LARKSPUR_BROWSER");
+  com_registry::Reset();
+  EXPECT_EQ(CLSIDFromProgID(u"InternetExplorer.Application", &clsid), S_OK);
+  EXPECT_EQ(clsid, CLSID_InternetExplorer);
+  com_registry::SetDefaultClasses(nullptr);
+  com_registry::Reset();
+  EXPECT_EQ(CLSIDFromProgID(u"InternetExplorer.Application", &clsid), CO_E_CLASSSTRING)
+      << "the registry itself knows no engine";
+}
+
+}  // namespace
