@@ -38,6 +38,14 @@ constexpr const char* kInterfaceName<IHTMLSelectElement> = "IHTMLSelectElement";
 template <>
 constexpr const char* kInterfaceName<IHTMLImgElement> = "IHTMLImgElement";
 template <>
+constexpr const char* kInterfaceName<IHTMLOptionElement> = "IHTMLOptionElement";
+template <>
+constexpr const char* kInterfaceName<IHTMLTableElement> = "IHTMLTableElement";
+template <>
+constexpr const char* kInterfaceName<IHTMLTableRow> = "IHTMLTableRow";
+template <>
+constexpr const char* kInterfaceName<IHTMLTableCell> = "IHTMLTableCell";
+template <>
 constexpr const char* kInterfaceName<DispHTMLInputElement> = "DispHTMLInputElement";
 template <>
 constexpr const char* kInterfaceName<DispIHTMLInputButtonElement> = "DispIHTMLInputButtonElement";

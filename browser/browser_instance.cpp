@@ -41,17 +41,6 @@ void WriteFormattedDebugLine(const char* format, ...) {
   va_end(arguments);
 }
 
-HRESULT CreateShellWindows(ComPtr<IShellWindows>* windows) {
-  ComPtr<IUnknown> object;
-  HRESULT status =
-      CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IUnknown, object.put_void());
-  if (FAILED(status)) return status;
-  if (!object) return E_POINTER;
-  status = OleRun(object.get());
-  if (FAILED(status)) return status;
-  return object.As(windows);
-}
-
 // Walks the shell's windows; the last one that shows an HTML page becomes SharedBrowser.
 void PickLastHtmlWindow(const ComPtr<IShellWindows>& windows) {
   for (LONG i = 0;; ++i) {

@@ -1,4 +1,4 @@
-// Lksp_TargetFrame and Lksp_GetURL.
+// Lksp_TargetFrame, Lksp_GetURL and Lksp_GetTitle.
 #include "../plugin/handler_guard.h"
 #include "../plugin/handlers.h"
 #include "browser_calls.h"
@@ -28,6 +28,21 @@ LARKSPUR_HANDLER(Lksp_GetURL) {
     BStr address;
     Check<IWebBrowser2>(Need(SharedBrowser())->get_LocationURL(address.put()));
     SetResultText(result, WideToNarrow(address.get()));
+    return 0;
+  });
+}
+
+LARKSPUR_HANDLER(Lksp_GetTitle) {
+  (void)function_id;
+  (void)env;
+  (void)arguments;
+  return GuardHandler("Lksp_GetTitle", [&]() -> int16_t {
+    WaitForPage();
+    // The title of the document element functions work on: the chosen frame's, if any.
+    ComPtr<IHTMLDocument2> document = ResolveDocument<IHTMLDocument2>();
+    BStr title;
+    Check<IHTMLDocument2>(Need(document)->get_title(title.put()));
+    SetResultText(result, WideToNarrow(title.get()));
     return 0;
   });
 }

@@ -34,6 +34,17 @@ HRESULT CreateSharedBrowser() {
   return S_OK;
 }
 
+HRESULT CreateShellWindows(ComPtr<IShellWindows>* windows) {
+  ComPtr<IUnknown> object;
+  HRESULT status =
+      CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IUnknown, object.put_void());
+  if (FAILED(status)) return status;
+  if (!object) return E_POINTER;
+  status = OleRun(object.get());
+  if (FAILED(status)) return status;
+  return object.As(windows);
+}
+
 ArgumentBuffer& FrameSelector() {
   static ArgumentBuffer selector;
   return selector;

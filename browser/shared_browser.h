@@ -13,6 +13,10 @@ ComPtr<IWebBrowser2>& SharedBrowser();
 // SharedBrowser. On failure SharedBrowser stays empty and the status comes back.
 HRESULT CreateSharedBrowser();
 
+// The engine's list of its open windows (the shell window list), made through the class
+// registry. The status comes back; *windows stays empty on failure.
+HRESULT CreateShellWindows(ComPtr<IShellWindows>* windows);
+
 // The module-wide frame choice: empty for the window's own document, otherwise the decimal
 // position of a first-level frame. Written by Lksp_TargetFrame, emptied by Lksp_Navigate.
 ArgumentBuffer& FrameSelector();

@@ -29,6 +29,9 @@ int32_t ReadArgumentNumber(const FMX_DataVect* arguments, uint32_t index, Argume
 // character; no digits give 0.
 int32_t DecimalValue(const char* bytes);
 
+// The host's paragraph mark (¶), which separates the lines of a result that holds a list.
+inline constexpr char kParagraphMark[] = "\n";
+
 // Appends `bytes` (encoding 0) to the result text and stores it with the result's locale.
 void SetResultText(FMX_Data* result, const char* bytes);
 void SetResultText(FMX_Data* result, const std::string& bytes);

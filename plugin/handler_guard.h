@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 #include "../platform/com/browser_error.h"
 #include "host_calls.h"
@@ -11,13 +13,33 @@
 // Code returned by a handler (or FMExternCallProc) that an unexpected exception ended.
 constexpr int16_t kUnexpectedFailureCode = 3;
 
+// Codes of the functions added after the first ones, for a call the caller must see fail (the
+// numbers of the DOM's matching exceptions, where there is one):
+// the engine cannot do it (NotSupportedError),
+constexpr int16_t kNotSupportedCode = 9;
+// a selector that does not parse (SyntaxError),
+constexpr int16_t kBadSelectorCode = 12;
+// an argument that cannot mean anything (TypeMismatchError).
+constexpr int16_t kBadArgumentCode = 17;
+
+// Ends a handler with one of those codes and the debug line "<function>: <what>".
+class FunctionError : public std::runtime_error {
+ public:
+  FunctionError(int16_t code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  int16_t code() const { return code_; }
+
+ private:
+  int16_t code_;
+};
+
 // Writes "<where>: <what>" to the debug sink.
 void WriteDebugLine(const char* where, const char* what);
 // Writes "<function>: browser error 0x%08x on <interface>".
 void ReportBrowserError(const char* function_name, const BrowserError& error);
 
-// Runs a handler's body; a HostException gives its code (1 or 2) and a debug line, anything
-// else kUnexpectedFailureCode and a debug line.
+// Runs a handler's body; a HostException gives its code (1 or 2) and a debug line, a
+// FunctionError its own code and line, a BrowserError 0 and a debug line, anything else
+// kUnexpectedFailureCode and a debug line.
 template <class Body>
 int16_t GuardHandler(const char* function_name, Body&& body) noexcept {
   try {
@@ -28,6 +50,9 @@ int16_t GuardHandler(const char* function_name, Body&& body) noexcept {
   } catch (const BrowserError& e) {
     ReportBrowserError(function_name, e);
     return 0;
+  } catch (const FunctionError& e) {
+    WriteDebugLine(function_name, e.what());
+    return e.code();
   } catch (...) {
     WriteDebugLine(function_name, "unexpected failure");
     return kUnexpectedFailureCode;

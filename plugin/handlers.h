@@ -1,6 +1,7 @@
 // The handlers of the plug-in's calculation functions, one per function, each named after the
 // function it serves, all of the host's handler form. Each returns 0 unless its own comment
-// says otherwise, and never lets an exception out.
+// says otherwise, and never lets an exception out. The functions added after the first 28 also
+// return the codes of handler_guard.h for a call that cannot mean anything.
 #pragma once
 
 #include "../host/api/fmx_host.h"
@@ -17,6 +18,12 @@ LARKSPUR_HANDLER(Lksp_Version);
 LARKSPUR_HANDLER(Lksp_TargetFrame);
 LARKSPUR_HANDLER(Lksp_GetURL);
 LARKSPUR_HANDLER(Lksp_URLDownloadToFile);
+LARKSPUR_HANDLER(Lksp_GetTitle);
+LARKSPUR_HANDLER(Lksp_Back);
+LARKSPUR_HANDLER(Lksp_Forward);
+LARKSPUR_HANDLER(Lksp_Reload);
+LARKSPUR_HANDLER(Lksp_Windows);
+LARKSPUR_HANDLER(Lksp_SelectWindow);
 
 // actions/: text fields, buttons and submission, clicking and focus, check boxes and lists
 LARKSPUR_HANDLER(Lksp_InputText);
@@ -29,6 +36,7 @@ LARKSPUR_HANDLER(Lksp_ClickByKeyword);
 LARKSPUR_HANDLER(Lksp_Setfocus);
 LARKSPUR_HANDLER(Lksp_Boolean);
 LARKSPUR_HANDLER(Lksp_SelectBox);
+LARKSPUR_HANDLER(Lksp_SelectOption);
 
 // reading/: element HTML and text, input values and image properties, keyword search
 LARKSPUR_HANDLER(Lksp_GetHTML);

@@ -79,6 +79,14 @@ struct IWebBrowser2 : IDispatch {
   // and on its objects answers RPC_E_DISCONNECTED. References held elsewhere stay valid to
   // release.
   virtual HRESULT Quit() = 0;
+  // Moves one entry back or forward in the window's session history and shows that entry's
+  // page; an engine may load synchronously, as Navigate2. A page that was the answer to a form
+  // POST comes back as it was shown, without being posted again. S_FALSE, and nothing changes,
+  // when there is no entry in that direction.
+  virtual HRESULT GoBack() = 0;
+  virtual HRESULT GoForward() = 0;
+  // Loads the current entry again (a POST answer is shown again as it was, never posted again).
+  virtual HRESULT Refresh() = 0;
 };
 
 // The engine's list of its open windows, in opening order. It answers even when a listed window
@@ -262,11 +270,51 @@ struct IHTMLSelectElement : IDispatch {
   // The position of the selected option (the first, when several are); -1 when none is, and on
   // failure.
   virtual HRESULT get_selectedIndex(LONG* index) = 0;
-  // The number of options.
+  // The number of options (those inside optgroups included).
   virtual HRESULT get_length(LONG* length) = 0;
   // The value of the selected option (the first, when several are); empty when none is.
   virtual HRESULT get_value(BSTR* value) = 0;
   virtual HRESULT get_name(BSTR* name) = 0;
+  // The option (answering IHTMLOptionElement) at a VT_I4 position of the list of options; S_OK
+  // and null outside it.
+  virtual HRESULT item(VARIANT name, VARIANT index, IDispatch** option) = 0;
+};
+
+// https://html.spec.whatwg.org/#the-option-element
+struct IHTMLOptionElement : IDispatch {
+  // The option's text: its text with ASCII white space stripped and collapsed.
+  virtual HRESULT get_text(BSTR* text) = 0;
+  // The value attribute, or the text when there is none.
+  virtual HRESULT get_value(BSTR* value) = 0;
+  // The label attribute, or the text when there is none.
+  virtual HRESULT get_label(BSTR* label) = 0;
+  // Its current selectedness; selecting an option of a single-choice list deselects the others.
+  virtual HRESULT get_selected(VARIANT_BOOL* selected) = 0;
+  virtual HRESULT put_selected(VARIANT_BOOL selected) = 0;
+  // Its 0-based position in its list's options (0 outside a list).
+  virtual HRESULT get_index(LONG* index) = 0;
+};
+
+// ---- Tables ---------------------------------------------------------------------------------
+// https://html.spec.whatwg.org/#tables
+
+struct IHTMLTableElement : IDispatch {
+  // The table's own rows (not those of nested tables), live: those of its thead first, then
+  // those directly in it or in its tbody elements, then those of its tfoot, each in tree order.
+  virtual HRESULT get_rows(IHTMLElementCollection** rows) = 0;
+};
+
+struct IHTMLTableRow : IDispatch {
+  // The row's td and th children, live, in tree order.
+  virtual HRESULT get_cells(IHTMLElementCollection** cells) = 0;
+};
+
+struct IHTMLTableCell : IDispatch {
+  // The columns the cell spans: its colspan attribute as the HTML standard reads it (1..1000,
+  // 1 when absent or not a number).
+  virtual HRESULT get_colSpan(LONG* span) = 0;
+  // The rows it spans: rowspan read the same way (0..65534; 0 reaches the end of its section).
+  virtual HRESULT get_rowSpan(LONG* span) = 0;
 };
 
 // Answered by img elements only.
@@ -308,6 +356,10 @@ extern const IID IID_IHTMLInputElement;
 extern const IID IID_IHTMLTextAreaElement;
 extern const IID IID_IHTMLSelectElement;
 extern const IID IID_IHTMLImgElement;
+extern const IID IID_IHTMLOptionElement;
+extern const IID IID_IHTMLTableElement;
+extern const IID IID_IHTMLTableRow;
+extern const IID IID_IHTMLTableCell;
 extern const IID DIID_DispHTMLInputElement;
 extern const IID DIID_DispIHTMLInputButtonElement;
 extern const IID DIID_DispIHTMLOptionButtonElement;
@@ -325,6 +377,10 @@ LARKSPUR_INTERFACE_ID(IHTMLInputElement, IID_IHTMLInputElement);
 LARKSPUR_INTERFACE_ID(IHTMLTextAreaElement, IID_IHTMLTextAreaElement);
 LARKSPUR_INTERFACE_ID(IHTMLSelectElement, IID_IHTMLSelectElement);
 LARKSPUR_INTERFACE_ID(IHTMLImgElement, IID_IHTMLImgElement);
+LARKSPUR_INTERFACE_ID(IHTMLOptionElement, IID_IHTMLOptionElement);
+LARKSPUR_INTERFACE_ID(IHTMLTableElement, IID_IHTMLTableElement);
+LARKSPUR_INTERFACE_ID(IHTMLTableRow, IID_IHTMLTableRow);
+LARKSPUR_INTERFACE_ID(IHTMLTableCell, IID_IHTMLTableCell);
 LARKSPUR_INTERFACE_ID(DispHTMLInputElement, DIID_DispHTMLInputElement);
 LARKSPUR_INTERFACE_ID(DispIHTMLInputButtonElement, DIID_DispIHTMLInputButtonElement);
 LARKSPUR_INTERFACE_ID(DispIHTMLOptionButtonElement, DIID_DispIHTMLOptionButtonElement);

@@ -33,3 +33,7 @@ const IID IID_IHTMLImgElement = Id(0x1C);
 const IID DIID_DispHTMLInputElement = Id(0x1D);
 const IID DIID_DispIHTMLInputButtonElement = Id(0x1E);
 const IID DIID_DispIHTMLOptionButtonElement = Id(0x1F);
+const IID IID_IHTMLOptionElement = Id(0x20);
+const IID IID_IHTMLTableElement = Id(0x21);
+const IID IID_IHTMLTableRow = Id(0x22);
+const IID IID_IHTMLTableCell = Id(0x23);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "../com/com_edge.h"
 #include "com_document.h"
 #include "engine.h"
 #include "navigation.h"
@@ -56,7 +57,7 @@ HRESULT BrowserWindow::Navigate2(VARIANT* url, VARIANT*, VARIANT*, VARIANT*, VAR
   std::optional<Url> address = AddressFromUserInput(Utf8FromBstr(url->bstrVal));
   if (!address) {
     std::string typed = Utf8FromBstr(url->bstrVal);
-    context_->Show(ErrorPage(typed, INET_E_INVALID_URL, "The address is not valid."));
+    context_->ShowAsNewEntry(ErrorPage(typed, INET_E_INVALID_URL, "The address is not valid."));
     return S_OK;
   }
   // A script address runs nothing in an engine without script.
@@ -130,6 +131,18 @@ HRESULT BrowserWindow::Quit() {
   if (closed()) return RPC_E_DISCONNECTED;
   Close();
   return S_OK;
+}
+
+HRESULT BrowserWindow::GoBack() {
+  return ComEdge([&] { return context_->Traverse(-1); });
+}
+
+HRESULT BrowserWindow::GoForward() {
+  return ComEdge([&] { return context_->Traverse(+1); });
+}
+
+HRESULT BrowserWindow::Refresh() {
+  return ComEdge([&] { return context_->Reload(); });
 }
 
 void BrowserWindow::Close() {

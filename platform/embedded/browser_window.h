@@ -34,6 +34,9 @@ class BrowserWindow final : public ComObjectBase, public IWebBrowser2 {
   HRESULT get_FullName(BSTR* path) override;
   HRESULT get_HWND(SHANDLE_PTR* window) override;
   HRESULT Quit() override;
+  HRESULT GoBack() override;
+  HRESULT GoForward() override;
+  HRESULT Refresh() override;
 
   // Closes the window as its user would: it leaves the window list and answers every call with
   // RPC_E_DISCONNECTED. Quit does the same.

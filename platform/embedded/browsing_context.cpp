@@ -82,21 +82,110 @@ HRESULT BrowsingContext::Navigate(const FetchRequest& request) {
   // Keep this context alive through the load: the page it replaces may hold the last reference.
   auto keep = shared_from_this();
   FrameBudget budget;
-  NavigateWithBudget(request, budget);
+  // Frames navigate inside their window's entry; only a window keeps a history.
+  const bool keeps_history = !container_;
+  std::shared_ptr<const FetchResponse> post_answer;
+  NavigateWithBudget(request, budget, keeps_history ? &post_answer : nullptr);
+  if (keeps_history && !closed_) PushEntry(request, std::move(post_answer), false);
   return S_OK;
 }
 
-void BrowsingContext::NavigateToFragment(const std::string& url) {
-  if (page_) {
-    page_->document->url = url;
-    page_->document->BumpVersion();
-  }
+void BrowsingContext::ShowAsNewEntry(std::shared_ptr<Page> page) {
+  Show(std::move(page));
+  FetchRequest request;
+  request.url = page_->document->url;
+  if (!container_) PushEntry(request, nullptr, false);
 }
 
-void BrowsingContext::NavigateWithBudget(const FetchRequest& request, FrameBudget& budget) {
+void BrowsingContext::NavigateToFragment(const std::string& url) {
+  if (!page_) return;
+  page_->document->url = url;
+  page_->document->BumpVersion();
+  FetchRequest request;
+  request.url = url;
+  if (!container_) PushEntry(request, nullptr, true);
+}
+
+// https://html.spec.whatwg.org/#navigate (step 20: the new entry replaces those ahead of the
+// current one)
+void BrowsingContext::PushEntry(const FetchRequest& request,
+                                std::shared_ptr<const FetchResponse> post_answer,
+                                bool same_document) {
+  if (!page_) return;
+  SessionHistoryEntry entry;
+  entry.url = page_->document->url;
+  // Loaded again by its address: a POST comes back from its answer, never by posting again.
+  entry.request.url = entry.url;
+  entry.request.referrer = request.referrer;
+  entry.post_answer = std::move(post_answer);
+  const bool shares_document = same_document && !history_.empty();
+  entry.document_sequence =
+      shares_document ? history_[current_entry_].document_sequence : next_document_sequence_++;
+  if (!history_.empty()) {
+    history_.erase(history_.begin() + static_cast<std::ptrdiff_t>(current_entry_) + 1,
+                   history_.end());
+  }
+  history_.push_back(std::move(entry));
+  if (history_.size() > kMaxSessionHistoryEntries) history_.erase(history_.begin());
+  current_entry_ = history_.size() - 1;
+}
+
+// https://html.spec.whatwg.org/#traverse-the-history-by-a-delta
+HRESULT BrowsingContext::Traverse(int delta) {
+  if (closed()) return RPC_E_DISCONNECTED;
+  const int64_t target = static_cast<int64_t>(current_entry_) + delta;
+  if (history_.empty() || target < 0 || target >= static_cast<int64_t>(history_.size()))
+    return S_FALSE;
+  auto keep = shared_from_this();
+  const uint64_t shown_document = history_[current_entry_].document_sequence;
+  current_entry_ = static_cast<size_t>(target);
+  SessionHistoryEntry& entry = history_[current_entry_];
+  // An entry of the same document (a fragment) only moves the address.
+  if (entry.document_sequence == shown_document && page_) {
+    page_->document->url = entry.url;
+    page_->document->BumpVersion();
+    return S_OK;
+  }
+  ShowEntry(entry);
+  return S_OK;
+}
+
+HRESULT BrowsingContext::Reload() {
+  if (closed()) return RPC_E_DISCONNECTED;
+  auto keep = shared_from_this();
+  if (history_.empty()) {
+    Show(BlankPage());  // the window's first about:blank
+    return S_OK;
+  }
+  ShowEntry(history_[current_entry_]);
+  return S_OK;
+}
+
+void BrowsingContext::ShowEntry(SessionHistoryEntry& entry) {
+  FrameBudget budget;
+  if (!entry.post_answer) {
+    NavigateWithBudget(entry.request, budget);
+    // A redirect may have moved it since.
+    if (page_ && !closed_) entry.url = page_->document->url;
+    return;
+  }
   busy_ = true;
   ready_state_ = READYSTATE_LOADING;
-  std::shared_ptr<Page> page = LoadPage(Engine::Instance().fetcher(), request);
+  Show(PageFromResponse(*entry.post_answer));
+  ready_state_ = READYSTATE_INTERACTIVE;
+  LoadFrames(budget);
+  busy_ = false;
+  ready_state_ = READYSTATE_COMPLETE;
+}
+
+void BrowsingContext::NavigateWithBudget(const FetchRequest& request, FrameBudget& budget,
+                                         std::shared_ptr<const FetchResponse>* post_answer) {
+  busy_ = true;
+  ready_state_ = READYSTATE_LOADING;
+  if (post_answer) post_answer->reset();
+  const bool keep_answer = post_answer && request.method == "POST";
+  std::shared_ptr<Page> page =
+      LoadPage(Engine::Instance().fetcher(), request, keep_answer ? post_answer : nullptr);
   // A page that sends its reader on at once (an immediate meta refresh) is followed, a few
   // times at most, as a browser would before anyone could act on it.
   for (int refreshes = 0; refreshes < kMaxImmediateRefreshes && page->is_html; ++refreshes) {
@@ -106,6 +195,7 @@ void BrowsingContext::NavigateWithBudget(const FetchRequest& request, FrameBudge
     next.url = target->Serialize();
     next.referrer = page->document->url;
     page = LoadPage(Engine::Instance().fetcher(), next);
+    if (post_answer) post_answer->reset();  // the entry is the page refreshed to
   }
   if (closed_) return;  // closed while loading
   Show(std::move(page));

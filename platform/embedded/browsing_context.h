@@ -31,6 +31,21 @@ constexpr int kMaxFrameDepth = 8;
 constexpr int kMaxFramesPerNavigation = 100;
 // Immediate refreshes (meta refresh with no delay) followed by one navigation.
 constexpr int kMaxImmediateRefreshes = 5;
+// Entries a window's session history keeps; the oldest go first, as in browsers.
+constexpr size_t kMaxSessionHistoryEntries = 50;
+
+// One entry of a window's session history.
+// https://html.spec.whatwg.org/#session-history-entry
+struct SessionHistoryEntry {
+  std::string url;  // the address shown
+  // How the entry is loaded again: a GET of its address.
+  FetchRequest request;
+  // The answer of a form POST, shown again from here: it is never posted twice.
+  std::shared_ptr<const FetchResponse> post_answer;
+  // Entries of one document (moves to its fragments) share this number; traversing between
+  // them changes only the address.
+  uint64_t document_sequence = 0;
+};
 
 struct FrameSlot {
   dom::Element* container;  // the frame or iframe element
@@ -86,8 +101,18 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
   HRESULT Navigate(const FetchRequest& request);
   // Shows a page made without loading (an error page for an address that cannot be parsed).
   void Show(std::shared_ptr<Page> page);
+  // Shows a page that was made, not loaded (an address that does not parse), as a new entry
+  // of the session history.
+  void ShowAsNewEntry(std::shared_ptr<Page> page);
   // Moves to a fragment of the document shown, without loading.
   void NavigateToFragment(const std::string& url);
+
+  // Session history, kept for windows (frames navigate inside their window's entry). `delta`
+  // -1 goes back, +1 forward: S_FALSE when there is no such entry. Reload loads the current
+  // entry again. Both RPC_E_DISCONNECTED for a closed context.
+  HRESULT Traverse(int delta);
+  HRESULT Reload();
+  const std::vector<SessionHistoryEntry>& history() const { return history_; }
 
   // The frame element this context is shown in, or null for a window's context.
   dom::Element* container() const { return container_; }
@@ -109,7 +134,15 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
   // A frame of `owner` (a page of this context) shown in `container`.
   std::shared_ptr<BrowsingContext> CreateFrame(const std::shared_ptr<Page>& owner,
                                                dom::Element* container);
-  void NavigateWithBudget(const FetchRequest& request, FrameBudget& budget);
+  // Loads and shows the request's resource, following immediate refreshes. With `post_answer`,
+  // a POST whose answer is the page shown leaves that answer there (null otherwise).
+  void NavigateWithBudget(const FetchRequest& request, FrameBudget& budget,
+                          std::shared_ptr<const FetchResponse>* post_answer = nullptr);
+  // Shows an entry's page again: from its POST answer, or loaded from its address.
+  void ShowEntry(SessionHistoryEntry& entry);
+  // Adds an entry for the page now shown after the current one, dropping those ahead of it.
+  void PushEntry(const FetchRequest& request, std::shared_ptr<const FetchResponse> post_answer,
+                 bool same_document);
   void LoadFrames(FrameBudget& budget);
   // True when `url` is the address of this context's document or of one it is nested in (a
   // frame that would include itself).
@@ -122,6 +155,11 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
   std::weak_ptr<Page> owner_page_;
   dom::Element* container_ = nullptr;
   std::string window_name_;
+  // Empty while the window shows the about:blank it was opened with (which the first
+  // navigation replaces, as browsers do).
+  std::vector<SessionHistoryEntry> history_;
+  size_t current_entry_ = 0;
+  uint64_t next_document_sequence_ = 1;
   int depth_ = 0;
   bool busy_ = false;
   bool closed_ = false;

@@ -23,7 +23,7 @@ class LiveElementList;
 // What defines a list: its root, the kind of look-up and the text it was asked with (a tag name as
 // given, a name; empty for the kinds that take none). A new kind of keyed look-up (a selector)
 // adds its own kind here.
-enum class CollectionKind { kAll, kForms, kTagName, kName, kFormControls };
+enum class CollectionKind { kAll, kForms, kTagName, kName, kFormControls, kOptions };
 
 struct CollectionKey {
   const dom::Node* root;

@@ -224,3 +224,69 @@ TEST_F(ControlsTest, FormsOpenedInTablesKeepTheirControls) {
 
 }  // namespace
 }  // namespace embedded::testing
+
+namespace embedded::testing {
+namespace {
+
+// A select's options through item, and each option's text, value, label, index and selection.
+TEST_F(ControlsTest, OptionsOfAList) {
+  ComPtr<IWebBrowser2> window = OpenPage(
+      "<select id=s><option>  First\n one </option><optgroup><option value=v2 label=Two>"
+      "2<script>x</script></option></optgroup><option value=''>none</option></select>"
+      "<select id=m multiple><option selected>a<option>b</select>");
+  auto list = As<IHTMLSelectElement>(ById(window.get(), u"s"));
+  LONG length = 0;
+  ASSERT_EQ(list->get_length(&length), S_OK);
+  ASSERT_EQ(length, 3);
+  struct Expected {
+    const char* text;
+    const char* value;
+    const char* label;
+  };
+  const Expected expected[] = {
+      {"First one", "First one", "First one"}, {"2", "v2", "Two"}, {"none", "", "none"}};
+  std::vector<ComPtr<IHTMLOptionElement>> options;
+  for (LONG i = 0; i < length; ++i) {
+    SCOPED_TRACE(i);
+    ComPtr<IDispatch> item;
+    ASSERT_EQ(list->item(*Variant::Int32(i).get(), OmittedArgumentValue(), item.put()), S_OK);
+    ComPtr<IHTMLOptionElement> option;
+    ASSERT_EQ(item.As(&option), S_OK);
+    EXPECT_EQ(Read([&](BSTR* s) { return option->get_text(s); }), expected[i].text);
+    EXPECT_EQ(Read([&](BSTR* s) { return option->get_value(s); }), expected[i].value);
+    EXPECT_EQ(Read([&](BSTR* s) { return option->get_label(s); }), expected[i].label);
+    LONG index = -1;
+    EXPECT_EQ(option->get_index(&index), S_OK);
+    EXPECT_EQ(index, i);
+    options.push_back(option);
+  }
+  ComPtr<IDispatch> outside;
+  EXPECT_EQ(list->item(*Variant::Int32(3).get(), OmittedArgumentValue(), outside.put()), S_OK);
+  EXPECT_FALSE(outside);
+
+  // A drop-down shows its first option until one is chosen; choosing one drops the others.
+  VARIANT_BOOL selected = VARIANT_FALSE;
+  ASSERT_EQ(options[0]->get_selected(&selected), S_OK);
+  EXPECT_EQ(selected, VARIANT_TRUE);
+  ASSERT_EQ(options[2]->put_selected(VARIANT_TRUE), S_OK);
+  LONG chosen = -1;
+  ASSERT_EQ(list->get_selectedIndex(&chosen), S_OK);
+  EXPECT_EQ(chosen, 2);
+  ASSERT_EQ(options[0]->get_selected(&selected), S_OK);
+  EXPECT_EQ(selected, VARIANT_FALSE);
+
+  // A list box of several choices adds to what is selected.
+  auto multiple = As<IHTMLSelectElement>(ById(window.get(), u"m"));
+  ComPtr<IDispatch> second;
+  ASSERT_EQ(multiple->item(*Variant::Int32(1).get(), OmittedArgumentValue(), second.put()), S_OK);
+  ComPtr<IHTMLOptionElement> b;
+  ASSERT_EQ(second.As(&b), S_OK);
+  ASSERT_EQ(b->put_selected(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(multiple->get_selectedIndex(&chosen), S_OK);
+  EXPECT_EQ(chosen, 0);
+  ASSERT_EQ(b->get_selected(&selected), S_OK);
+  EXPECT_EQ(selected, VARIANT_TRUE);
+}
+
+}  // namespace
+}  // namespace embedded::testing

@@ -128,8 +128,10 @@ ComPtr<ElementCollection> ElementCollection::Create(std::shared_ptr<Page> page,
 }
 
 ComPtr<ElementCollection> ElementCollection::Create(std::shared_ptr<Page> page,
-                                                    const dom::Node* root, ElementFilter filter) {
-  return Create(std::move(page), std::make_shared<LiveElementList>(root, std::move(filter)));
+                                                    const dom::Node* root, ElementFilter filter,
+                                                    ElementListBuilder builder) {
+  return Create(std::move(page),
+                std::make_shared<LiveElementList>(root, std::move(filter), std::move(builder)));
 }
 
 HRESULT ElementCollection::QueryInterface(REFIID iid, void** object) {

@@ -64,7 +64,7 @@ class ElementCollection final : public ComObjectBase, public IHTMLElementCollect
                                           std::shared_ptr<const LiveElementList> list);
   // A collection of its own, kept by no page.
   static ComPtr<ElementCollection> Create(std::shared_ptr<Page> page, const dom::Node* root,
-                                          ElementFilter filter);
+                                          ElementFilter filter, ElementListBuilder builder = {});
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
   LARKSPUR_COM_REFCOUNT

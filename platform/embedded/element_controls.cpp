@@ -1,5 +1,6 @@
 // The control and image members of the element object: value, type, name, checkedness,
 // selection, and an image's address.
+#include "../com/com_edge.h"
 #include "../system/secret_values.h"
 #include "form_controls.h"
 #include "html_element.h"
@@ -100,6 +101,78 @@ HRESULT HtmlElement::get_length(LONG* length) {
   else
     return DISP_E_MEMBERNOTFOUND;
   return S_OK;
+}
+
+std::shared_ptr<const LiveElementList> HtmlElement::SelectOptions() {
+  const dom::Element* select = element_;
+  return SharedList(
+      *page_, {select, CollectionKind::kOptions, ""}, element_,
+      [select]() -> ElementFilter {
+        return [select](const dom::Element& element) {
+          return element.IsHtml("option") && controls::OptionOwner(element) == select;
+        };
+      },
+      [select]() -> ElementListBuilder { return [select] { return controls::Options(*select); }; });
+}
+
+HRESULT HtmlElement::OptionItem(const VARIANT& name, const VARIANT& index, IDispatch** option) {
+  return ComEdge(
+      [&]() -> HRESULT { return CollectionItem(page_, *SelectOptions(), name, index, option); });
+}
+
+HRESULT HtmlElement::get_text(BSTR* text) {
+  return ComEdge([&]() -> HRESULT {
+    if (!text) return E_POINTER;
+    *text = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (!element_->IsHtml("option")) return DISP_E_MEMBERNOTFOUND;
+    return ReturnString(controls::OptionText(*element_), text);
+  });
+}
+
+HRESULT HtmlElement::get_label(BSTR* label) {
+  return ComEdge([&]() -> HRESULT {
+    if (!label) return E_POINTER;
+    *label = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (!element_->IsHtml("option")) return DISP_E_MEMBERNOTFOUND;
+    return ReturnString(controls::OptionLabel(*element_), label);
+  });
+}
+
+HRESULT HtmlElement::get_selected(VARIANT_BOOL* selected) {
+  return ComEdge([&]() -> HRESULT {
+    if (!selected) return E_POINTER;
+    *selected = VARIANT_FALSE;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (!element_->IsHtml("option")) return DISP_E_MEMBERNOTFOUND;
+    *selected = controls::OptionSelectedness(*element_) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  });
+}
+
+HRESULT HtmlElement::put_selected(VARIANT_BOOL selected) {
+  return ComEdge([&]() -> HRESULT {
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (!element_->IsHtml("option")) return DISP_E_MEMBERNOTFOUND;
+    controls::SetOptionSelectedness(*element_, selected != VARIANT_FALSE);
+    return S_OK;
+  });
+}
+
+HRESULT HtmlElement::get_index(LONG* index) {
+  return ComEdge([&]() -> HRESULT {
+    if (!index) return E_POINTER;
+    *index = 0;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (!element_->IsHtml("option")) return DISP_E_MEMBERNOTFOUND;
+    if (const dom::Element* select = controls::OptionOwner(*element_)) {
+      std::vector<dom::Element*> options = controls::Options(*select);
+      for (size_t i = 0; i < options.size(); ++i)
+        if (options[i] == element_) *index = static_cast<LONG>(i);
+    }
+    return S_OK;
+  });
 }
 
 HRESULT HtmlElement::get_src(BSTR* src) {

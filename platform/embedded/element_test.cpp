@@ -228,3 +228,64 @@ TEST_F(ElementTest, ImagesReportTheirResolvedAddressAndFileName) {
 
 }  // namespace
 }  // namespace embedded::testing
+
+namespace embedded::testing {
+namespace {
+
+// A table's own rows (head first, foot last, none of a nested table), a row's cells, and the
+// spans as the HTML standard reads them.
+TEST_F(ElementTest, TablesRowsAndCells) {
+  ComPtr<IWebBrowser2> window = OpenPage(
+      "<table id=t><tfoot><tr id=foot><td>f</td></tr></tfoot>"
+      "<tbody><tr id=r1><th colspan=2>h</th><td rowspan=3x>a</td></tr></tbody>"
+      "<thead><tr id=head><td colspan=0>x</td><td colspan=2000 rowspan=70000>y</td></tr></thead>"
+      "<tr id=r2><td><table><tr id=inner><td>n</td></tr></table></td></tr></table>");
+  ComPtr<IHTMLTableElement> table;
+  ASSERT_EQ(ById(window.get(), u"t").As(&table), S_OK);
+  ComPtr<IHTMLElementCollection> rows;
+  ASSERT_EQ(table->get_rows(rows.put()), S_OK);
+  LONG length = 0;
+  ASSERT_EQ(rows->get_length(&length), S_OK);
+  std::vector<std::string> ids;
+  for (LONG i = 0; i < length; ++i) {
+    ComPtr<IDispatch> row;
+    ASSERT_EQ(rows->item(*Variant::Int32(i).get(), OmittedArgumentValue(), row.put()), S_OK);
+    ComPtr<IHTMLElement> element;
+    ASSERT_EQ(row.As(&element), S_OK);
+    ids.push_back(Read([&](BSTR* s) { return element->get_id(s); }));
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"head", "r1", "r2", "foot"}));
+
+  struct Spans {
+    LONG columns, rows;
+  };
+  auto spans_of_row = [&](const char16_t* id) {
+    ComPtr<IHTMLTableRow> row;
+    EXPECT_EQ(ById(window.get(), id).As(&row), S_OK);
+    ComPtr<IHTMLElementCollection> cells;
+    EXPECT_EQ(row->get_cells(cells.put()), S_OK);
+    LONG count = 0;
+    EXPECT_EQ(cells->get_length(&count), S_OK);
+    std::vector<std::pair<LONG, LONG>> spans;
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<IDispatch> item;
+      EXPECT_EQ(cells->item(*Variant::Int32(i).get(), OmittedArgumentValue(), item.put()), S_OK);
+      ComPtr<IHTMLTableCell> cell;
+      EXPECT_EQ(item.As(&cell), S_OK);
+      Spans s{};
+      EXPECT_EQ(cell->get_colSpan(&s.columns), S_OK);
+      EXPECT_EQ(cell->get_rowSpan(&s.rows), S_OK);
+      spans.emplace_back(s.columns, s.rows);
+    }
+    return spans;
+  };
+  using SpanList = std::vector<std::pair<LONG, LONG>>;
+  EXPECT_EQ(spans_of_row(u"r1"), (SpanList{{2, 1}, {1, 3}}));
+  EXPECT_EQ(spans_of_row(u"head"), (SpanList{{1, 1}, {1000, 65534}}));
+  EXPECT_EQ(spans_of_row(u"r2"), (SpanList{{1, 1}})) << "a nested table's cells are its own";
+  ComPtr<IHTMLTableRow> not_a_row;
+  EXPECT_EQ(ById(window.get(), u"t").As(&not_a_row), E_NOINTERFACE);
+}
+
+}  // namespace
+}  // namespace embedded::testing

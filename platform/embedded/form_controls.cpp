@@ -1,5 +1,6 @@
 #include "form_controls.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -283,6 +284,7 @@ std::string Value(const dom::Element& control) {
     const std::string* value = control.GetAttribute("value");
     return value ? *value : "";
   }
+  if (control.IsHtml("option")) return OptionValue(control);
   if (!IsInput(control)) return "";
   std::string type = InputType(control);
   const std::string* attribute = control.GetAttribute("value");
@@ -434,7 +436,21 @@ void SetSelectedIndex(dom::Element& select, long index) {
 
 std::string OptionValue(const dom::Element& option) {
   if (const std::string* value = option.GetAttribute("value")) return *value;
-  std::string text = TextContent(option), collapsed;
+  return OptionText(option);
+}
+
+std::string OptionText(const dom::Element& option) {
+  std::string text;
+  for (const dom::Node* node = option.first_child(); node;) {
+    const dom::Element* element = node->as_element();
+    if (element && element->local_name() == "script") {
+      node = node->NextSkippingChildren(&option);
+      continue;
+    }
+    if (node->type() == dom::NodeType::kText) text += static_cast<const dom::Text*>(node)->data();
+    node = node->NextInTreeOrder(&option);
+  }
+  std::string collapsed;
   bool space = false;
   for (char c : StripAsciiWhitespace(text)) {
     bool is_space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -447,6 +463,59 @@ std::string OptionValue(const dom::Element& option) {
     collapsed += c;
   }
   return collapsed;
+}
+
+std::string OptionLabel(const dom::Element& option) {
+  if (const std::string* label = option.GetAttribute("label")) return *label;
+  return OptionText(option);
+}
+
+dom::Element* OptionOwner(const dom::Element& option) {
+  dom::Node* parent = option.parent();
+  dom::Element* element = parent ? parent->as_element() : nullptr;
+  if (element && element->IsHtml("optgroup")) {
+    parent = element->parent();
+    element = parent ? parent->as_element() : nullptr;
+  }
+  return element && element->IsHtml("select") ? element : nullptr;
+}
+
+bool OptionSelectedness(const dom::Element& option) {
+  const dom::Element* select = OptionOwner(option);
+  return select ? Selectedness(*select, option) : RawSelectedness(option);
+}
+
+// https://html.spec.whatwg.org/#dom-option-selected
+void SetOptionSelectedness(dom::Element& option, bool selected) {
+  dom::Element* select = OptionOwner(option);
+  if (select && !select->HasAttribute("multiple")) {
+    std::vector<dom::Element*> options = Options(*select);
+    long index =
+        static_cast<long>(std::find(options.begin(), options.end(), &option) - options.begin());
+    if (selected) {
+      SetSelectedIndex(*select, index);
+      return;
+    }
+    // Deselecting the option shown leaves a single-choice list to its own rule again.
+    long shown = SelectedIndex(*select);
+    for (size_t i = 0; i < options.size(); ++i) {
+      dom::ControlState& state = options[i]->control_state();
+      state.selected = static_cast<long>(i) == shown && options[i] != &option;
+      state.dirty_selected = true;
+      options[i]->TouchState();
+    }
+    select->control_state().dirty_selected = true;
+    select->TouchState();
+    return;
+  }
+  dom::ControlState& state = option.control_state();
+  state.selected = selected;
+  state.dirty_selected = true;
+  option.TouchState();
+  if (select) {
+    select->control_state().dirty_selected = true;
+    select->TouchState();
+  }
 }
 
 void ResetForm(dom::Element& form) {

@@ -41,7 +41,7 @@ std::vector<dom::Element*> ListedElements(const dom::Element& form);
 std::string TextContent(const dom::Node& node);
 
 // The value of an input (by its value mode), a textarea (its API value), a button (its value
-// attribute) or a select (the first selected option's value).
+// attribute), a select (the first selected option's value) or an option.
 std::string Value(const dom::Element& control);
 // Sets the value as a script does: inputs in value mode and textareas keep it apart from the
 // markup; inputs in default mode change their value attribute; a select selects the first option
@@ -60,8 +60,20 @@ long SelectedIndex(const dom::Element& select);
 // Selects the option at `index` and deselects the others; an index outside the options deselects
 // all of them.
 void SetSelectedIndex(dom::Element& select, long index);
-// The option's value attribute, or its text with white space stripped and collapsed.
+// The option's value attribute, or its text.
 std::string OptionValue(const dom::Element& option);
+// https://html.spec.whatwg.org/#dom-option-text: its text (script contents aside) with ASCII
+// white space stripped and collapsed.
+std::string OptionText(const dom::Element& option);
+// https://html.spec.whatwg.org/#dom-option-label: the label attribute, or the text.
+std::string OptionLabel(const dom::Element& option);
+// The select whose list of options holds the option (its parent, or its optgroup's), or null.
+dom::Element* OptionOwner(const dom::Element& option);
+// The option's current selectedness, in its list or (outside one) its own.
+bool OptionSelectedness(const dom::Element& option);
+// Sets it as a script's option.selected does: in a single-choice list, selecting an option
+// deselects the others.
+void SetOptionSelectedness(dom::Element& option, bool selected);
 
 // https://html.spec.whatwg.org/#concept-form-reset: every control goes back to its markup.
 void ResetForm(dom::Element& form);

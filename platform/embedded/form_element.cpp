@@ -26,6 +26,7 @@ std::shared_ptr<const LiveElementList> HtmlElement::FormControls() {
 HRESULT HtmlElement::item(VARIANT name, VARIANT index, IDispatch** control) {
   if (!control) return E_POINTER;
   *control = nullptr;
+  if (element_->IsHtml("select")) return OptionItem(name, index, control);
   if (!element_->IsHtml("form")) return DISP_E_MEMBERNOTFOUND;
   return CollectionItem(page_, *FormControls(), name, index, control);
 }

@@ -80,6 +80,10 @@ bool HtmlElement::Answers(const IID& iid) const {
   if (iid == IID_IHTMLSelectElement) return e.IsHtml("select");
   if (iid == IID_IHTMLImgElement) return e.IsHtml("img");
   if (iid == IID_IHTMLFormElement) return e.IsHtml("form");
+  if (iid == IID_IHTMLOptionElement) return e.IsHtml("option");
+  if (iid == IID_IHTMLTableElement) return e.IsHtml("table");
+  if (iid == IID_IHTMLTableRow) return e.IsHtml("tr");
+  if (iid == IID_IHTMLTableCell) return e.IsHtml("td") || e.IsHtml("th");
   return false;
 }
 
@@ -103,8 +107,16 @@ HRESULT HtmlElement::QueryInterface(REFIID iid, void** object) {
     *object = static_cast<IHTMLSelectElement*>(this);
   else if (iid == IID_IHTMLImgElement)
     *object = static_cast<IHTMLImgElement*>(this);
-  else
+  else if (iid == IID_IHTMLFormElement)
     *object = static_cast<IHTMLFormElement*>(this);
+  else if (iid == IID_IHTMLOptionElement)
+    *object = static_cast<IHTMLOptionElement*>(this);
+  else if (iid == IID_IHTMLTableElement)
+    *object = static_cast<IHTMLTableElement*>(this);
+  else if (iid == IID_IHTMLTableRow)
+    *object = static_cast<IHTMLTableRow*>(this);
+  else
+    *object = static_cast<IHTMLTableCell*>(this);
   AddRef();
   return S_OK;
 }

@@ -1,5 +1,6 @@
 // The COM object of an element. Every element answers IHTMLElement and DispHTMLInputElement;
-// inputs, text areas, selects, images and forms answer their own interfaces as well; input
+// inputs, text areas, selects, options, images, forms, tables, their rows and cells answer their
+// own interfaces as well; input
 // buttons and button elements answer DispIHTMLInputButtonElement; check boxes and radio buttons
 // DispIHTMLOptionButtonElement. One object stands for one node for as long as anyone holds it; it
 // keeps the page (and so the node, which its document owns) alive.
@@ -24,7 +25,11 @@ class HtmlElement final : public ComObjectBase,
                           public IHTMLTextAreaElement,
                           public IHTMLSelectElement,
                           public IHTMLImgElement,
-                          public IHTMLFormElement {
+                          public IHTMLFormElement,
+                          public IHTMLOptionElement,
+                          public IHTMLTableElement,
+                          public IHTMLTableRow,
+                          public IHTMLTableCell {
  public:
   // The element's object: the one alive for the node, or a new one.
   static ComPtr<HtmlElement> For(const std::shared_ptr<Page>& page, dom::Element& element);
@@ -66,12 +71,25 @@ class HtmlElement final : public ComObjectBase,
   HRESULT get_nameProp(BSTR* name) override;
   HRESULT get_alt(BSTR* alt) override;
 
-  // IHTMLFormElement
+  // IHTMLFormElement (item: a form's controls, a select's options)
   HRESULT item(VARIANT name, VARIANT index, IDispatch** control) override;
   HRESULT submit() override;
   HRESULT reset() override;
   HRESULT get_action(BSTR* action) override;
   HRESULT get_method(BSTR* method) override;
+
+  // IHTMLOptionElement (get_value is shared)
+  HRESULT get_text(BSTR* text) override;
+  HRESULT get_label(BSTR* label) override;
+  HRESULT get_selected(VARIANT_BOOL* selected) override;
+  HRESULT put_selected(VARIANT_BOOL selected) override;
+  HRESULT get_index(LONG* index) override;
+
+  // IHTMLTableElement, IHTMLTableRow, IHTMLTableCell
+  HRESULT get_rows(IHTMLElementCollection** rows) override;
+  HRESULT get_cells(IHTMLElementCollection** cells) override;
+  HRESULT get_colSpan(LONG* span) override;
+  HRESULT get_rowSpan(LONG* span) override;
 
   dom::Element& element() const { return *element_; }
 
@@ -84,6 +102,9 @@ class HtmlElement final : public ComObjectBase,
   HRESULT RunActivation(dom::Element& target);
   // A form's listed controls, as the page keeps them.
   std::shared_ptr<const LiveElementList> FormControls();
+  // A select's list of options, as the page keeps it, and its item rule.
+  std::shared_ptr<const LiveElementList> SelectOptions();
+  HRESULT OptionItem(const VARIANT& name, const VARIANT& index, IDispatch** option);
 
   std::shared_ptr<Page> page_;
   dom::Element* element_;

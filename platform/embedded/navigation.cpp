@@ -114,11 +114,16 @@ std::shared_ptr<Page> PageFromResponse(const FetchResponse& response) {
   return NewPage(std::move(document), false);
 }
 
-std::shared_ptr<Page> LoadPage(Fetcher& fetcher, const FetchRequest& request) {
+std::shared_ptr<Page> LoadPage(Fetcher& fetcher, const FetchRequest& request,
+                               std::shared_ptr<const FetchResponse>* kept) {
+  if (kept) kept->reset();
   FetchResponse response = fetcher.Fetch(request);
   if (FAILED(response.status)) return ErrorPage(request.url, response.status, response.error);
   if (response.final_url.empty()) response.final_url = request.url;
-  return PageFromResponse(response);
+  if (!kept) return PageFromResponse(response);
+  auto shared = std::make_shared<const FetchResponse>(std::move(response));
+  *kept = shared;
+  return PageFromResponse(*shared);
 }
 
 std::optional<Url> AddressFromUserInput(std::string_view input) {

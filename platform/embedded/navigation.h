@@ -14,8 +14,10 @@
 namespace embedded {
 
 // Fetches and builds the page; never null: a failed load gives an error page whose address is
-// the one asked for.
-std::shared_ptr<Page> LoadPage(Fetcher& fetcher, const FetchRequest& request);
+// the one asked for. With `response`, the response that arrived is left there (null when the
+// load failed), for a caller that keeps it.
+std::shared_ptr<Page> LoadPage(Fetcher& fetcher, const FetchRequest& request,
+                               std::shared_ptr<const FetchResponse>* response = nullptr);
 
 // An empty HTML page (about:blank).
 std::shared_ptr<Page> BlankPage();

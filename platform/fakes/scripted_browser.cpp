@@ -612,6 +612,18 @@ HRESULT Browser::Quit() {
   return S_OK;
 }
 
+HRESULT Browser::GoBack() {
+  if (HRESULT s = Enter("IWebBrowser2::GoBack"); FAILED(s)) return s;
+  return history_answer;
+}
+
+HRESULT Browser::GoForward() {
+  if (HRESULT s = Enter("IWebBrowser2::GoForward"); FAILED(s)) return s;
+  return history_answer;
+}
+
+HRESULT Browser::Refresh() { return Enter("IWebBrowser2::Refresh"); }
+
 // ---- Shell windows and the scene ------------------------------------------------------------
 
 namespace {

@@ -244,6 +244,7 @@ class Browser final : public ComObjectBase, public IWebBrowser2 {
   bool visible = false;
   bool disconnected = false;  // every call answers RPC_E_DISCONNECTED
   std::vector<std::u16string> navigations;
+  HRESULT history_answer = S_FALSE;  // what GoBack and GoForward answer (S_OK: moved)
 
   void SetDocument(const ComPtr<Document>& page);
 
@@ -264,6 +265,9 @@ class Browser final : public ComObjectBase, public IWebBrowser2 {
   HRESULT get_FullName(BSTR* path) override;
   HRESULT get_HWND(SHANDLE_PTR* window) override;
   HRESULT Quit() override;
+  HRESULT GoBack() override;
+  HRESULT GoForward() override;
+  HRESULT Refresh() override;
 
  private:
   HRESULT Enter(const char* method);

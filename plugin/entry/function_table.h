@@ -15,10 +15,15 @@ struct FunctionRow {
   FMX_ExternalFunctionHandler handler;
 };
 
-constexpr size_t kFunctionCount = 28;
+// The first 28 rows keep their ids, string ids, flags and order for good; the functions added
+// later follow them, with ids from 28 on.
+constexpr size_t kOriginalFunctionCount = 28;
+constexpr size_t kAddedFunctionCount = 7;
+constexpr size_t kFunctionCount = kOriginalFunctionCount + kAddedFunctionCount;
 extern const FunctionRow FunctionTable[kFunctionCount];
 
 // Registered at start and removed again at its end, in this order.
 extern const int16_t kRemovedAfterInit[4];
-// Every id, in the order shutdown unregisters them.
+// Every id, in the order shutdown unregisters them: the first 28 in their own order, then the
+// added ones.
 extern const int16_t kShutdownOrder[kFunctionCount];

@@ -94,7 +94,7 @@ TEST_F(LifecycleTest, VersionRange) {
       // Nothing read or created.
       EXPECT_FALSE(std::filesystem::exists(fresh.path() / "larkspur"));
     } else {
-      EXPECT_EQ(fmx_host::RegisteredFunctions().size(), 24u);
+      EXPECT_EQ(fmx_host::RegisteredFunctions().size(), 24u + kAddedFunctionCount);
     }
   }
 }
@@ -128,10 +128,74 @@ TEST_F(LifecycleTest, RegistersTheTableWithNamesCutAtTheParenthesis) {
             "Lksp_GetHTML( TagName ; Number )/* 0:outerHTML 1:innerText 2:innerHTML*/");
 }
 
-TEST_F(LifecycleTest, OffersTwentyFourFunctionsWithFormatNumberOnly) {
+// The first 28 rows as they have always been: id, string id, argument counts and flags, in
+// registration order. The functions added later come after them, ids from 28 and string ids
+// from 140 rising.
+TEST_F(LifecycleTest, TheFirstTwentyEightRowsNeverChangeAndTheAddedOnesFollow) {
+  struct Row {
+    int16_t id;
+    unsigned string_id;
+    int16_t min, max;
+    uint32_t flags;
+  };
+  const Row first[kOriginalFunctionCount] = {
+      {0, 102, 1, 1, 0xFF01},  {1, 115, 0, 0, 0xFF01},  {2, 110, 3, 3, 0xFF01},
+      {12, 120, 3, 3, 0xFF01}, {3, 111, 2, 2, 0xFF01},  {4, 112, 2, 2, 0xFF01},
+      {5, 113, 1, 1, 0xFF01},  {6, 114, 2, 2, 0xFF01},  {19, 127, 2, 2, 0xFF01},
+      {13, 121, 2, 2, 0xFF01}, {7, 103, 0, 0, 0xFF01},  {8, 116, 2, 2, 0xFF01},
+      {16, 124, 3, 3, 0xFF01}, {15, 123, 4, 4, 0xFF01}, {9, 117, 3, 3, 0xFF01},
+      {10, 118, 3, 3, 0xFF01}, {11, 119, 1, 1, 0xFF01}, {14, 122, 2, 2, 0xFF01},
+      {17, 125, 2, 2, 0xFF01}, {18, 126, 2, 2, 0xFF01}, {20, 130, 0, 0, 0xFF01},
+      {21, 132, 3, 3, 0xFF01}, {23, 104, 1, 1, 0xFF01}, {24, 105, 2, 2, 0xFF00},
+      {25, 106, 1, 1, 0x8B00}, {26, 107, 2, 2, 0x0200}, {27, 108, 1, 1, 0xFF01},
+      {22, 109, 0, 0, 0xFF01},
+  };
+  for (size_t i = 0; i < kOriginalFunctionCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(FunctionTable[i].id, first[i].id);
+    EXPECT_EQ(FunctionTable[i].string_id, first[i].string_id);
+    EXPECT_EQ(FunctionTable[i].min_arguments, first[i].min);
+    EXPECT_EQ(FunctionTable[i].max_arguments, first[i].max);
+    EXPECT_EQ(FunctionTable[i].flags, first[i].flags);
+  }
+  const int16_t first_shutdown[kOriginalFunctionCount] = {0,  1,  7,  23, 24, 25, 26, 27, 22, 2,
+                                                          3,  4,  5,  6,  8,  9,  10, 11, 12, 13,
+                                                          14, 15, 16, 17, 18, 19, 20, 21};
+  EXPECT_TRUE(std::equal(first_shutdown, first_shutdown + kOriginalFunctionCount, kShutdownOrder));
+  for (size_t i = kOriginalFunctionCount; i < kFunctionCount; ++i) {
+    const FunctionRow& row = FunctionTable[i];
+    SCOPED_TRACE(row.id);
+    EXPECT_GE(row.id, 28);
+    EXPECT_LE(row.id, 41);
+    EXPECT_GE(row.string_id, 140u);
+    EXPECT_LE(row.string_id, 153u);
+    EXPECT_EQ(row.string_id, 140u + static_cast<unsigned>(row.id - 28));
+    EXPECT_EQ(row.flags, 0xFF01u);
+    if (i > kOriginalFunctionCount) {
+      EXPECT_GT(row.id, FunctionTable[i - 1].id);
+    }
+    EXPECT_EQ(kShutdownOrder[i], row.id);
+  }
+}
+
+TEST_F(LifecycleTest, OffersTheTwentyFourFunctionsFirstThenTheAddedOnes) {
   ASSERT_EQ(host.Init(), 51);
   const auto names = RegisteredNames();
-  EXPECT_EQ(names.size(), 24u);
+  ASSERT_EQ(names.size(), 24u + kAddedFunctionCount);
+  const std::vector<std::string> first_24 = {"Lksp_Navigate",       "Lksp_GetActive",
+                                             "Lksp_InputText",      "Lksp_InputTextItem",
+                                             "Lksp_TextArea",       "Lksp_Button",
+                                             "Lksp_Submit",         "Lksp_Click",
+                                             "Lksp_ClickByKeyword", "Lksp_Setfocus",
+                                             "Lksp_ieQuit",         "Lksp_GetHTML",
+                                             "Lksp_GetHTMLItem",    "Lksp_SetHTML",
+                                             "Lksp_Boolean",        "Lksp_SelectBox",
+                                             "Lksp_TargetFrame",    "Lksp_GetInputTagText",
+                                             "Lksp_GetImgProp",     "Lksp_URLDownloadToFile",
+                                             "Lksp_GetURL",         "Lksp_GetItemNumByKeyword",
+                                             "XMpl_FormatNumber",   "Lksp_Version"};
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 24), first_24);
+  for (size_t i = 24; i < names.size(); ++i) EXPECT_EQ(names[i].rfind("Lksp_", 0), 0u) << names[i];
   auto listed = [&](const char* name) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
@@ -274,7 +338,7 @@ TEST_F(LifecycleTest, HostFailureAtAnyCallOfTheStart) {
       fmx_host::InjectFault(0, 0);
       if (answer == 51) {
         ++refused_deletes;
-        EXPECT_EQ(RegisteredNames().size(), 24u);
+        EXPECT_EQ(RegisteredNames().size(), 24u + kAddedFunctionCount);
         EXPECT_EQ(fmx_host::LiveHostObjects(), objects + 1);
       } else {
         EXPECT_TRUE(answer == FMX_ERROR_OUT_OF_MEMORY || answer == FMX_ERROR_GENERAL) << answer;
@@ -284,7 +348,7 @@ TEST_F(LifecycleTest, HostFailureAtAnyCallOfTheStart) {
     }
   }
   // Per row two name texts of "(" are deleted, plus the start's own three objects.
-  EXPECT_EQ(refused_deletes, 2 * (28 + 3));
+  EXPECT_EQ(refused_deletes, static_cast<int>(2 * (kFunctionCount + 3)));
 }
 
 TEST_F(LifecycleTest, HostFailureAtAnyCallOfShutdown) {

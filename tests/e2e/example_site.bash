@@ -3,6 +3,8 @@
 # `larkspur run`, and stops the site when the script ends.
 #
 # Usage in a scenario:  source "$(dirname "$0")/example_site.bash" "$1" "$2"
+# SITE_ROOT, when set before, serves another folder; every request the site receives is
+# appended to $WORK/requests.log.
 set -euo pipefail
 
 BIN=$1
@@ -21,7 +23,8 @@ stop_site() {
 }
 trap stop_site EXIT
 
-"$BIN/larkspur-test-site" --root "$SRC/examples/site" --port-file "$WORK/port" >/dev/null &
+"$BIN/larkspur-test-site" --root "${SITE_ROOT:-$SRC/examples/site}" --port-file "$WORK/port" \
+  --log "$WORK/requests.log" >/dev/null &
 SITE_PID=$!
 for _ in $(seq 200); do
   [[ -s $WORK/port ]] && break
@@ -50,6 +53,34 @@ expect_line() {
     echo "expected the line: $line" >&2
     echo "in the output of $name:" >&2
     cat "$WORK/$name.out" >&2
+    exit 1
+  fi
+}
+
+# Evaluates a calculation through `larkspur eval` (with $SITE in place of @SITE) and fails
+# unless it prints EXPECTED.
+expect_eval() {
+  local calculation=${1//@SITE/$SITE} expected=$2 printed
+  if ! printed=$("$BIN/larkspur" eval "$calculation" 2>"$WORK/eval.err"); then
+    echo "larkspur eval failed: $calculation" >&2
+    cat "$WORK/eval.err" >&2
+    exit 1
+  fi
+  if [[ $printed != "$expected" ]]; then
+    echo "larkspur eval $calculation" >&2
+    echo "printed:  $printed" >&2
+    echo "expected: $expected" >&2
+    cat "$WORK/eval.err" >&2
+    exit 1
+  fi
+}
+
+# Fails unless the site received exactly COUNT requests whose request line starts with START.
+expect_requests() {
+  local start=$1 count=$2 seen
+  seen=$(grep -c -- "^$start" "$WORK/requests.log" || true)
+  if [[ $seen != "$count" ]]; then
+    echo "expected $count requests starting with '$start', the site received $seen" >&2
     exit 1
   fi
 }
