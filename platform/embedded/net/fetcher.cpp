@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "../../system/settings.h"
+#include "../../system/transfer_progress.h"
 #include "content_type.h"
 #include "curl_status.h"
 #include "data_url.h"
@@ -185,8 +186,19 @@ struct Fetcher::Impl {
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
 
+    // A load that takes more than a second shows its progress on a terminal.
+    transfer_progress::Transfer progress(transfer_progress::Kind::kPageLoad, target);
+    curl_easy_setopt(
+        curl, CURLOPT_XFERINFOFUNCTION,
+        +[](void* p, curl_off_t dt, curl_off_t dn, curl_off_t ut, curl_off_t un) {
+          return transfer_progress::Transfer::CurlProgress(p, dt, dn, ut, un);
+        });
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_OK) progress.Succeeded();
     // The handle outlives this call: it must not keep pointers to its locals.
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);

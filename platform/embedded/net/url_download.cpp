@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../../system/transfer_progress.h"
 #include "../../system/win32.h"
 #include "curl_status.h"
 #include "fetcher.h"
@@ -127,6 +128,15 @@ HRESULT URLDownloadToFileA(IUnknown* caller, const char* url, const char* file_n
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (X11; Linux x86_64) Larkspur/1.0");
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  // A long download shows its progress on a terminal.
+  transfer_progress::Transfer progress(transfer_progress::Kind::kDownload, address);
+  curl_easy_setopt(
+      curl, CURLOPT_XFERINFOFUNCTION,
+      +[](void* p, curl_off_t dt, curl_off_t dn, curl_off_t ut, curl_off_t un) {
+        return transfer_progress::Transfer::CurlProgress(p, dt, dn, ut, un);
+      });
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   CURLcode code = curl_easy_perform(curl);
   long http_status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &http_status);
@@ -139,5 +149,6 @@ HRESULT URLDownloadToFileA(IUnknown* caller, const char* url, const char* file_n
   HRESULT status = embedded::StatusFromCurl(code, sink.over_limit);
   if (FAILED(status)) return status;
   if (!temporary.Commit(target)) return INET_E_DOWNLOAD_FAILURE;
+  progress.Succeeded();
   return S_OK;
 }
