@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "browser/shared_browser.h"
 #include "host/library/host_side.h"
@@ -83,17 +85,21 @@ void BM_GetHTMLItemSmallElement(benchmark::State& state) {
 }
 BENCHMARK(BM_GetHTMLItemSmallElement)->Unit(benchmark::kMicrosecond);
 
-// One read of the next div per iteration, as a script's loop over the divs makes them: the cost
-// of one call must not grow with the page.
+// One read of a div per iteration, a thousand divs spread over the page in turn, as a script's
+// loop over the divs makes them: the cost of one call must not grow with the page.
 void BM_GetHTMLItemOfEachDiv(benchmark::State& state) {
   OpenPage(DivPage(state.range(0)));
-  int64_t position = 0;
+  std::vector<std::unique_ptr<Call>> calls;
+  for (int64_t k = 0; k < 1000; ++k) {
+    const std::string position = std::to_string(k * state.range(0) / 1000);
+    calls.push_back(std::make_unique<Call>(
+        Lksp_GetHTMLItem,
+        std::initializer_list<std::u16string_view>{u"div", Widen(position), u"0"}));
+  }
+  size_t next = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    Call call(Lksp_GetHTMLItem, {u"div", Widen(std::to_string(position)), u"0"});
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(call.Run());
-    position = (position + 1) % state.range(0);
+    benchmark::DoNotOptimize(calls[next]->Run());
+    next = (next + 1) % calls.size();
   }
 }
 BENCHMARK(BM_GetHTMLItemOfEachDiv)

@@ -11,10 +11,11 @@ namespace {
 
 // The element's outer HTML as the search sees it: through a host text and back into a buffer of
 // an argument's size, exactly as an argument is read.
-void ReadSearchedText(IHTMLElement* element, HostText& staging, ArgumentBuffer& buffer) {
+void ReadSearchedText(IHTMLElement* element, HostText& staging, std::string& narrow,
+                      ArgumentBuffer& buffer) {
   BStr html;
   Check<IHTMLElement>(element->get_outerHTML(html.put()));
-  const std::string narrow = WideToNarrow(html.get());
+  WideToNarrow(html.get(), narrow);
   host::Call(FM_Text_Assign, staging.get(), narrow.c_str(),
              static_cast<int32_t>(FMX_ENCODING_NATIVE));
   host::Call(FM_Text_GetBytes, static_cast<const FMX_Text*>(staging.get()), buffer.bytes,
@@ -29,13 +30,15 @@ void ReadSearchedText(IHTMLElement* element, HostText& staging, ArgumentBuffer& 
 KeywordSearchResult KeywordSearch(const ComPtr<IHTMLElementCollection>& elements,
                                   const char* keyword, int32_t wanted_occurrence) {
   KeywordSearchResult outcome;
+  // One host text, one narrow string and one buffer serve every element.
   HostText staging;
+  std::string narrow;
   ArgumentBuffer text;
   int32_t matches_seen = 0;
   for (LONG i = 0; i < CollectionLength(elements); ++i) {
     auto input = Query<DispHTMLInputElement>(ElementAt(elements, i));
     auto element = Query<IHTMLElement>(input);
-    ReadSearchedText(Need(element), staging, text);
+    ReadSearchedText(Need(element), staging, narrow, text);
     outcome.last_text = text.c_str();
     if (std::strstr(text.c_str(), keyword) == nullptr) continue;
     if (++matches_seen != wanted_occurrence) continue;

@@ -1,5 +1,6 @@
 #include "argument_conversion.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -88,39 +89,68 @@ void SetResultNumber(FMX_Data* result, int32_t value) {
 
 BStr NarrowToWide(const char* bytes) {
   if (bytes == nullptr) bytes = "";
-  // The units needed, the terminating zero included.
-  const int needed = MultiByteToWideChar(CP_ACP, 0, bytes, -1, nullptr, 0);
-  if (needed <= 0) ThrowConversionFailure();
-  BStr wide(nullptr, static_cast<UINT>(needed - 1));
-  if (wide.get() == nullptr) ThrowOutOfMemory();
-  // A BSTR of n units has room for n + 1 with its zero.
-  if (MultiByteToWideChar(CP_ACP, 0, bytes, -1, wide.get(), needed) <= 0) {
-    ThrowConversionFailure();
+  // A code page gives at most a unit a byte: one conversion into a buffer of that size, the
+  // terminating zero included (measured first only if a code page ever gave more).
+  size_t size = std::strlen(bytes) + 1;
+  if (size > static_cast<size_t>(INT32_MAX)) ThrowOutOfMemory();
+  std::u16string units;
+  int written = 0;
+  try {
+    units.resize(size);
+    written = MultiByteToWideChar(CP_ACP, 0, bytes, -1, units.data(), static_cast<int>(size));
+    if (written <= 0 && GetLastError() == static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) {
+      const int needed = MultiByteToWideChar(CP_ACP, 0, bytes, -1, nullptr, 0);
+      if (needed <= 0) ThrowConversionFailure();
+      units.resize(static_cast<size_t>(needed));
+      written = MultiByteToWideChar(CP_ACP, 0, bytes, -1, units.data(), needed);
+    }
+  } catch (const std::bad_alloc&) {
+    ThrowOutOfMemory();
   }
+  if (written <= 0) ThrowConversionFailure();
+  BStr wide(units.data(), static_cast<UINT>(written - 1));
+  if (wide.get() == nullptr) ThrowOutOfMemory();
   return wide;
 }
 
 Variant NarrowToVariant(const char* bytes) { return Variant::String(NarrowToWide(bytes)); }
 
 std::string WideToNarrow(BSTR text) {
-  const UINT length = SysStringLen(text);
-  if (text == nullptr || length == 0) return std::string();
-  const int wide_length = static_cast<int>(length);
-  const int needed =
-      WideCharToMultiByte(CP_ACP, 0, text, wide_length, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) ThrowConversionFailure();
   std::string narrow;
+  WideToNarrow(text, narrow);
+  return narrow;
+}
+
+void WideToNarrow(BSTR text, std::string& narrow) {
+  narrow.clear();
+  const UINT length = SysStringLen(text);
+  if (text == nullptr || length == 0) return;
+  const int wide_length = static_cast<int>(length);
+  // Three bytes a unit hold any text in UTF-8 and in the single- and double-byte code pages, so
+  // one conversion is enough; a text that needs more (GB18030's four-byte characters, the shifts
+  // of ISO-2022-JP) is refused as too long for it and converted again at its measured size.
+  const size_t guess = 3 * static_cast<size_t>(length) + 16;
+  int written = 0;
   try {
-    narrow.resize(static_cast<size_t>(needed));
+    if (guess <= static_cast<size_t>(INT32_MAX)) {
+      narrow.resize(guess);
+      written = WideCharToMultiByte(CP_ACP, 0, text, wide_length, narrow.data(),
+                                    static_cast<int>(guess), nullptr, nullptr);
+    }
+    if (written <= 0) {
+      const int needed =
+          WideCharToMultiByte(CP_ACP, 0, text, wide_length, nullptr, 0, nullptr, nullptr);
+      if (needed <= 0) ThrowConversionFailure();
+      narrow.resize(static_cast<size_t>(needed));
+      written = WideCharToMultiByte(CP_ACP, 0, text, wide_length, narrow.data(), needed, nullptr,
+                                    nullptr);
+    }
   } catch (const std::bad_alloc&) {
     ThrowOutOfMemory();
   }
-  const int written =
-      WideCharToMultiByte(CP_ACP, 0, text, wide_length, narrow.data(), needed, nullptr, nullptr);
   if (written <= 0) ThrowConversionFailure();
   narrow.resize(static_cast<size_t>(written));
   // A zero unit inside the wide string ends the byte string, as it would in C.
   const size_t zero = narrow.find('\0');
   if (zero != std::string::npos) narrow.resize(zero);
-  return narrow;
 }

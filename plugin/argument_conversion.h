@@ -45,3 +45,5 @@ Variant NarrowToVariant(const char* bytes);
 // A BSTR to narrow bytes through the ANSI code page; characters it lacks become '?'; a null
 // BSTR gives "".
 std::string WideToNarrow(BSTR text);
+// The same into `narrow`, whose memory a caller converting many texts reuses.
+void WideToNarrow(BSTR text, std::string& narrow);

@@ -122,8 +122,14 @@ TEST(WideConversionTest, ThroughTheAnsiCodePage) {
     std::u16string wide;
     const char* back;  // what the wide text gives back
   };
+  // Twenty characters of four bytes each: more than the three bytes a unit the conversion
+  // first makes room for.
+  std::string gb18030;
+  for (int i = 0; i < 20; ++i) gb18030 += "\x81\x30\x81\x30";
   const Case cases[] = {
       {"UTF-8", "h\xc3\xa9llo", u"h\u00e9llo", "h\xc3\xa9llo"},
+      {"UTF-8", "\xf0\x9f\x98\x80", u"\U0001F600", "\xf0\x9f\x98\x80"},
+      {"GB18030", gb18030.c_str(), std::u16string(20, u'\u0080'), gb18030.c_str()},
       {"UTF-8", "", u"", ""},
       {"UTF-8", "\xff", u"\ufffd", "\xef\xbf\xbd"},  // invalid bytes become U+FFFD
       {"ISO-8859-1", "\xe9", u"\u00e9", "\xe9"},
@@ -146,6 +152,11 @@ TEST(WideConversionTest, MissingCharactersBecomeTheDefaultCharacter) {
   ScopedEnv code_page("LARKSPUR_CODEPAGE", "ISO-8859-1");
   BStr wide(u"a\u20acb\u65e5");
   EXPECT_EQ(WideToNarrow(wide.get()), "a?b?");
+  ScopedEnv utf8("LARKSPUR_CODEPAGE", "UTF-8");
+  BStr lone(
+      u"a\xd800"
+      u"b\xdc00");
+  EXPECT_EQ(WideToNarrow(lone.get()), "a?b?") << "lone surrogates";
   EXPECT_EQ(WideToNarrow(nullptr), "");
 }
 

@@ -25,8 +25,9 @@ LARKSPUR_HANDLER(Lksp_GetHTML) {
     ComPtr<IHTMLElementCollection> elements = ElementsByTag(document, tag_name.c_str());
     // Gathered whole before anything reaches the host: a failing element drops it all.
     std::string joined;
+    std::string text;  // each element's text, in the same memory
     for (LONG i = 0; i < CollectionLength(elements); ++i) {
-      const std::string text = ReadElementText(ElementStep(elements, i).get(), kind);
+      ReadElementText(ElementStep(elements, i).get(), kind, text);
       if (text.empty()) continue;
       joined += text;
       joined += kElementTextSeparator;

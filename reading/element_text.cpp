@@ -21,6 +21,12 @@ ComPtr<IHTMLElement> ElementStep(const ComPtr<IHTMLElementCollection>& elements,
 }
 
 std::string ReadElementText(IHTMLElement* element, ElementTextKind kind) {
+  std::string narrow;
+  ReadElementText(element, kind, narrow);
+  return narrow;
+}
+
+void ReadElementText(IHTMLElement* element, ElementTextKind kind, std::string& narrow) {
   BStr text;
   switch (kind) {
     case ElementTextKind::kInnerText:
@@ -33,7 +39,7 @@ std::string ReadElementText(IHTMLElement* element, ElementTextKind kind) {
       Check<IHTMLElement>(element->get_outerHTML(text.put()));
       break;
   }
-  return WideToNarrow(text.get());
+  WideToNarrow(text.get(), narrow);
 }
 
 HRESULT WriteElementText(IHTMLElement* element, ElementTextKind kind, BSTR text) {

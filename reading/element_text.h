@@ -21,6 +21,8 @@ ComPtr<IHTMLElement> ElementStep(const ComPtr<IHTMLElementCollection>& elements,
 
 // The text of that kind as narrow bytes, uncut; a property without a string gives "".
 std::string ReadElementText(IHTMLElement* element, ElementTextKind kind);
+// The same into `text`, whose memory a walk over many elements reuses.
+void ReadElementText(IHTMLElement* element, ElementTextKind kind, std::string& text);
 // Writes the text of that kind; the status of the write is the page's business and is returned
 // only for callers that want it.
 HRESULT WriteElementText(IHTMLElement* element, ElementTextKind kind, BSTR text);

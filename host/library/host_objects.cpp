@@ -1,6 +1,10 @@
 // The live-object table, the call counter and fault injection.
+//
+// The host calls its plug-ins on its one thread, one call at a time, and a plug-in calls the
+// library from inside those calls: so the table takes no lock and the counter no locked
+// increment. Each FM_* call checks several pointers, and a script's loop makes tens of calls per
+// plug-in function: locked operations were a sixth of the time of a cheap function.
 #include <atomic>
-#include <mutex>
 #include <unordered_map>
 
 #include "host_call.h"
@@ -9,7 +13,6 @@ namespace fmx_host::internal {
 namespace {
 
 struct ObjectTable {
-  std::mutex mutex;
   std::unordered_map<const void*, ObjectType> objects;
   int64_t counted = 0;
 };
@@ -26,6 +29,7 @@ bool IsCounted(ObjectType type) {
   return type != ObjectType::kLocale && type != ObjectType::kExprEnv;
 }
 
+// Atomic only so that a stray reader on another thread reads a whole value.
 std::atomic<uint64_t> call_count{0};
 std::atomic<uint64_t> fault_at{0};  // the call number that fails; 0 = none
 std::atomic<int32_t> fault_code{FMX_ERROR_GENERAL};
@@ -34,33 +38,30 @@ std::atomic<int32_t> fault_code{FMX_ERROR_GENERAL};
 
 void Track(const void* object, ObjectType type) {
   ObjectTable& table = Table();
-  std::lock_guard lock(table.mutex);
   table.objects[object] = type;
   if (IsCounted(type)) ++table.counted;
 }
 
 void Untrack(const void* object, ObjectType type) {
   ObjectTable& table = Table();
-  std::lock_guard lock(table.mutex);
   if (table.objects.erase(object) > 0 && IsCounted(type)) --table.counted;
 }
 
 bool IsLive(const void* object, ObjectType type) {
   ObjectTable& table = Table();
-  std::lock_guard lock(table.mutex);
   auto it = table.objects.find(object);
   return it != table.objects.end() && it->second == type;
 }
 
 int64_t CountedObjects() {
   ObjectTable& table = Table();
-  std::lock_guard lock(table.mutex);
   return table.counted;
 }
 
 bool CountCallAndCheckFault(int32_t& code) {
-  uint64_t number = ++call_count;
-  uint64_t target = fault_at.load();
+  const uint64_t number = call_count.load(std::memory_order_relaxed) + 1;
+  call_count.store(number, std::memory_order_relaxed);
+  const uint64_t target = fault_at.load(std::memory_order_relaxed);
   if (target == 0 || number != target) return false;
   fault_at.store(0);
   code = fault_code.load();

@@ -11,6 +11,21 @@
 namespace embedded {
 namespace {
 
+// The markup of the element last read: a walk over many elements serialises each into the same
+// memory (the engine runs on its caller's one thread).
+std::string& ReusedMarkup() {
+  thread_local std::string markup;
+  return markup;
+}
+
+HRESULT ReturnMarkup(BSTR* out) {
+  std::string& markup = ReusedMarkup();
+  HRESULT status = ReturnString(markup, out);
+  // A page-sized markup is not kept for the next, short one.
+  if (markup.capacity() > (1u << 17)) std::string().swap(markup);
+  return status;
+}
+
 // https://html.spec.whatwg.org/#category-label
 bool IsLabelable(const dom::Element& element) {
   if (element.name_space() != dom::Namespace::kHtml) return false;
@@ -207,7 +222,8 @@ HRESULT HtmlElement::get_outerHTML(BSTR* html) {
   if (!html) return E_POINTER;
   *html = nullptr;
   if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  return ReturnString(dom::SerializeOuter(*element_), html);
+  dom::SerializeOuter(*element_, ReusedMarkup());
+  return ReturnMarkup(html);
 }
 
 HRESULT HtmlElement::put_outerHTML(BSTR html) {
@@ -221,7 +237,8 @@ HRESULT HtmlElement::get_innerHTML(BSTR* html) {
   if (!html) return E_POINTER;
   *html = nullptr;
   if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  return ReturnString(dom::SerializeInner(*element_), html);
+  dom::SerializeInner(*element_, ReusedMarkup());
+  return ReturnMarkup(html);
 }
 
 HRESULT HtmlElement::put_innerHTML(BSTR html) {

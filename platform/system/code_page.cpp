@@ -122,9 +122,21 @@ std::string Current() {
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) AppendUtf16(out, DecodeUtf8(utf8, i));
+  Utf8ToUtf16(utf8, out);
   return out;
+}
+
+void Utf8ToUtf16(std::string_view utf8, std::u16string& out) {
+  out.clear();
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    // Runs of ASCII, the bulk of markup, go unit for byte.
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      out += static_cast<char16_t>(utf8[i++]);
+      continue;
+    }
+    AppendUtf16(out, DecodeUtf8(utf8, i));
+  }
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
@@ -132,6 +144,10 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   out.reserve(utf16.size());
   for (size_t i = 0; i < utf16.size(); ++i) {
     char32_t c = utf16[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
         utf16[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
@@ -180,19 +196,23 @@ bool FromUtf16(std::u16string_view units, const std::string& cp, std::string& ou
   out.clear();
   if (used_replacement) *used_replacement = false;
   if (IsUtf8(cp)) {
+    out.reserve(units.size());
     for (size_t i = 0; i < units.size(); ++i) {
-      char16_t c = units[i];
-      bool lone = (c >= 0xDC00 && c <= 0xDFFF) ||
-                  (c >= 0xD800 && c <= 0xDBFF &&
-                   !(i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF));
-      if (lone) {
-        out += replacement;
+      char32_t c = units[i];
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+        continue;
+      }
+      const bool high = c >= 0xD800 && c <= 0xDBFF;
+      if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+        ++i;
+      } else if (c >= 0xD800 && c <= 0xDFFF) {
+        out += replacement;  // a lone surrogate
         if (used_replacement) *used_replacement = true;
         continue;
       }
-      size_t width = (c >= 0xD800 && c <= 0xDBFF) ? 2 : 1;
-      out += Utf16ToUtf8(units.substr(i, width));
-      i += width - 1;
+      AppendUtf8(out, c);
     }
     return true;
   }

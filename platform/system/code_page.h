@@ -27,6 +27,8 @@ size_t CharacterBoundary(std::string_view bytes, const std::string& code_page, s
 
 // UTF-8 <-> UTF-16 without iconv (invalid input becomes U+FFFD).
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// The same into `out` (emptied first), for a caller that reuses its memory.
+void Utf8ToUtf16(std::string_view utf8, std::u16string& out);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
 }  // namespace code_page

@@ -146,12 +146,23 @@ void AppendChildren(std::string& out, const Node& root) {
 
 std::string SerializeInner(const Node& node) {
   std::string out;
-  AppendChildren(out, node);
+  SerializeInner(node, out);
   return out;
 }
 
 std::string SerializeOuter(const Node& node) {
   std::string out;
+  SerializeOuter(node, out);
+  return out;
+}
+
+void SerializeInner(const Node& node, std::string& out) {
+  out.clear();
+  AppendChildren(out, node);
+}
+
+void SerializeOuter(const Node& node, std::string& out) {
+  out.clear();
   const Element* element = node.as_element();
   if (element == nullptr) {
     if (node.type() == NodeType::kDocument) {
@@ -159,13 +170,12 @@ std::string SerializeOuter(const Node& node) {
     } else {
       AppendLeaf(out, node);
     }
-    return out;
+    return;
   }
   AppendStartTag(out, *element);
-  if (IsVoid(*element)) return out;
+  if (IsVoid(*element)) return;
   AppendChildren(out, node);
   AppendEndTag(out, *element);
-  return out;
 }
 
 void SetInnerHtml(Element& element, std::string_view utf8) {

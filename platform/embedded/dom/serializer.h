@@ -12,6 +12,9 @@ namespace embedded::dom {
 std::string SerializeOuter(const Node& node);
 // The node's children.
 std::string SerializeInner(const Node& node);
+// The same into `out` (emptied first), whose memory a caller serialising many elements reuses.
+void SerializeOuter(const Node& node, std::string& out);
+void SerializeInner(const Node& node, std::string& out);
 
 // The setters, by the HTML standard: innerHTML replaces the children with the fragment parsed in
 // the element's context; outerHTML replaces the element by the fragment parsed in its parent's
