@@ -45,8 +45,8 @@ function resultOf(file) {
 function timeRuns(workload, command) {
   const run = spawnSync(TIMER, [String(c.RUNS), '1', ...command], { env: ENV, encoding: 'utf8' });
   if (run.status !== 0) throw new Error(`${workload}: ${run.stderr}`);
-  const { ms, runs } = JSON.parse(run.stdout);
-  process.stdout.write(JSON.stringify({ peer: PEER, workload, ms, runs }) + '\n');
+  const { ms, runs, cpu_ms } = JSON.parse(run.stdout);
+  process.stdout.write(JSON.stringify({ peer: PEER, workload, ms, runs, cpu_ms }) + '\n');
 }
 
 // Checks the untimed run, then times the script.

@@ -4,14 +4,20 @@
 // "+ on nav" take the workload's navigation (W2-nav-only of the same peer) away, leaving what the
 // reading itself adds.
 //
-//   node bench/peer_ratios.js results.jsonl
+//   [STAT=min] node bench/peer_ratios.js results.jsonl
+//
+// STAT=min takes each workload's fastest run instead of the median: on a machine busy with
+// other work the fastest run is the one least disturbed, and differences of two workloads
+// (the "+ on nav" rows) are steadier.
 const fs = require('fs');
 
 const lines = fs.readFileSync(process.argv[2], 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
-const ms = new Map(); // peer -> workload -> median
-for (const { peer, workload, ms: median } of lines) {
+const STAT = process.env.STAT || 'median';
+const ms = new Map(); // peer -> workload -> the statistic of its runs
+for (const { peer, workload, ms: median, runs } of lines) {
   if (!ms.has(peer)) ms.set(peer, new Map());
-  if (median !== null) ms.get(peer).set(workload, median);
+  if (median === null) continue;
+  ms.get(peer).set(workload, STAT === 'min' && runs && runs.length ? Math.min(...runs) : median);
 }
 const own = ms.get('larkspur') || new Map();
 const peers = [...ms.keys()].filter((p) => p !== 'larkspur');
@@ -42,6 +48,6 @@ for (const row of rows) {
     const theirs = value(ms.get(p), row);
     return [fmt(theirs), ratio(mine, theirs)];
   });
-  out.push(`| ${row} | ${fmt(mine)} | ${cells.join(' | ')} |`);
+  out.push(`| ${[row, fmt(mine), ...cells].join(' | ')} |`);
 }
 process.stdout.write(out.join('\n') + '\n');

@@ -11,6 +11,7 @@
 #   PEERS_DIR   a copy of the harness with its node_modules; made from PEERS_SRC (default: the
 #               shared/peers folder beside the repository) with npm ci when it has none
 #   OUT         where the JSON lines go (default: a temporary file, removed at the end)
+#   STAT        median (default) or min: which run of each workload the table shows
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 BIN=$(cd "${1:-$top/build/bin}" && pwd)
@@ -58,5 +59,5 @@ for peer in larkspur $PEERS; do
   (cd "$PEERS_DIR" && "${command[@]}") >>"$OUT"
 done
 
-echo "RUNS=$RUNS MANY_N=$MANY_N, medians in ms; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "RUNS=$RUNS MANY_N=$MANY_N, ${STAT:-median} of the runs in ms; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 node "$top/bench/peer_ratios.js" "$OUT"
