@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 
 #include "code_page.h"
+#include "replacement_file.h"
 #include "settings.h"
 #include "win32.h"
 
@@ -120,45 +123,44 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-// Writes the value file whole or not at all: a temporary file beside it, synced, renamed over
-// the old one, then the folder synced so the rename itself survives a crash.
+// The largest value the store writes and reads back. A value file is read whole into memory, so
+// a file that grew past this in place of a value (or a stray file of any size) is not read.
+constexpr size_t kMaxValueBytes = 1u << 20;
+constexpr size_t kHeaderBytes = 4;
+
+// Writes the value file whole or not at all (replacement_file.h), owner-only.
 LSTATUS WriteValueFile(const std::filesystem::path& file, DWORD type, const BYTE* data,
                        DWORD size) {
-  std::string temp = (file.parent_path() / ".tmp-XXXXXX").string();
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return ErrnoStatus(errno);
-  ::fchmod(fd, 0600);
-  const BYTE header[4] = {static_cast<BYTE>(type), static_cast<BYTE>(type >> 8),
-                          static_cast<BYTE>(type >> 16), static_cast<BYTE>(type >> 24)};
-  bool ok = WriteAll(fd, header, sizeof header) && (size == 0 || WriteAll(fd, data, size));
-  int error = ok ? 0 : (errno != 0 ? errno : EIO);
-  if (ok && ::fsync(fd) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
+  replacement_file::ReplacementFile replacement;
+  if (int error = replacement.Open(file.parent_path().string(), 0600); error != 0) {
     return ErrnoStatus(error);
   }
-  const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
+  ::fchmod(replacement.fd(), 0600);
+  const BYTE header[kHeaderBytes] = {static_cast<BYTE>(type), static_cast<BYTE>(type >> 8),
+                                     static_cast<BYTE>(type >> 16), static_cast<BYTE>(type >> 24)};
+  errno = 0;
+  if (!WriteAll(replacement.fd(), header, sizeof header) ||
+      (size != 0 && !WriteAll(replacement.fd(), data, size))) {
+    return ErrnoStatus(errno != 0 ? errno : EIO);
+  }
+  if (int error = replacement.Commit(file.filename().string()); error != 0) {
+    return ErrnoStatus(error);
   }
   return ERROR_SUCCESS;
 }
 
+// Reads a value file. Only a regular file of at most the bound is read: a FIFO, a device or a
+// huge file in a value's place is no value this store wrote, and reads as absent.
 LSTATUS ReadValueFile(const std::filesystem::path& file, DWORD& type, std::string& bytes) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return ErrnoStatus(errno);
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<uint64_t>(info.st_size) > kHeaderBytes + kMaxValueBytes) {
+    ::close(fd);
+    return ERROR_FILE_NOT_FOUND;
+  }
   std::string content;
   char chunk[4096];
   for (;;) {
@@ -171,15 +173,109 @@ LSTATUS ReadValueFile(const std::filesystem::path& file, DWORD& type, std::strin
     }
     if (n == 0) break;
     content.append(chunk, static_cast<size_t>(n));
+    // Grown since it was looked at: no more of it is read.
+    if (content.size() > kHeaderBytes + kMaxValueBytes) {
+      ::close(fd);
+      return ERROR_FILE_NOT_FOUND;
+    }
   }
   ::close(fd);
   // A file too short for its header was not written by this store: treat it as absent.
-  if (content.size() < 4) return ERROR_FILE_NOT_FOUND;
+  if (content.size() < kHeaderBytes) return ERROR_FILE_NOT_FOUND;
   const auto* header = reinterpret_cast<const unsigned char*>(content.data());
   type = static_cast<DWORD>(header[0]) | static_cast<DWORD>(header[1]) << 8 |
          static_cast<DWORD>(header[2]) << 16 | static_cast<DWORD>(header[3]) << 24;
-  bytes = content.substr(4);
+  bytes = content.substr(kHeaderBytes);
   return ERROR_SUCCESS;
+}
+
+// Keys this process created that have no value yet. A new key is built in a hidden folder beside
+// its place and renamed into place together with its first value, so that no other process ever
+// finds the key without it (a start that finds the key reads the value at once, and fails
+// without it). A process killed before that leaves only the hidden folder, which the next key
+// created beside it clears. Keys still without a value when the process ends are put in place
+// then, empty. In this process a pending key is found where it is built.
+class PendingKeys {
+ public:
+  ~PendingKeys() {
+    for (auto& [place, key] : keys_) {
+      if (::rename(key.building.c_str(), place.c_str()) != 0) RemoveBuildingFolder(key.building);
+      ::close(key.lock_fd);
+    }
+  }
+
+  std::mutex& mutex() { return mutex_; }
+
+  // Where the key at `place` is found in this process: inside the folder a pending key (itself
+  // or one it is nested in) is built in, or at its place.
+  std::filesystem::path Locate(const std::filesystem::path& place) const {
+    for (const auto& [pending_place, key] : keys_) {
+      auto [end, rest] =
+          std::mismatch(pending_place.begin(), pending_place.end(), place.begin(), place.end());
+      if (end != pending_place.end()) continue;
+      std::filesystem::path located = key.building;
+      for (; rest != place.end(); ++rest) located /= *rest;
+      return located;
+    }
+    return place;
+  }
+
+  // Starts a key at `place` (whose parent folder exists) in a hidden folder beside it.
+  LSTATUS Begin(const std::filesystem::path& place) {
+    const int parent = ::open(place.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return ErrnoStatus(errno);
+    std::string name;
+    int lock_fd = -1;
+    const int error = replacement_file::CreateHiddenFolder(parent, &name, &lock_fd);
+    ::close(parent);
+    if (error != 0) return ErrnoStatus(error);
+    keys_[place] = Building{place.parent_path() / name, lock_fd};
+    return ERROR_SUCCESS;
+  }
+
+  // Puts the pending key that holds `place` (itself or one it is nested in) in place, now that
+  // the key at `place` holds its first value, `value_file` (a name in `place`). A key that
+  // another process put there meanwhile wins the race: the value is written into it instead.
+  LSTATUS Complete(const std::filesystem::path& place, const std::string& value_file, DWORD type,
+                   const BYTE* data, DWORD size) {
+    for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+      const std::filesystem::path& pending_place = it->first;
+      if (std::mismatch(pending_place.begin(), pending_place.end(), place.begin(), place.end())
+              .first != pending_place.end()) {
+        continue;
+      }
+      LSTATUS status = ERROR_SUCCESS;
+      if (::rename(it->second.building.c_str(), pending_place.c_str()) != 0) {
+        if (errno != ENOTEMPTY && errno != EEXIST) return ErrnoStatus(errno);
+        RemoveBuildingFolder(it->second.building);
+        bool created = false;
+        status = MakeFolders(place, created);
+        if (status == ERROR_SUCCESS) status = WriteValueFile(place / value_file, type, data, size);
+      }
+      ::close(it->second.lock_fd);
+      keys_.erase(it);
+      return status;
+    }
+    return ERROR_SUCCESS;
+  }
+
+ private:
+  struct Building {
+    std::filesystem::path building;
+    int lock_fd;
+  };
+  static void RemoveBuildingFolder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  std::mutex mutex_;
+  std::map<std::filesystem::path, Building> keys_;
+};
+
+PendingKeys& Pending() {
+  static PendingKeys keys;
+  return keys;
 }
 
 }  // namespace
@@ -257,7 +353,11 @@ LSTATUS RegOpenKeyExW(HKEY parent, const WCHAR* sub_key, DWORD /*options*/, REGS
   if (LSTATUS status = ResolvePath(parent, sub_key, components); status != ERROR_SUCCESS) {
     return status;
   }
-  if (!IsFolder(registry_store::KeyFolder(components))) return ERROR_FILE_NOT_FOUND;
+  {
+    std::lock_guard<std::mutex> lock(Pending().mutex());
+    if (!IsFolder(Pending().Locate(registry_store::KeyFolder(components))))
+      return ERROR_FILE_NOT_FOUND;
+  }
   *result = NewHandle(std::move(components), access);
   return ERROR_SUCCESS;
 }
@@ -272,9 +372,22 @@ LSTATUS RegCreateKeyExW(HKEY parent, const WCHAR* sub_key, DWORD /*reserved*/, W
     return status;
   }
   bool created = false;
-  if (LSTATUS status = MakeFolders(registry_store::KeyFolder(components), created);
-      status != ERROR_SUCCESS) {
-    return status;
+  {
+    std::lock_guard<std::mutex> lock(Pending().mutex());
+    const std::filesystem::path place = registry_store::KeyFolder(components);
+    const std::filesystem::path located = Pending().Locate(place);
+    if (components.empty() || located != place) {
+      // The root, or a key inside one this process is still building: made where it is found.
+      if (LSTATUS status = MakeFolders(located, created); status != ERROR_SUCCESS) return status;
+    } else if (!IsFolder(place)) {
+      bool parents_created = false;
+      if (LSTATUS status = MakeFolders(place.parent_path(), parents_created);
+          status != ERROR_SUCCESS) {
+        return status;
+      }
+      if (LSTATUS status = Pending().Begin(place); status != ERROR_SUCCESS) return status;
+      created = true;
+    }
   }
   if (disposition != nullptr)
     *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -291,14 +404,17 @@ LSTATUS RegQueryValueExW(HKEY key, const WCHAR* value_name, DWORD* /*reserved*/,
   if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
   const std::vector<std::string> none;
   const auto& components = key == HKEY_CURRENT_USER ? none : key->components;
-  const auto file = registry_store::ValueFile(registry_store::KeyFolder(components),
-                                              value_name != nullptr ? value_name : u"");
+  std::filesystem::path folder;
+  {
+    std::lock_guard<std::mutex> lock(Pending().mutex());
+    folder = Pending().Locate(registry_store::KeyFolder(components));
+  }
+  const auto file = registry_store::ValueFile(folder, value_name != nullptr ? value_name : u"");
   DWORD stored_type = REG_NONE;
   std::string bytes;
   if (LSTATUS status = ReadValueFile(file, stored_type, bytes); status != ERROR_SUCCESS) {
     return status;
   }
-  if (bytes.size() > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
   const DWORD stored_size = static_cast<DWORD>(bytes.size());
   if (data != nullptr && stored_size > *size) {
     *size = stored_size;
@@ -315,13 +431,22 @@ LSTATUS RegSetValueExW(HKEY key, const WCHAR* value_name, DWORD /*reserved*/, DW
   if (key != HKEY_CURRENT_USER && (key == nullptr || !IsLive(key))) return ERROR_INVALID_HANDLE;
   if (key != HKEY_CURRENT_USER && (key->access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
   if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
+  // A value the store would refuse to read back is not written.
+  if (size > kMaxValueBytes) return ERROR_INVALID_PARAMETER;
   const std::vector<std::string> none;
   const auto& components = key == HKEY_CURRENT_USER ? none : key->components;
-  const auto folder = registry_store::KeyFolder(components);
+  const std::filesystem::path place = registry_store::KeyFolder(components);
+  const std::string value_file =
+      registry_store::ValueFile("", value_name != nullptr ? value_name : u"").string();
+  std::lock_guard<std::mutex> lock(Pending().mutex());
+  const std::filesystem::path folder = Pending().Locate(place);
   // The key may have been deleted since it was opened: writing then fails, as it would there.
   if (!IsFolder(folder)) return ERROR_FILE_NOT_FOUND;
-  return WriteValueFile(registry_store::ValueFile(folder, value_name != nullptr ? value_name : u""),
-                        type, data, size);
+  if (LSTATUS status = WriteValueFile(folder / value_file, type, data, size);
+      status != ERROR_SUCCESS) {
+    return status;
+  }
+  return folder == place ? ERROR_SUCCESS : Pending().Complete(place, value_file, type, data, size);
 }
 
 LSTATUS RegCloseKey(HKEY key) {
