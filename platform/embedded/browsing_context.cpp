@@ -1,10 +1,25 @@
 #include "browsing_context.h"
 
+#include "../system/win32.h"
 #include "engine.h"
 #include "navigation.h"
 #include "text_util.h"
 
 namespace embedded {
+namespace {
+
+// A load of a local file that a page which is not local asked for does not happen, as browsers
+// refuse it; the debug line says why nothing changed.
+bool Refused(const std::string& initiator, const std::string& address) {
+  std::optional<Url> url = ParseUrl(address);
+  if (!url || InitiatorMayLoad(initiator, *url)) return false;
+  OutputDebugStringA(
+      ("Larkspur: the page " + initiator + " may not open the local file " + address + "\n")
+          .c_str());
+  return true;
+}
+
+}  // namespace
 
 bool Page::Disconnected() const {
   auto owner = context.lock();
@@ -79,6 +94,7 @@ void BrowsingContext::Close() {
 
 HRESULT BrowsingContext::Navigate(const FetchRequest& request) {
   if (closed()) return RPC_E_DISCONNECTED;
+  if (Refused(request.initiator, request.url)) return S_OK;
   // Keep this context alive through the load: the page it replaces may hold the last reference.
   auto keep = shared_from_this();
   FrameBudget budget;
@@ -194,6 +210,8 @@ void BrowsingContext::NavigateWithBudget(const FetchRequest& request, FrameBudge
     FetchRequest next;
     next.url = target->Serialize();
     next.referrer = page->document->url;
+    next.initiator = page->document->url;
+    if (Refused(next.initiator, next.url)) break;
     page = LoadPage(Engine::Instance().fetcher(), next);
     if (post_answer) post_answer->reset();  // the entry is the page refreshed to
   }
@@ -239,7 +257,8 @@ void BrowsingContext::LoadFrames(FrameBudget& budget) {
     if (src && !StripAsciiWhitespace(*src).empty()) url = ParseUrl(*src, base ? &*base : nullptr);
     // A frame without an address, one nested too deep, one past the count, and one that would
     // show a document it is nested in stay empty (about:blank), as browsers leave them.
-    bool load = url && url->scheme != "javascript" && !ShowsAddressInChain(url->Serialize());
+    bool load = url && url->scheme != "javascript" && !ShowsAddressInChain(url->Serialize()) &&
+                !Refused(document.url, url->Serialize());
     // Frames left empty get their about:blank context when someone asks for them.
     if (!load) continue;
     ++budget.frames_loaded;
@@ -248,6 +267,7 @@ void BrowsingContext::LoadFrames(FrameBudget& budget) {
     FetchRequest request;
     request.url = url->Serialize();
     request.referrer = document.url;
+    request.initiator = document.url;
     frame->NavigateWithBudget(request, budget);
   }
 }

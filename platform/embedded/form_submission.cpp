@@ -157,6 +157,7 @@ std::optional<FetchRequest> PlanSubmission(const dom::Element& form,
 
   FetchRequest request;
   request.referrer = document.url;
+  request.initiator = document.url;
   const std::string& scheme = url->scheme;
   // https://html.spec.whatwg.org/#submit-mutate-action and #submit-body
   if (scheme == "http" || scheme == "https") {

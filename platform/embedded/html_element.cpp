@@ -200,6 +200,7 @@ HRESULT HtmlElement::RunActivation(dom::Element& target) {
     FetchRequest request;
     request.url = url->Serialize();
     request.referrer = target.document().url;
+    request.initiator = target.document().url;
     return context->Navigate(request);
   }
   if (controls::IsCheckable(target)) {

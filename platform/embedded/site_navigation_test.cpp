@@ -210,5 +210,50 @@ TEST_F(SiteNavigationTest, RedirectsErrorStatusesAndFailures) {
   }
 }
 
+// Browsers refuse a load of a file: address that a page which is not itself a local file asks
+// for; only the user (Lksp_Navigate) and local pages open local files.
+TEST_F(SiteNavigationTest, APageFromTheNetworkCannotOpenLocalFiles) {
+  const std::string secret = WriteFile("secret.html", "<p id=secret>the secret</p>");
+  const struct {
+    const char* how;
+    std::string page;
+  } cases[] = {
+      {"meta refresh", "<meta http-equiv=refresh content='0; url=" + secret + "'><p id=go>"},
+      {"iframe", "<iframe src='" + secret + "'></iframe><p id=go>"},
+      {"form action", "<form action='" + secret + "'><button id=go>Go</button></form>"},
+      {"link", "<a id=go href='" + secret + "'>secret</a>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    ComPtr<IWebBrowser2> window = OpenSitePage("remote.html", c.page);
+    ComPtr<IHTMLElement> go = ById(window.get(), u"go");
+    ASSERT_TRUE(go) << "the page was left";
+    ASSERT_EQ(go->click(), S_OK);
+    EXPECT_EQ(Read([&](BSTR* s) { return window->get_LocationURL(s); }), site_.url("/remote.html"));
+    ComPtr<IHTMLFramesCollection2> frames;
+    ASSERT_EQ(DocumentOf<IHTMLDocument2>(window.get())->get_frames(frames.put()), S_OK);
+    LONG count = 0;
+    frames->get_length(&count);
+    for (LONG i = 0; i < count; ++i) {
+      Variant index = Variant::Int32(i);
+      Variant item;
+      ASSERT_EQ(frames->item(index.get(), item.put()), S_OK);
+      ComPtr<IHTMLWindow2> frame;
+      ASSERT_EQ(ComPtr<IDispatch>(item.get()->pdispVal).As(&frame), S_OK);
+      ComPtr<IHTMLDocument2> frame_document;
+      ASSERT_EQ(frame->get_document(frame_document.put()), S_OK);
+      EXPECT_EQ(Read([&](BSTR* s) { return frame_document->get_URL(s); }), "about:blank");
+    }
+    window->Quit();
+  }
+  // A local page opens it, and so does the user.
+  ComPtr<IWebBrowser2> local = OpenPage("<a id=go href='" + secret + "'>secret</a>", "local.html");
+  ASSERT_EQ(ById(local.get(), u"go")->click(), S_OK);
+  EXPECT_TRUE(ById(local.get(), u"secret"));
+  ComPtr<IWebBrowser2> typed = OpenWindow();
+  ASSERT_EQ(Navigate(typed.get(), secret), S_OK);
+  EXPECT_TRUE(ById(typed.get(), u"secret"));
+}
+
 }  // namespace
 }  // namespace embedded::testing

@@ -14,6 +14,7 @@
 #include "curl_status.h"
 #include "data_url.h"
 #include "html_escape.h"
+#include "local_file.h"
 #include "url.h"
 
 namespace embedded {
@@ -103,7 +104,32 @@ FetchResponse DirectoryListing(const Url& url, const std::filesystem::path& fold
   return response;
 }
 
+// A local file: read here rather than through libcurl, so that only a regular file is read (a
+// FIFO would block the load for ever).
+FetchResponse LocalFile(const Url& url, const std::string& path, uint64_t max_bytes) {
+  FetchResponse response;
+  response.status = ReadLocalFile(path, max_bytes, &response.body);
+  if (FAILED(response.status)) {
+    std::string reason = response.status == INET_E_RESOURCE_NOT_FOUND ? "no such file: "
+                         : response.status == E_ACCESSDENIED          ? "the file may not be read: "
+                         : response.status == E_OUTOFMEMORY
+                             ? "the file is larger than the size limit: "
+                             : "not a file that can be read: ";
+    return Failure(response.status, reason + path, url.Serialize());
+  }
+  response.final_url = url.Serialize();
+  response.mime_type = MimeTypeForPath(url.path);
+  if (response.mime_type.empty()) response.mime_type = SniffMimeType(response.body);
+  return response;
+}
+
 }  // namespace
+
+bool InitiatorMayLoad(const std::string& initiator, const Url& target) {
+  if (target.scheme != "file" || initiator.empty()) return true;
+  std::optional<Url> page = ParseUrl(initiator);
+  return page && page->scheme == "file";
+}
 
 FetchLimits FetchLimits::FromSettings() {
   FetchLimits limits;
@@ -142,9 +168,7 @@ struct Fetcher::Impl {
     Transfer transfer;
     transfer.max_bytes = limits.max_bytes;
     char error[CURL_ERROR_SIZE] = "";
-    const std::string target = url.scheme == "file"
-                                   ? "file://" + url.host + url.path  // query stays out
-                                   : url.Serialize(/*exclude_fragment=*/true);
+    const std::string target = url.Serialize(/*exclude_fragment=*/true);
     HeaderList headers;
     headers.Add(std::string("Accept: ") + kAccept);
     headers.Add("Accept-Language: en");
@@ -162,7 +186,7 @@ struct Fetcher::Impl {
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     // Every per-request option is set on every request: the handle is reused as it is.
@@ -212,23 +236,19 @@ struct Fetcher::Impl {
 
     FetchResponse response;
     response.status = S_OK;
-    if (url.scheme != "file") {
-      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.http_status);
-      char* content_type = nullptr;
-      curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &content_type);
-      if (content_type) {
-        ContentType parsed = ParseContentType(content_type);
-        response.mime_type = parsed.mime_type;
-        response.charset = parsed.charset;
-      }
-      // The raw Location header: resolved by our URL parser, not by curl's.
-      curl_header* header = nullptr;
-      if (response.http_status >= 300 && response.http_status < 400 &&
-          curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &header) == CURLHE_OK) {
-        location = header->value;
-      }
-    } else {
-      response.mime_type = MimeTypeForPath(url.path);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.http_status);
+    char* content_type = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &content_type);
+    if (content_type) {
+      ContentType parsed = ParseContentType(content_type);
+      response.mime_type = parsed.mime_type;
+      response.charset = parsed.charset;
+    }
+    // The raw Location header: resolved by our URL parser, not by curl's.
+    curl_header* header = nullptr;
+    if (response.http_status >= 300 && response.http_status < 400 &&
+        curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &header) == CURLHE_OK) {
+      location = header->value;
     }
     if (response.mime_type.empty()) response.mime_type = SniffMimeType(transfer.body);
     response.body = std::move(transfer.body);
@@ -279,6 +299,10 @@ FetchResponse Fetcher::Fetch(const FetchRequest& request) {
                    url->Serialize());
   }
   if (url->scheme == "file") {
+    if (!InitiatorMayLoad(request.initiator, *url)) {
+      return Failure(E_ACCESSDENIED, "a page that is not a local file cannot open local files",
+                     url->Serialize());
+    }
     if (!url->host.empty()) {
       return Failure(INET_E_RESOURCE_NOT_FOUND, "files on other hosts cannot be opened",
                      url->Serialize());
@@ -286,9 +310,7 @@ FetchResponse Fetcher::Fetch(const FetchRequest& request) {
     std::error_code error;
     const std::filesystem::path path(PercentDecode(url->path));
     if (std::filesystem::is_directory(path, error)) return DirectoryListing(*url, path);
-    if (!std::filesystem::exists(path, error)) {
-      return Failure(INET_E_RESOURCE_NOT_FOUND, "no such file: " + path.string(), url->Serialize());
-    }
+    return LocalFile(*url, path.string(), impl_->limits.max_bytes);
   }
   if (!impl_->curl) return Failure(E_OUTOFMEMORY, "libcurl could not start");
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../com/com_base.h"
+#include "url.h"
 
 namespace embedded {
 
@@ -27,7 +28,15 @@ struct FetchRequest {
   std::string body;          // for POST
   std::string content_type;  // for POST
   std::string referrer;
+  // The address of the page that asked for this load (its link, form, frame or refresh), or ""
+  // when the user asked. A page that is not itself a local file may not open file: addresses.
+  std::string initiator;
 };
+
+// True when a load of `target` asked for by `initiator` (a page's address, or "" for the user)
+// may go ahead: only the user and pages that are local files themselves open file: addresses,
+// as browsers allow.
+bool InitiatorMayLoad(const std::string& initiator, const Url& target);
 
 struct FetchResponse {
   HRESULT status = E_FAIL;  // S_OK when a response (of any HTTP status) arrived whole
@@ -50,7 +59,9 @@ class Fetcher {
   // INET_E_INVALID_URL, INET_E_UNKNOWN_PROTOCOL (javascript: and others), INET_E_CANNOT_CONNECT,
   // INET_E_CONNECTION_TIMEOUT, INET_E_RESOURCE_NOT_FOUND (file missing), INET_E_SECURITY_PROBLEM
   // (TLS), INET_E_REDIRECT_FAILED (loop or too many), E_OUTOFMEMORY (over max_bytes),
-  // INET_E_DOWNLOAD_FAILURE (truncated or anything else).
+  // E_ACCESSDENIED (a file that may not be read, or a file: address that a page which is not
+  // local asked for), INET_E_DOWNLOAD_FAILURE (truncated, a file: address of something that is
+  // not a regular file or a folder, or anything else). A folder opens as a listing page.
   FetchResponse Fetch(const FetchRequest& request);
 
  private:

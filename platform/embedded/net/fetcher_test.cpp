@@ -1,6 +1,7 @@
 #include "platform/embedded/net/fetcher.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -73,6 +74,25 @@ TEST_F(FetcherLocal, AFolderOpensAsAListing) {
         "<a href=\"file://" + dir_.string() + "/page.html\">page.html</a>"}) {
     EXPECT_NE(listing.body.find(entry), std::string::npos) << entry << "\n" << listing.body;
   }
+}
+
+TEST_F(FetcherLocal, OnlyRegularFilesAreReadAndOnlyForTheUserOrALocalPage) {
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "device");
+  for (const char* name : {"fifo", "device"}) {
+    FetchResponse response = fetcher_.Fetch(Get(FileUrl(name)));
+    EXPECT_EQ(response.status, INET_E_DOWNLOAD_FAILURE) << name;
+    EXPECT_NE(response.error.find("not a file that can be read"), std::string::npos) << name;
+  }
+  // A file asked for by a page that is not local.
+  FetchRequest from_page = Get(FileUrl("notes.txt"));
+  from_page.initiator = "http://127.0.0.1/page.html";
+  EXPECT_EQ(fetcher_.Fetch(from_page).status, E_ACCESSDENIED);
+  from_page.initiator = FileUrl("page.html");
+  EXPECT_EQ(fetcher_.Fetch(from_page).status, S_OK);
+  // Larger than the limit: refused before anything is read.
+  Fetcher small(FetchLimits{.max_bytes = 4});
+  EXPECT_EQ(small.Fetch(Get(FileUrl("notes.txt"))).status, E_OUTOFMEMORY);
 }
 
 TEST_F(FetcherLocal, FailuresHaveTheirStatus) {

@@ -1,11 +1,19 @@
 // URLDownloadToFileA (url_download.cpp), against the loopback site.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -120,7 +128,7 @@ TEST_F(UrlDownload, RefusesBadArguments) {
       {"mailto:a@b.c", target.c_str(), INET_E_UNKNOWN_PROTOCOL},
       {"javascript:1", target.c_str(), INET_E_UNKNOWN_PROTOCOL},
       {"data:,abc", target.c_str(), INET_E_UNKNOWN_PROTOCOL},
-      {url.c_str(), folder.c_str(), INET_E_DOWNLOAD_FAILURE},
+      {url.c_str(), folder.c_str(), E_ACCESSDENIED},
       {url.c_str(), missing_folder.c_str(), INET_E_DOWNLOAD_FAILURE},
   };
   for (const auto& c : cases) {
@@ -128,6 +136,131 @@ TEST_F(UrlDownload, RefusesBadArguments) {
         << (c.url ? c.url : "(null)") << " -> " << (c.path ? c.path : "(null)");
   }
   ExpectOnly({});
+}
+
+TEST_F(UrlDownload, OnlyRegularFilesAreReadAndReplaced) {
+  const std::string url = site_.url("/data.bin");
+  ASSERT_EQ(mkfifo((root_ / "fifo").c_str(), 0600), 0);
+  fs::create_directories(root_ / "folder");
+  ASSERT_EQ(mkfifo((out_ / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", out_ / "device");
+  fs::create_symlink(out_ / "nothing", out_ / "dangling");
+  const struct {
+    std::string url;
+    std::string target;
+    HRESULT status;
+  } cases[] = {
+      // Sources: a FIFO would keep the download waiting for ever; a folder has no bytes.
+      {"file://" + (root_ / "fifo").string(), "new.bin", INET_E_DOWNLOAD_FAILURE},
+      {"file://" + (root_ / "folder").string(), "new.bin", INET_E_DOWNLOAD_FAILURE},
+      // Targets: none is replaced by a regular file.
+      {url, "fifo", E_ACCESSDENIED},
+      {url, "device", E_ACCESSDENIED},
+      {url, "dangling", E_ACCESSDENIED},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(URLDownloadToFileA(nullptr, c.url.c_str(), (out_ / c.target).c_str(), 0, nullptr),
+              c.status)
+        << c.url << " -> " << c.target;
+  }
+  EXPECT_TRUE(fs::is_fifo(out_ / "fifo"));
+  EXPECT_EQ(fs::read_symlink(out_ / "device"), "/dev/null");
+  ExpectOnly({"fifo", "device", "dangling"});
+
+  // A symbolic link to a regular file is followed: the file gets the data, the link stays.
+  std::ofstream(root_ / "old.bin") << "old";
+  fs::create_symlink(root_ / "old.bin", out_ / "link");
+  ASSERT_EQ(URLDownloadToFileA(nullptr, url.c_str(), (out_ / "link").c_str(), 0, nullptr), S_OK);
+  EXPECT_TRUE(fs::is_symlink(out_ / "link"));
+  EXPECT_EQ(Read(root_ / "old.bin"), std::string("\x00\x01payload\xFF", 10));
+}
+
+TEST_F(UrlDownload, ANewFileFollowsTheUmaskAndAReplacedOneKeepsItsMode) {
+  const std::string url = site_.url("/data.bin");
+  const struct {
+    mode_t umask;
+    std::optional<fs::perms> existing;
+    fs::perms expected;
+  } cases[] = {
+      {022, std::nullopt, fs::perms(0644)},    {077, std::nullopt, fs::perms(0600)},
+      {077, fs::perms(0600), fs::perms(0600)}, {022, fs::perms(0640), fs::perms(0640)},
+      {077, fs::perms(0755), fs::perms(0755)},
+  };
+  for (const auto& c : cases) {
+    const fs::path target = out_ / "file";
+    fs::remove(target);
+    if (c.existing) {
+      std::ofstream(target) << "old";
+      fs::permissions(target, *c.existing);
+    }
+    const mode_t old_umask = umask(c.umask);
+    const HRESULT status = URLDownloadToFileA(nullptr, url.c_str(), target.c_str(), 0, nullptr);
+    umask(old_umask);
+    ASSERT_EQ(status, S_OK);
+    EXPECT_EQ(fs::status(target).permissions(), c.expected)
+        << "umask " << std::oct << c.umask << ", existing "
+        << (c.existing ? static_cast<int>(*c.existing) : -1);
+  }
+}
+
+TEST_F(UrlDownload, ANameOfTwoHundredFiftyBytesIsSaved) {
+  const std::string name(250, 'n');
+  ASSERT_EQ(URLDownloadToFileA(nullptr, site_.url("/data.bin").c_str(), (out_ / name).c_str(), 0,
+                               nullptr),
+            S_OK);
+  ExpectOnly({name});
+}
+
+// What a download whose process was killed in the old way, or in the moment its file gets a
+// name, leaves behind: hidden files no live writer holds. The next download into the folder
+// clears them, and keeps one a live download is still writing.
+TEST_F(UrlDownload, TheNextDownloadClearsWhatAKilledOneLeft) {
+  std::ofstream(out_ / ".lksp0ld0ne") << "abandoned";
+  std::ofstream(out_ / ".lksplive00") << "being written";
+  const int live = open((out_ / ".lksplive00").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  ASSERT_EQ(
+      URLDownloadToFileA(nullptr, site_.url("/data.bin").c_str(), (out_ / "x").c_str(), 0, nullptr),
+      S_OK);
+  ExpectOnly({"x", ".lksplive00"});
+  close(live);
+}
+
+// A download killed while the data comes in leaves nothing behind. The server here is a bare
+// socket, so that the killed child is a copy of a process without threads.
+TEST(UrlDownloadKilled, LeavesNothingBehind) {
+  const fs::path out = fs::temp_directory_path() / ("larkspur-killed-" + std::to_string(getpid()));
+  fs::create_directories(out);
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/big";
+  const std::string target = (out / "big.bin").string();
+
+  const pid_t child = fork();
+  if (child == 0) _exit(URLDownloadToFileA(nullptr, url.c_str(), target.c_str(), 0, nullptr));
+  // The child has made its file and sent its request: half of the body goes, then the kill.
+  const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(connection, 0);
+  char request[4096];
+  ASSERT_GT(read(connection, request, sizeof request), 0);
+  const std::string head =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+      "Content-Length: 2000000\r\n\r\n" +
+      std::string(1000000, 'x');
+  ASSERT_EQ(write(connection, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(connection);
+  close(listener);
+  EXPECT_TRUE(fs::is_empty(out));
+  fs::remove_all(out);
 }
 
 }  // namespace
