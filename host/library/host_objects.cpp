@@ -5,15 +5,87 @@
 // increment. Each FM_* call checks several pointers, and a script's loop makes tens of calls per
 // plug-in function: locked operations were a sixth of the time of a cheap function.
 #include <atomic>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include "host_call.h"
 
 namespace fmx_host::internal {
 namespace {
 
+// The live objects and their types: open addressing with linear probing, so that tracking an
+// object allocates nothing (a script's loop makes and drops several texts per plug-in call). A
+// removal moves the entries after it back, so the table holds no tombstones and a look-up ends at
+// the first empty slot.
+class ObjectSet {
+ public:
+  void Insert(const void* object, ObjectType type) {
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    size_t i = Home(object);
+    while (slots_[i].object != nullptr && slots_[i].object != object) i = Next(i);
+    if (slots_[i].object == nullptr) ++size_;
+    slots_[i] = {object, type};
+  }
+
+  // False when the object was not there.
+  bool Erase(const void* object) {
+    if (slots_.empty()) return false;
+    size_t hole = Slot(object);
+    if (slots_[hole].object == nullptr) return false;
+    for (size_t j = Next(hole); slots_[j].object != nullptr; j = Next(j)) {
+      // An entry may fill the hole unless its home lies after the hole, up to where it sits.
+      const size_t home = Home(slots_[j].object);
+      if (((j - home) & Mask()) < ((j - hole) & Mask())) continue;
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+    slots_[hole] = {};
+    --size_;
+    return true;
+  }
+
+  const ObjectType* Find(const void* object) const {
+    if (slots_.empty()) return nullptr;
+    const Entry& entry = slots_[Slot(object)];
+    return entry.object != nullptr ? &entry.type : nullptr;
+  }
+
+ private:
+  struct Entry {
+    const void* object = nullptr;
+    ObjectType type = ObjectType::kText;
+  };
+
+  size_t Mask() const { return slots_.size() - 1; }
+  size_t Next(size_t i) const { return (i + 1) & Mask(); }
+  size_t Home(const void* object) const {
+    // Fibonacci hashing: objects sit at multiples of their alignment, the product's high bits
+    // spread them.
+    const uint64_t product = reinterpret_cast<uintptr_t>(object) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(product >> (64 - bits_));
+  }
+  // The object's slot, or the empty slot where its search ends.
+  size_t Slot(const void* object) const {
+    size_t i = Home(object);
+    while (slots_[i].object != nullptr && slots_[i].object != object) i = Next(i);
+    return i;
+  }
+  void Grow() {
+    std::vector<Entry> old = std::move(slots_);
+    bits_ = old.empty() ? 8 : bits_ + 1;
+    slots_.assign(size_t{1} << bits_, Entry{});
+    size_ = 0;
+    for (const Entry& entry : old)
+      if (entry.object != nullptr) Insert(entry.object, entry.type);
+  }
+
+  std::vector<Entry> slots_;  // a power of two of them, at most half full
+  int bits_ = 0;
+  size_t size_ = 0;
+};
+
 struct ObjectTable {
-  std::unordered_map<const void*, ObjectType> objects;
+  ObjectSet objects;
   int64_t counted = 0;
 };
 
@@ -38,19 +110,19 @@ std::atomic<int32_t> fault_code{FMX_ERROR_GENERAL};
 
 void Track(const void* object, ObjectType type) {
   ObjectTable& table = Table();
-  table.objects[object] = type;
+  table.objects.Insert(object, type);
   if (IsCounted(type)) ++table.counted;
 }
 
 void Untrack(const void* object, ObjectType type) {
   ObjectTable& table = Table();
-  if (table.objects.erase(object) > 0 && IsCounted(type)) --table.counted;
+  if (table.objects.Erase(object) && IsCounted(type)) --table.counted;
 }
 
 bool IsLive(const void* object, ObjectType type) {
   ObjectTable& table = Table();
-  auto it = table.objects.find(object);
-  return it != table.objects.end() && it->second == type;
+  const ObjectType* found = table.objects.Find(object);
+  return found != nullptr && *found == type;
 }
 
 int64_t CountedObjects() {
