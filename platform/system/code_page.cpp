@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -37,24 +38,6 @@ Converter& ConverterFor(const std::string& to, const std::string& from) {
   auto it = cache.find(key);
   if (it == cache.end()) it = cache.try_emplace(key, to, from).first;
   return it->second;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Decodes one UTF-8 sequence at `i`; returns the code point and advances `i`, or returns
@@ -103,16 +86,6 @@ char32_t DecodeUtf8(std::string_view s, size_t& i, bool* valid = nullptr) {
   return c;
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
-  } else {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  }
-}
-
 }  // namespace
 
 std::string Current() {
@@ -126,37 +99,86 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
+// The conversions below write into room made first for the longest result (a UTF-8 byte gives at
+// most one unit, a unit at most three bytes) and cut it to what they wrote: markup is mostly
+// ASCII, and a check of capacity at every character costs more than the character.
 void Utf8ToUtf16(std::string_view utf8, std::u16string& out) {
-  out.clear();
-  out.reserve(utf8.size());
+  out.resize(utf8.size());
+  char16_t* next = out.data();
   for (size_t i = 0; i < utf8.size();) {
-    // Runs of ASCII, the bulk of markup, go unit for byte.
-    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-      out += static_cast<char16_t>(utf8[i++]);
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      *next++ = byte;
+      ++i;
       continue;
     }
-    AppendUtf16(out, DecodeUtf8(utf8, i));
+    const char32_t c = DecodeUtf8(utf8, i);
+    if (c < 0x10000) {
+      *next++ = static_cast<char16_t>(c);
+    } else {
+      *next++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      *next++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
   }
+  out.resize(static_cast<size_t>(next - out.data()));
 }
+
+namespace {
+
+char* PutUtf8(char* next, char32_t c) {
+  if (c < 0x800) {
+    *next++ = static_cast<char>(0xC0 | (c >> 6));
+  } else if (c < 0x10000) {
+    *next++ = static_cast<char>(0xE0 | (c >> 12));
+    *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  } else {
+    *next++ = static_cast<char>(0xF0 | (c >> 18));
+    *next++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  *next++ = static_cast<char>(0x80 | (c & 0x3F));
+  return next;
+}
+
+// UTF-16 to UTF-8 into `out`; a lone surrogate becomes `replacement` (U+FFFD when
+// `lone_as_fffd`). Tells whether any did.
+bool EncodeUtf8(std::u16string_view units, std::string& out, std::string_view replacement,
+                bool lone_as_fffd) {
+  const size_t widest = replacement.size() > 3 ? replacement.size() : 3;
+  out.resize(units.size() * widest);
+  char* next = out.data();
+  bool replaced = false;
+  for (size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c < 0x80) {
+      *next++ = static_cast<char>(c);
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      replaced = true;
+      if (!lone_as_fffd) {
+        next = std::copy(replacement.begin(), replacement.end(), next);
+        continue;
+      }
+      c = 0xFFFD;
+    }
+    next = PutUtf8(next, c);
+  }
+  out.resize(static_cast<size_t>(next - out.data()));
+  // A long text does not keep three times its room.
+  if (out.capacity() > 2 * out.size() + 4096) out.shrink_to_fit();
+  return replaced;
+}
+
+}  // namespace
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
   std::string out;
-  out.reserve(utf16.size());
-  for (size_t i = 0; i < utf16.size(); ++i) {
-    char32_t c = utf16[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-        utf16[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(out, c);
-  }
+  EncodeUtf8(utf16, out, {}, true);
   return out;
 }
 
@@ -196,24 +218,8 @@ bool FromUtf16(std::u16string_view units, const std::string& cp, std::string& ou
   out.clear();
   if (used_replacement) *used_replacement = false;
   if (IsUtf8(cp)) {
-    out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i) {
-      char32_t c = units[i];
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-        continue;
-      }
-      const bool high = c >= 0xD800 && c <= 0xDBFF;
-      if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-        ++i;
-      } else if (c >= 0xD800 && c <= 0xDFFF) {
-        out += replacement;  // a lone surrogate
-        if (used_replacement) *used_replacement = true;
-        continue;
-      }
-      AppendUtf8(out, c);
-    }
+    const bool replaced = EncodeUtf8(units, out, replacement, false);
+    if (used_replacement) *used_replacement = replaced;
     return true;
   }
   Converter& converter = ConverterFor(cp, "UTF-16LE");
