@@ -145,7 +145,7 @@ int Main(int argc, char** argv) {
     return kOk;
   }
   if (line.version) {
-    std::cout << "larkspur 1.0\n";
+    std::cout << "larkspur " LARKSPUR_VERSION "\n";
     return kOk;
   }
   if (line.command.empty() && !isatty(0)) {

@@ -45,4 +45,8 @@ for code in 0 1 2 3; do
   grep -qE "^  $code  " "$WORK/help.txt" || { echo "--help lacks exit status $code" >&2; status=1; }
   grep -qE "^       $code( |$)" "$WORK/man.plain" || { echo "the manual lacks exit status $code" >&2; status=1; }
 done
+# The page's header names the program's version.
+version=$("$BIN/larkspur" --version)
+grep -q "^\.TH LARKSPUR 1 \"[^\"]*\" \"$version\"" "$PAGE" ||
+  { echo "the manual's .TH line does not name $version" >&2; status=1; }
 exit $status
