@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/embedded/net/encoding.h"
-#include "platform/embedded/net/fetcher.h"
-#include "platform/embedded/net/url.h"
+#include "platform/net/encoding.h"
+#include "platform/net/fetcher.h"
+#include "platform/net/url.h"
 #include "tests/site/test_site.h"
 
 namespace {
@@ -18,16 +18,15 @@ namespace fs = std::filesystem;
 void BM_ParseAbsoluteUrl(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        embedded::ParseUrl("https://www.Example.com:443/path/to/../page.html?query=1&b=2#top"));
+        net::ParseUrl("https://www.Example.com:443/path/to/../page.html?query=1&b=2#top"));
   }
 }
 BENCHMARK(BM_ParseAbsoluteUrl);
 
 void BM_ResolveRelativeUrl(benchmark::State& state) {
-  const std::optional<embedded::Url> base =
-      embedded::ParseUrl("http://example.org/a/b/c/page.html?x=1");
+  const std::optional<net::Url> base = net::ParseUrl("http://example.org/a/b/c/page.html?x=1");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(embedded::ParseUrl("../images/photo%20one.png?size=large", &*base));
+    benchmark::DoNotOptimize(net::ParseUrl("../images/photo%20one.png?size=large", &*base));
   }
 }
 BENCHMARK(BM_ResolveRelativeUrl);
@@ -40,12 +39,12 @@ std::string Page(const char* encoding, size_t bytes) {
           : "caf\xC3\xA9 na\xC3\xAFve \xE2\x82\xAC 10 \xE2\x80\x9Cquoted\xE2\x80\x9D";
   std::string utf8;
   while (utf8.size() < bytes) utf8 += "<td class=\"cell\">" + words + "</td>\n";
-  return embedded::EncodeFromUtf8(utf8, encoding, true);
+  return net::EncodeFromUtf8(utf8, encoding, true);
 }
 
 void BM_DecodeToUtf8(benchmark::State& state, const char* encoding) {
   const std::string bytes = Page(encoding, 1 << 20);
-  for (auto _ : state) benchmark::DoNotOptimize(embedded::DecodeToUtf8(bytes, encoding));
+  for (auto _ : state) benchmark::DoNotOptimize(net::DecodeToUtf8(bytes, encoding));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK_CAPTURE(BM_DecodeToUtf8, utf8, "UTF-8");
@@ -58,7 +57,7 @@ void BM_DetectEncoding(benchmark::State& state) {
       "<!DOCTYPE html><html lang=en><head><!-- site header -->"
       "<link rel=stylesheet href=/s.css><title>A page</title>"
       "<meta name=viewport content=\"width=device-width\"><meta charset=\"shift_jis\">";
-  for (auto _ : state) benchmark::DoNotOptimize(embedded::DetectEncoding(head, ""));
+  for (auto _ : state) benchmark::DoNotOptimize(net::DetectEncoding(head, ""));
 }
 BENCHMARK(BM_DetectEncoding);
 
@@ -81,8 +80,8 @@ class LoadFixture : public benchmark::Fixture {
 };
 
 BENCHMARK_F(LoadFixture, HttpPageOneMiB)(benchmark::State& state) {
-  embedded::Fetcher fetcher;
-  embedded::FetchRequest request;
+  net::Fetcher fetcher;
+  net::FetchRequest request;
   request.url = site_.url("/page.html");
   size_t bytes = 0;
   for (auto _ : state) bytes += fetcher.Fetch(request).body.size();
@@ -90,8 +89,8 @@ BENCHMARK_F(LoadFixture, HttpPageOneMiB)(benchmark::State& state) {
 }
 
 BENCHMARK_F(LoadFixture, FilePageOneMiB)(benchmark::State& state) {
-  embedded::Fetcher fetcher;
-  embedded::FetchRequest request;
+  net::Fetcher fetcher;
+  net::FetchRequest request;
   request.url = "file://" + (root_ / "page.html").string();
   size_t bytes = 0;
   for (auto _ : state) bytes += fetcher.Fetch(request).body.size();

@@ -17,8 +17,7 @@
 #include "../com/browser_interfaces.h"
 #include "collection_cache.h"
 #include "dom/node.h"
-#include "net/fetcher.h"
-#include "net/url.h"
+#include "network_names.h"
 
 namespace embedded {
 

@@ -9,7 +9,7 @@
 
 #include "../com/com_ptr.h"
 #include "dom/node.h"
-#include "net/fetcher.h"
+#include "network_names.h"
 
 namespace embedded {
 

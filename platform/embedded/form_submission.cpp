@@ -2,7 +2,7 @@
 
 #include "form_controls.h"
 #include "navigation.h"
-#include "net/encoding.h"
+#include "network_names.h"
 #include "text_util.h"
 
 namespace embedded {

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "dom/node.h"
-#include "net/fetcher.h"
-#include "net/form_encoding.h"
+#include "network_names.h"
 
 namespace embedded {
 

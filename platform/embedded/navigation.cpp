@@ -4,8 +4,7 @@
 #include <cstdio>
 
 #include "dom/html_parser.h"
-#include "net/encoding.h"
-#include "net/html_escape.h"
+#include "network_names.h"
 #include "text_util.h"
 
 namespace embedded {

@@ -8,8 +8,7 @@
 #include <string_view>
 
 #include "browsing_context.h"
-#include "net/fetcher.h"
-#include "net/url.h"
+#include "network_names.h"
 
 namespace embedded {
 

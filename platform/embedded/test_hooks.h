@@ -7,7 +7,7 @@
 
 #include "../com/browser_interfaces.h"
 #include "../com/com_ptr.h"
-#include "net/fetcher.h"
+#include "network_names.h"
 
 namespace embedded {
 

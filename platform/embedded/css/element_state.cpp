@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/embedded/form_controls.h"
-#include "platform/embedded/net/utf8.h"
+#include "platform/embedded/network_names.h"
 
 namespace embedded::css {
 namespace {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/embedded/net/utf8.h"
+#include "platform/embedded/network_names.h"
 
 namespace embedded::css {
 namespace {

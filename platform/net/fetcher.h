@@ -1,0 +1,72 @@
+// Loading resources for the embedded engine: http, https, file, data and about:blank through
+// libcurl (data: and about: decoded here), with redirects, a cookie jar kept for the fetcher's
+// life, TLS verification on, and bounded time and size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../com/com_base.h"
+#include "url.h"
+
+namespace net {
+
+struct FetchLimits {
+  long connect_timeout_ms = 10000;  // LARKSPUR_CONNECT_TIMEOUT (seconds) overrides
+  long total_timeout_ms = 60000;    // LARKSPUR_LOAD_TIMEOUT (seconds)
+  uint64_t max_bytes = 64u << 20;   // LARKSPUR_MAX_PAGE_BYTES
+  int max_redirects = 20;
+  // Read from the settings (environment), falling back to the defaults above.
+  static FetchLimits FromSettings();
+};
+
+struct FetchRequest {
+  std::string url;  // absolute, serialized
+  std::string method = "GET";
+  std::string body;          // for POST
+  std::string content_type;  // for POST
+  std::string referrer;
+  // The address of the page that asked for this load (its link, form, frame or refresh), or ""
+  // when the user asked. A page that is not itself a local file may not open file: addresses.
+  std::string initiator;
+};
+
+// True when a load of `target` asked for by `initiator` (a page's address, or "" for the user)
+// may go ahead: only the user and pages that are local files themselves open file: addresses,
+// as browsers allow.
+bool InitiatorMayLoad(const std::string& initiator, const Url& target);
+
+struct FetchResponse {
+  HRESULT status = E_FAIL;  // S_OK when a response (of any HTTP status) arrived whole
+  long http_status = 0;     // 200, 404...; 0 for file:, data:, about:
+  std::string final_url;    // after redirects; a file URL keeps its query
+  std::string mime_type;    // lower case, without parameters ("text/html")
+  std::string charset;      // the Content-Type charset parameter, or ""
+  std::string body;
+  std::string error;  // a readable reason when status failed
+};
+
+class Fetcher {
+ public:
+  explicit Fetcher(FetchLimits limits = FetchLimits::FromSettings());
+  ~Fetcher();
+  Fetcher(const Fetcher&) = delete;
+  Fetcher& operator=(const Fetcher&) = delete;
+
+  // Blocks until the response is whole or the limits end it. Failure statuses:
+  // INET_E_INVALID_URL, INET_E_UNKNOWN_PROTOCOL (javascript: and others), INET_E_CANNOT_CONNECT,
+  // INET_E_CONNECTION_TIMEOUT, INET_E_RESOURCE_NOT_FOUND (file missing), INET_E_SECURITY_PROBLEM
+  // (TLS), INET_E_REDIRECT_FAILED (loop or too many), E_OUTOFMEMORY (over max_bytes),
+  // E_ACCESSDENIED (a file that may not be read, or a file: address that a page which is not
+  // local asked for), INET_E_DOWNLOAD_FAILURE (truncated, a file: address of something that is
+  // not a regular file or a folder, or anything else). A folder opens as a listing page.
+  FetchResponse Fetch(const FetchRequest& request);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace net

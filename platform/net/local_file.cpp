@@ -1,0 +1,84 @@
+#include "local_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+namespace net {
+namespace {
+
+HRESULT StatusFromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return INET_E_RESOURCE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+      return E_ACCESSDENIED;
+    default:
+      return INET_E_DOWNLOAD_FAILURE;
+  }
+}
+
+// Reads the regular file at `path` chunk by chunk into `sink` (false: stop with a write failure).
+HRESULT ReadChunks(const std::string& path, uint64_t max_bytes,
+                   const std::function<bool(const char*, size_t)>& sink) {
+  // O_NONBLOCK: opening a FIFO would wait for a writer before the type could be looked at.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return StatusFromErrno(errno);
+  struct stat info;
+  HRESULT status = S_OK;
+  if (fstat(fd, &info) != 0) {
+    status = StatusFromErrno(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    status = INET_E_DOWNLOAD_FAILURE;
+  } else if (static_cast<uint64_t>(info.st_size) > max_bytes) {
+    status = E_OUTOFMEMORY;
+  }
+  uint64_t total = 0;
+  char chunk[65536];
+  while (status == S_OK) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      status = StatusFromErrno(errno);
+    } else if (n == 0) {
+      break;
+    } else if ((total += static_cast<uint64_t>(n)) > max_bytes) {
+      status = E_OUTOFMEMORY;  // grew while it was read
+    } else if (!sink(chunk, static_cast<size_t>(n))) {
+      status = INET_E_DOWNLOAD_FAILURE;
+    }
+  }
+  close(fd);
+  return status;
+}
+
+}  // namespace
+
+HRESULT ReadLocalFile(const std::string& path, uint64_t max_bytes, std::string* body) {
+  body->clear();
+  return ReadChunks(path, max_bytes, [body](const char* data, size_t size) {
+    body->append(data, size);
+    return true;
+  });
+}
+
+HRESULT CopyLocalFile(const std::string& path, uint64_t max_bytes, int out_fd) {
+  return ReadChunks(path, max_bytes, [out_fd](const char* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+      const ssize_t written = write(out_fd, data + done, size - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      done += static_cast<size_t>(written);
+    }
+    return true;
+  });
+}
+
+}  // namespace net

@@ -1,0 +1,22 @@
+// The files behind file: addresses. Only regular files are read: a FIFO would keep its reader
+// waiting for ever, a device never ends, a folder has no bytes of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "../com/com_base.h"
+
+namespace net {
+
+// Reads the whole file at `path` into `body`. S_OK; INET_E_RESOURCE_NOT_FOUND when nothing is
+// there; E_ACCESSDENIED when it may not be read; INET_E_DOWNLOAD_FAILURE for what is not a regular
+// file (a folder, a FIFO, a device, a socket) or a failed read; E_OUTOFMEMORY when it is larger
+// than `max_bytes`.
+HRESULT ReadLocalFile(const std::string& path, uint64_t max_bytes, std::string* body);
+
+// The same, written to the open file `out_fd` instead; a failed write is
+// INET_E_DOWNLOAD_FAILURE.
+HRESULT CopyLocalFile(const std::string& path, uint64_t max_bytes, int out_fd);
+
+}  // namespace net
