@@ -14,7 +14,7 @@ namespace {
 // The markup of the element last read: a walk over many elements serialises each into the same
 // memory (the engine runs on its caller's one thread).
 std::string& ReusedMarkup() {
-  thread_local std::string markup;
+  static std::string markup;
   return markup;
 }
 

@@ -17,7 +17,7 @@ std::string Utf8FromBstr(BSTR text) {
 HRESULT ReturnString(std::string_view utf8, BSTR* out) {
   if (!out) return E_POINTER;
   // The engine runs on its caller's one thread; the units of the last string are reused.
-  thread_local std::u16string units;
+  static std::u16string units;
   code_page::Utf8ToUtf16(utf8, units);
   *out = SysAllocStringLen(units.data(), static_cast<UINT>(units.size()));
   // A page-sized text is not kept for the next, short one.

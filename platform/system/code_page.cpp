@@ -33,7 +33,10 @@ class Converter {
 };
 
 Converter& ConverterFor(const std::string& to, const std::string& from) {
-  thread_local std::map<std::pair<std::string, std::string>, Converter> cache;
+  // Not thread_local: the plug-in module that links this is unloaded with dlclose, and a
+  // thread_local with a destructor leaves freed storage behind for the leak checker to trip
+  // over. The plug-in and the host run on one thread.
+  static std::map<std::pair<std::string, std::string>, Converter> cache;
   auto key = std::make_pair(to, from);
   auto it = cache.find(key);
   if (it == cache.end()) it = cache.try_emplace(key, to, from).first;
