@@ -57,8 +57,13 @@ LARKSPUR_HANDLER(Lksp_SelectOption) {
 
     WaitForPage();
     ComPtr<IHTMLDocument3> document = ResolveDocument<IHTMLDocument3>();
-    auto list =
-        Query<IHTMLSelectElement>(ElementAt(ElementsByName(document, name.c_str()), position));
+    ComPtr<IDispatch> element = ElementAt(ElementsByName(document, name.c_str()), position);
+    if (!element) {
+      WriteDebugLine("Lksp_SelectOption", "no element at that position");
+      return 0;
+    }
+    auto list = Query<IHTMLSelectElement>(element);
+    if (!list) throw FunctionError(kBadArgumentCode, "the element of that name is no list");
     const int32_t chosen = SelectOptionByValueOrLabel(list, wanted.c_str());
     if (chosen < 0) {
       WriteDebugLine("Lksp_SelectOption", "no option has that value or label");

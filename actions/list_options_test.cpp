@@ -58,14 +58,18 @@ TEST_F(ListOptionsTest, AListOfSeveralChoicesKeepsWhatWasChosen) {
   EXPECT_EQ(CallHandler(Lksp_GetHTMLItem, {u"pre", u"2", u"1"}).text, u"m=a&m=c");
 }
 
-TEST_F(ListOptionsTest, NoListThereSetsNothing) {
+TEST_F(ListOptionsTest, NoListThereSetsNothingAndAnotherElementIsAnError) {
   OpenList();
-  for (const char16_t* item : {u"2", u"3", u"-1"}) {
+  for (const char16_t* item : {u"3", u"-1"}) {
     auto outcome = CallHandler(Lksp_SelectOption, {u"size", item, u"s"});
     fake::ExpectCleanCall(outcome);
     EXPECT_EQ(outcome.kind, DataKind::kUnset);
   }
   EXPECT_EQ(CallHandler(Lksp_SelectOption, {u"other", u"0", u"s"}).kind, DataKind::kUnset);
+  auto input = CallHandler(Lksp_SelectOption, {u"size", u"2", u"s"});
+  EXPECT_EQ(input.code, 17);
+  EXPECT_EQ(input.kind, DataKind::kUnset);
+  EXPECT_EQ(input.com_change, 0);
 }
 
 TEST_F(ListOptionsTest, LeaksAndHostFaults) {

@@ -42,6 +42,12 @@ constexpr const char* kInterfaceName<IHTMLOptionElement> = "IHTMLOptionElement";
 template <>
 constexpr const char* kInterfaceName<IHTMLTableElement> = "IHTMLTableElement";
 template <>
+constexpr const char* kInterfaceName<IHTMLDOMChildrenCollection> = "IHTMLDOMChildrenCollection";
+template <>
+constexpr const char* kInterfaceName<IDocumentSelector> = "IDocumentSelector";
+template <>
+constexpr const char* kInterfaceName<IElementSelector> = "IElementSelector";
+template <>
 constexpr const char* kInterfaceName<IHTMLTableRow> = "IHTMLTableRow";
 template <>
 constexpr const char* kInterfaceName<IHTMLTableCell> = "IHTMLTableCell";

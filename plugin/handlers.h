@@ -18,6 +18,7 @@ LARKSPUR_HANDLER(Lksp_Version);
 LARKSPUR_HANDLER(Lksp_TargetFrame);
 LARKSPUR_HANDLER(Lksp_GetURL);
 LARKSPUR_HANDLER(Lksp_URLDownloadToFile);
+LARKSPUR_HANDLER(Lksp_WaitFor);
 LARKSPUR_HANDLER(Lksp_GetTitle);
 LARKSPUR_HANDLER(Lksp_Back);
 LARKSPUR_HANDLER(Lksp_Forward);
@@ -37,6 +38,8 @@ LARKSPUR_HANDLER(Lksp_Setfocus);
 LARKSPUR_HANDLER(Lksp_Boolean);
 LARKSPUR_HANDLER(Lksp_SelectBox);
 LARKSPUR_HANDLER(Lksp_SelectOption);
+LARKSPUR_HANDLER(Lksp_ClickSelector);
+LARKSPUR_HANDLER(Lksp_SetValue);
 
 // reading/: element HTML and text, input values and image properties, keyword search
 LARKSPUR_HANDLER(Lksp_GetHTML);
@@ -45,6 +48,10 @@ LARKSPUR_HANDLER(Lksp_SetHTML);
 LARKSPUR_HANDLER(Lksp_GetInputTagText);
 LARKSPUR_HANDLER(Lksp_GetImgProp);
 LARKSPUR_HANDLER(Lksp_GetItemNumByKeyword);
+LARKSPUR_HANDLER(Lksp_Count);
+LARKSPUR_HANDLER(Lksp_GetBySelector);
+LARKSPUR_HANDLER(Lksp_GetAttribute);
+LARKSPUR_HANDLER(Lksp_GetTable);
 
 // utilities/: number formatting (ids 25 and 26 share one handler), number to words,
 // evaluate and script start. These return -1 or the host's code on failure.

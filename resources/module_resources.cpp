@@ -43,7 +43,16 @@ constexpr StringResource kStrings[] = {
     {130, u"Lksp_GetURL"},
     {132, u"Lksp_GetItemNumByKeyword( TagName ; Keyword ; 1 )"},
     // The functions added after the first 28.
+    {140, u"Lksp_Count( Selector )"},
+    {141,
+     u"Lksp_GetBySelector( Selector ; ItemNumber ; Number )/* 0:outerHTML 1:innerText "
+     u"2:innerHTML*/"},
+    {142, u"Lksp_GetAttribute( Selector ; ItemNumber ; AttributeName )"},
+    {143, u"Lksp_ClickSelector( Selector ; ItemNumber )"},
+    {144, u"Lksp_SetValue( Selector ; ItemNumber ; Value )"},
     {145, u"Lksp_SelectOption( SelectBox name ; item ; LabelOrValue )"},
+    {146, u"Lksp_GetTable( Selector ; ItemNumber )"},
+    {147, u"Lksp_WaitFor( Selector ; Seconds )"},
     {148, u"Lksp_GetTitle"},
     {149, u"Lksp_Back"},
     {150, u"Lksp_Forward"},

@@ -121,6 +121,9 @@ struct IHTMLDocument2 : IDispatch {
   virtual HRESULT get_body(IHTMLElement** body) = 0;
   // The name of the encoding the page was decoded with ("UTF-8", "windows-1252", ...).
   virtual HRESULT get_charset(BSTR* charset) = 0;
+  // The object through which the document runs script; S_OK and null from an engine that runs
+  // none, whose pages then change only by what their caller does.
+  virtual HRESULT get_Script(IDispatch** script) = 0;
 };
 
 struct IHTMLDocument3 : IDispatch {
@@ -170,6 +173,37 @@ struct IHTMLElementCollection : IDispatch {
   // (OmittedArgument or VT_EMPTY): the first element. S_OK and null when nothing is there (a
   // position out of range, no match). E_INVALIDARG for a `name` or `index` of another type.
   virtual HRESULT item(VARIANT name, VARIANT index, IDispatch** element) = 0;
+};
+
+// ---- Selectors ------------------------------------------------------------------------------
+
+// A selector that does not parse: the DOM's SyntaxError (its legacy code 12) as a status.
+constexpr HRESULT E_SELECTOR_SYNTAX = static_cast<HRESULT>(0x8070000C);
+
+// A static list of elements (https://dom.spec.whatwg.org/#interface-nodelist): what a query
+// found when it ran; later changes of the tree leave it as it is.
+struct IHTMLDOMChildrenCollection : IDispatch {
+  virtual HRESULT get_length(LONG* length) = 0;
+  // The element at a 0-based position, answering IHTMLElement; S_OK and null outside the list.
+  virtual HRESULT item(LONG index, IDispatch** element) = 0;
+};
+
+// Answered by the documents of HTML pages.
+// https://dom.spec.whatwg.org/#dom-parentnode-queryselector
+struct IDocumentSelector : IDispatch {
+  // The first element in tree order that matches the selector list; S_OK and null when none
+  // does. E_SELECTOR_SYNTAX (and null) for a selector that does not parse or that the engine
+  // cannot evaluate, as querySelector throws a SyntaxError.
+  virtual HRESULT querySelector(BSTR selectors, IHTMLElement** element) = 0;
+  // Every element that matches, in tree order; E_SELECTOR_SYNTAX as above.
+  virtual HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) = 0;
+};
+
+// Answered by every element: the same queries among the element's descendants (:scope is the
+// element).
+struct IElementSelector : IDispatch {
+  virtual HRESULT querySelector(BSTR selectors, IHTMLElement** element) = 0;
+  virtual HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) = 0;
 };
 
 // ---- Elements -------------------------------------------------------------------------------
@@ -307,13 +341,16 @@ struct IHTMLTableElement : IDispatch {
 struct IHTMLTableRow : IDispatch {
   // The row's td and th children, live, in tree order.
   virtual HRESULT get_cells(IHTMLElementCollection** cells) = 0;
+  // Its position among the rows of its row group (the thead, tbody or tfoot it is in; a row
+  // directly in the table counts among the table's rows); -1 outside a table.
+  virtual HRESULT get_sectionRowIndex(LONG* index) = 0;
 };
 
 struct IHTMLTableCell : IDispatch {
   // The columns the cell spans: its colspan attribute as the HTML standard reads it (1..1000,
   // 1 when absent or not a number).
   virtual HRESULT get_colSpan(LONG* span) = 0;
-  // The rows it spans: rowspan read the same way (0..65534; 0 reaches the end of its section).
+  // The rows it spans: rowspan read the same way (0..65534; 0: to the end of its row group).
   virtual HRESULT get_rowSpan(LONG* span) = 0;
 };
 
@@ -357,6 +394,9 @@ extern const IID IID_IHTMLTextAreaElement;
 extern const IID IID_IHTMLSelectElement;
 extern const IID IID_IHTMLImgElement;
 extern const IID IID_IHTMLOptionElement;
+extern const IID IID_IHTMLDOMChildrenCollection;
+extern const IID IID_IDocumentSelector;
+extern const IID IID_IElementSelector;
 extern const IID IID_IHTMLTableElement;
 extern const IID IID_IHTMLTableRow;
 extern const IID IID_IHTMLTableCell;
@@ -378,6 +418,9 @@ LARKSPUR_INTERFACE_ID(IHTMLTextAreaElement, IID_IHTMLTextAreaElement);
 LARKSPUR_INTERFACE_ID(IHTMLSelectElement, IID_IHTMLSelectElement);
 LARKSPUR_INTERFACE_ID(IHTMLImgElement, IID_IHTMLImgElement);
 LARKSPUR_INTERFACE_ID(IHTMLOptionElement, IID_IHTMLOptionElement);
+LARKSPUR_INTERFACE_ID(IHTMLDOMChildrenCollection, IID_IHTMLDOMChildrenCollection);
+LARKSPUR_INTERFACE_ID(IDocumentSelector, IID_IDocumentSelector);
+LARKSPUR_INTERFACE_ID(IElementSelector, IID_IElementSelector);
 LARKSPUR_INTERFACE_ID(IHTMLTableElement, IID_IHTMLTableElement);
 LARKSPUR_INTERFACE_ID(IHTMLTableRow, IID_IHTMLTableRow);
 LARKSPUR_INTERFACE_ID(IHTMLTableCell, IID_IHTMLTableCell);

@@ -37,3 +37,6 @@ const IID IID_IHTMLOptionElement = Id(0x20);
 const IID IID_IHTMLTableElement = Id(0x21);
 const IID IID_IHTMLTableRow = Id(0x22);
 const IID IID_IHTMLTableCell = Id(0x23);
+const IID IID_IHTMLDOMChildrenCollection = Id(0x24);
+const IID IID_IDocumentSelector = Id(0x25);
+const IID IID_IElementSelector = Id(0x26);

@@ -18,6 +18,7 @@
 #include "collection_cache.h"
 #include "dom/node.h"
 #include "network_names.h"
+#include "selector_queries.h"
 
 namespace embedded {
 
@@ -63,6 +64,8 @@ struct Page : std::enable_shared_from_this<Page> {
   ComDocument* document_object = nullptr;
   // The live lists handed out for this page's document, by what defines them.
   CollectionCache collections;
+  // The results of selector queries on it, and the selectors parsed for them.
+  SelectorQueryCache selector_queries;
 
   // The document's base URL (DocumentBaseUrl), kept until the document changes: a walk over many
   // images or links finds it once.

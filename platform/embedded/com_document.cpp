@@ -1,5 +1,6 @@
 #include "com_document.h"
 
+#include "../com/com_edge.h"
 #include "element_collection.h"
 #include "form_controls.h"
 #include "frames.h"
@@ -58,6 +59,8 @@ HRESULT ComDocument::QueryInterface(REFIID iid, void** object) {
     *object = static_cast<IHTMLDocument2*>(this);
   } else if (page_->is_html && iid == IID_IHTMLDocument3) {
     *object = static_cast<IHTMLDocument3*>(this);
+  } else if (page_->is_html && iid == IID_IDocumentSelector) {
+    *object = static_cast<IDocumentSelector*>(this);
   } else {
     return E_NOINTERFACE;
   }
@@ -131,6 +134,14 @@ HRESULT ComDocument::get_charset(BSTR* charset) {
   return ReturnString(page_->document->encoding, charset);
 }
 
+HRESULT ComDocument::get_Script(IDispatch** script) {
+  return ComEdge([&] {
+    if (!script) return E_POINTER;
+    *script = nullptr;
+    return page_->Disconnected() ? RPC_E_DISCONNECTED : S_OK;
+  });
+}
+
 // https://dom.spec.whatwg.org/#concept-getelementsbyqualifiedname: HTML elements match the name
 // in ASCII lower case, other elements as written; "*" matches every element.
 HRESULT ComDocument::getElementsByTagName(BSTR tag_name, IHTMLElementCollection** elements) {
@@ -188,6 +199,14 @@ HRESULT ComDocument::get_documentElement(IHTMLElement** root) {
   if (dom::Element* element = page_->document->document_element())
     *root = static_cast<IHTMLElement*>(HtmlElement::For(page_, *element).detach());
   return S_OK;
+}
+
+HRESULT ComDocument::querySelector(BSTR selectors, IHTMLElement** element) {
+  return QuerySelectorOf(page_, *page_->document, selectors, element);
+}
+
+HRESULT ComDocument::querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) {
+  return QuerySelectorAllOf(page_, *page_->document, selectors, elements);
 }
 
 }  // namespace embedded

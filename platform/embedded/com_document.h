@@ -13,7 +13,10 @@
 
 namespace embedded {
 
-class ComDocument final : public ComObjectBase, public IHTMLDocument2, public IHTMLDocument3 {
+class ComDocument final : public ComObjectBase,
+                          public IHTMLDocument2,
+                          public IHTMLDocument3,
+                          public IDocumentSelector {
  public:
   HRESULT QueryInterface(REFIID iid, void** object) override;
   LARKSPUR_COM_REFCOUNT
@@ -28,11 +31,16 @@ class ComDocument final : public ComObjectBase, public IHTMLDocument2, public IH
   HRESULT get_title(BSTR* title) override;
   HRESULT get_body(IHTMLElement** body) override;
   HRESULT get_charset(BSTR* charset) override;
+  // Null: the engine runs no script.
+  HRESULT get_Script(IDispatch** script) override;
   // IHTMLDocument3
   HRESULT getElementsByTagName(BSTR tag_name, IHTMLElementCollection** elements) override;
   HRESULT getElementsByName(BSTR name, IHTMLElementCollection** elements) override;
   HRESULT getElementById(BSTR id, IHTMLElement** element) override;
   HRESULT get_documentElement(IHTMLElement** root) override;
+  // IDocumentSelector
+  HRESULT querySelector(BSTR selectors, IHTMLElement** element) override;
+  HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) override;
 
  private:
   friend ComPtr<IDispatch> DocumentObject(const std::shared_ptr<Page>& page);

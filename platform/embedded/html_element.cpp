@@ -86,7 +86,7 @@ HtmlElement::~HtmlElement() { page_->element_objects.erase(element_); }
 bool HtmlElement::Answers(const IID& iid) const {
   const dom::Element& e = *element_;
   if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement ||
-      iid == DIID_DispHTMLInputElement)
+      iid == DIID_DispHTMLInputElement || iid == IID_IElementSelector)
     return true;
   if (iid == IID_IHTMLInputElement) return controls::IsInput(e);
   if (iid == DIID_DispIHTMLInputButtonElement) return controls::IsButtonLike(e);
@@ -130,8 +130,10 @@ HRESULT HtmlElement::QueryInterface(REFIID iid, void** object) {
     *object = static_cast<IHTMLTableElement*>(this);
   else if (iid == IID_IHTMLTableRow)
     *object = static_cast<IHTMLTableRow*>(this);
-  else
+  else if (iid == IID_IHTMLTableCell)
     *object = static_cast<IHTMLTableCell*>(this);
+  else
+    *object = static_cast<IElementSelector*>(this);
   AddRef();
   return S_OK;
 }
@@ -305,6 +307,14 @@ HRESULT HtmlElement::get_parentElement(IHTMLElement** parent) {
   dom::Element* element = node ? node->as_element() : nullptr;
   if (element) *parent = static_cast<IHTMLElement*>(For(page_, *element).detach());
   return S_OK;
+}
+
+HRESULT HtmlElement::querySelector(BSTR selectors, IHTMLElement** element) {
+  return QuerySelectorOf(page_, *element_, selectors, element);
+}
+
+HRESULT HtmlElement::querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) {
+  return QuerySelectorAllOf(page_, *element_, selectors, elements);
 }
 
 }  // namespace embedded

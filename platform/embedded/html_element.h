@@ -29,7 +29,8 @@ class HtmlElement final : public ComObjectBase,
                           public IHTMLOptionElement,
                           public IHTMLTableElement,
                           public IHTMLTableRow,
-                          public IHTMLTableCell {
+                          public IHTMLTableCell,
+                          public IElementSelector {
  public:
   // The element's object: the one alive for the node, or a new one.
   static ComPtr<HtmlElement> For(const std::shared_ptr<Page>& page, dom::Element& element);
@@ -88,8 +89,13 @@ class HtmlElement final : public ComObjectBase,
   // IHTMLTableElement, IHTMLTableRow, IHTMLTableCell
   HRESULT get_rows(IHTMLElementCollection** rows) override;
   HRESULT get_cells(IHTMLElementCollection** cells) override;
+  HRESULT get_sectionRowIndex(LONG* index) override;
   HRESULT get_colSpan(LONG* span) override;
   HRESULT get_rowSpan(LONG* span) override;
+
+  // IElementSelector: among the element's descendants
+  HRESULT querySelector(BSTR selectors, IHTMLElement** element) override;
+  HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) override;
 
   dom::Element& element() const { return *element_; }
 

@@ -1,5 +1,6 @@
 // The table members of the element object: a table's rows, a row's cells, a cell's spans.
 // https://html.spec.whatwg.org/#tables
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -107,6 +108,35 @@ HRESULT HtmlElement::get_cells(IHTMLElementCollection** cells) {
                    return found;
                  })
                  .detach();
+    return S_OK;
+  });
+}
+
+// https://html.spec.whatwg.org/#dom-tr-sectionrowindex
+HRESULT HtmlElement::get_sectionRowIndex(LONG* index) {
+  return ComEdge([&]() -> HRESULT {
+    if (!index) return E_POINTER;
+    *index = -1;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (!element_->IsHtml("tr")) return DISP_E_MEMBERNOTFOUND;
+    const dom::Element* parent = ParentElement(*element_);
+    if (!parent) return S_OK;
+    if (parent->IsHtml("table")) {
+      std::vector<dom::Element*> rows = TableRows(*parent);
+      auto found = std::find(rows.begin(), rows.end(), element_);
+      if (found != rows.end()) *index = static_cast<LONG>(found - rows.begin());
+      return S_OK;
+    }
+    if (!parent->IsHtml("thead") && !parent->IsHtml("tbody") && !parent->IsHtml("tfoot"))
+      return S_OK;
+    LONG position = 0;
+    for (const dom::Node* child = parent->first_child(); child; child = child->next_sibling()) {
+      if (child == element_) {
+        *index = position;
+        break;
+      }
+      if (child->is_element() && child->as_element()->IsHtml("tr")) ++position;
+    }
     return S_OK;
   });
 }

@@ -142,14 +142,14 @@ inline void ExpectCleanCall(const HandlerOutcome& outcome) {
 }
 
 // Runs a handler with a host fault at each of its host calls in turn (fresh scene from `prepare`
-// each time): no exception reaches the test, the code is 0 or the host's, and no COM reference is
-// left behind.
+// each time): no exception reaches the test, the code is the call's own (`own_code`, 0 unless
+// the call is one that fails by itself) or the host's, and no COM reference is left behind.
 template <class Prepare>
 void ExpectHostFaultsContained(FMX_ExternalFunctionHandler handler,
                                std::initializer_list<std::u16string_view> arguments,
-                               Prepare prepare) {
+                               Prepare prepare, int16_t own_code = 0) {
   for (const HandlerOutcome& outcome : CallWithEveryHostFault(handler, arguments, prepare)) {
-    EXPECT_TRUE(outcome.code == 0 || outcome.code == 1 || outcome.code == 2) << outcome.code;
+    EXPECT_TRUE(outcome.code == own_code || outcome.code == 1 || outcome.code == 2) << outcome.code;
     EXPECT_EQ(outcome.com_change, 0);
   }
 }

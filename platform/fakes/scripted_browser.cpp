@@ -447,6 +447,8 @@ HRESULT Document::QueryInterface(REFIID iid, void** object) {
     *object = static_cast<IHTMLDocument2*>(this);
   } else if (iid == IID_IHTMLDocument3 && answers_document3) {
     *object = static_cast<IHTMLDocument3*>(this);
+  } else if (iid == IID_IDocumentSelector && select) {
+    *object = static_cast<IDocumentSelector*>(this);
   } else {
     return E_NOINTERFACE;
   }
@@ -476,6 +478,56 @@ HRESULT Document::get_URL(BSTR* out) { return Hand(url, out); }
 HRESULT Document::get_title(BSTR* title) { return Hand(u"", title); }
 HRESULT Document::get_body(IHTMLElement** body) { return HandObject<IHTMLElement>(nullptr, body); }
 HRESULT Document::get_charset(BSTR* charset) { return Hand(u"utf-8", charset); }
+HRESULT Document::get_Script(IDispatch** script) {
+  if (HRESULT s = Calls().Enter("IHTMLDocument2::get_Script"); FAILED(s)) return s;
+  if (!runs_script) return HandObject<IDispatch>(nullptr, script);
+  *script = PlainObject::Make().detach();
+  return S_OK;
+}
+
+HRESULT Document::querySelector(BSTR selectors, IHTMLElement** element) {
+  if (!element) return E_POINTER;
+  *element = nullptr;
+  if (HRESULT s = Calls().Enter("IDocumentSelector::querySelector"); FAILED(s)) return s;
+  std::vector<ComPtr<Element>> found = select(FromBstr(selectors));
+  if (!found.empty()) *element = ComPtr<IHTMLElement>(found[0].get()).detach();
+  return S_OK;
+}
+
+HRESULT Document::querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) {
+  if (!elements) return E_POINTER;
+  *elements = nullptr;
+  if (HRESULT s = Calls().Enter("IDocumentSelector::querySelectorAll"); FAILED(s)) return s;
+  *elements = new ElementList(select(FromBstr(selectors)));
+  return S_OK;
+}
+
+HRESULT ElementList::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IHTMLDOMChildrenCollection)
+    return E_NOINTERFACE;
+  *object = static_cast<IHTMLDOMChildrenCollection*>(this);
+  AddRef();
+  return S_OK;
+}
+
+HRESULT ElementList::get_length(LONG* length) {
+  if (!length) return E_POINTER;
+  *length = 0;
+  if (HRESULT s = Calls().Enter("IHTMLDOMChildrenCollection::get_length"); FAILED(s)) return s;
+  *length = static_cast<LONG>(elements.size());
+  return S_OK;
+}
+
+HRESULT ElementList::item(LONG index, IDispatch** element) {
+  if (!element) return E_POINTER;
+  *element = nullptr;
+  if (HRESULT s = Calls().Enter("IHTMLDOMChildrenCollection::item"); FAILED(s)) return s;
+  if (index >= 0 && static_cast<std::size_t>(index) < elements.size())
+    HandObject<IDispatch>(static_cast<IHTMLElement*>(elements[index].get()), element);
+  return S_OK;
+}
 
 HRESULT Document::getElementsByTagName(BSTR tag_name, IHTMLElementCollection** out) {
   if (HRESULT s = Calls().Enter("IHTMLDocument3::getElementsByTagName"); FAILED(s)) return s;

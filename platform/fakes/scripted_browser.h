@@ -180,7 +180,25 @@ class FrameWindow final : public ComObjectBase, public IHTMLWindow2 {
   HRESULT get_frames(IHTMLFramesCollection2** frames) override;
 };
 
-class Document final : public ComObjectBase, public IHTMLDocument2, public IHTMLDocument3 {
+// A static list of elements, as a selector query hands it out.
+class ElementList final : public ComObjectBase, public IHTMLDOMChildrenCollection {
+ public:
+  explicit ElementList(std::vector<ComPtr<Element>> elements) : elements(std::move(elements)) {}
+  std::vector<ComPtr<Element>> elements;
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  LARKSPUR_COM_REFCOUNT
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  HRESULT get_length(LONG* length) override;
+  HRESULT item(LONG index, IDispatch** element) override;
+};
+
+class Document final : public ComObjectBase,
+                       public IHTMLDocument2,
+                       public IHTMLDocument3,
+                       public IDocumentSelector {
  public:
   Document() = default;
   static ComPtr<Document> Make();
@@ -189,6 +207,10 @@ class Document final : public ComObjectBase, public IHTMLDocument2, public IHTML
   std::vector<ComPtr<FrameWindow>> frames;
   std::u16string url = u"about:blank";
   bool answers_document3 = true;
+  // What a selector query finds (each call asks anew, so that a test can make the page change
+  // between polls); without it the document answers no IDocumentSelector.
+  std::function<std::vector<ComPtr<Element>>(const std::u16string& selector)> select;
+  bool runs_script = false;  // get_Script answers an object
 
   // Adds an element at the end of the document; with `form`, as one of its controls.
   Element* Add(const char16_t* tag, Attributes attributes = {}, Element* form = nullptr);
@@ -208,11 +230,15 @@ class Document final : public ComObjectBase, public IHTMLDocument2, public IHTML
   HRESULT get_title(BSTR* title) override;
   HRESULT get_body(IHTMLElement** body) override;
   HRESULT get_charset(BSTR* charset) override;
+  HRESULT get_Script(IDispatch** script) override;
   // IHTMLDocument3
   HRESULT getElementsByTagName(BSTR tag_name, IHTMLElementCollection** elements) override;
   HRESULT getElementsByName(BSTR name, IHTMLElementCollection** elements) override;
   HRESULT getElementById(BSTR id, IHTMLElement** element) override;
   HRESULT get_documentElement(IHTMLElement** root) override;
+  // IDocumentSelector
+  HRESULT querySelector(BSTR selectors, IHTMLElement** element) override;
+  HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) override;
 };
 
 // An object that answers nothing but IUnknown and IDispatch: the document of a window that shows

@@ -32,7 +32,14 @@ const FunctionRow FunctionTable[kFunctionCount] = {
     {27, 108, 1, 1, 0xFF01, XMpl_NumToWords},
     {22, 109, 0, 0, 0xFF01, Lksp_Version},
     // Added after the first 28.
+    {28, 140, 1, 1, 0xFF01, Lksp_Count},
+    {29, 141, 3, 3, 0xFF01, Lksp_GetBySelector},
+    {30, 142, 3, 3, 0xFF01, Lksp_GetAttribute},
+    {31, 143, 2, 2, 0xFF01, Lksp_ClickSelector},
+    {32, 144, 3, 3, 0xFF01, Lksp_SetValue},
     {33, 145, 3, 3, 0xFF01, Lksp_SelectOption},
+    {34, 146, 2, 2, 0xFF01, Lksp_GetTable},
+    {35, 147, 2, 2, 0xFF01, Lksp_WaitFor},
     {36, 148, 0, 0, 0xFF01, Lksp_GetTitle},
     {37, 149, 0, 0, 0xFF01, Lksp_Back},
     {38, 150, 0, 0, 0xFF01, Lksp_Forward},
@@ -43,6 +50,6 @@ const FunctionRow FunctionTable[kFunctionCount] = {
 
 const int16_t kRemovedAfterInit[4] = {23, 24, 25, 27};
 
-const int16_t kShutdownOrder[kFunctionCount] = {0,  1,  7,  23, 24, 25, 26, 27, 22, 2,  3,  4,
-                                                5,  6,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
-                                                18, 19, 20, 21, 33, 36, 37, 38, 39, 40, 41};
+const int16_t kShutdownOrder[kFunctionCount] = {
+    0,  1,  7,  23, 24, 25, 26, 27, 22, 2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 13, 14,
+    15, 16, 17, 18, 19, 20, 21, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41};

@@ -58,11 +58,13 @@ expect_line() {
 }
 
 # Evaluates a calculation through `larkspur eval` (with $SITE in place of @SITE) and fails
-# unless it prints EXPECTED.
+# unless it prints EXPECTED and exits with STATUS (0 by default; 1 when a function of it
+# returned an error code).
 expect_eval() {
-  local calculation=${1//@SITE/$SITE} expected=$2 printed
-  if ! printed=$("$BIN/larkspur" eval "$calculation" 2>"$WORK/eval.err"); then
-    echo "larkspur eval failed: $calculation" >&2
+  local calculation=${1//@SITE/$SITE} expected=$2 status=${3:-0} printed code=0
+  printed=$("$BIN/larkspur" eval "$calculation" 2>"$WORK/eval.err") || code=$?
+  if [[ $code != "$status" ]]; then
+    echo "larkspur eval exited with $code, not $status: $calculation" >&2
     cat "$WORK/eval.err" >&2
     exit 1
   fi

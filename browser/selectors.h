@@ -1,0 +1,17 @@
+// The selector look-ups of the functions that find elements by a CSS selector.
+#pragma once
+
+#include <cstdint>
+
+#include "../platform/com/browser_interfaces.h"
+#include "../platform/com/com_ptr.h"
+
+// The elements of the document element functions work on (the chosen frame's, if any) that
+// match `selector`, in document order. Raises FunctionError with kBadSelectorCode for a selector
+// that does not parse, with kNotSupportedCode when the document answers no selector queries;
+// BrowserError when a call fails or there is no HTML document.
+ComPtr<IHTMLDOMChildrenCollection> SelectorMatches(const char* selector);
+
+LONG MatchCount(const ComPtr<IHTMLDOMChildrenCollection>& matches);
+// The match at a 0-based position; empty when there is none.
+ComPtr<IHTMLElement> MatchAt(const ComPtr<IHTMLDOMChildrenCollection>& matches, int32_t position);
