@@ -1,0 +1,44 @@
+#include "platform/embedded/html/named_character_references.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace embedded::html {
+namespace {
+
+struct Entry {
+  std::string_view name;  // without the "&"
+  std::string_view characters;
+};
+
+// Sorted by name; made by make_named_character_references.py (see there).
+constexpr Entry kTable[] = {
+#include "platform/embedded/html/named_character_references_table.inc"
+};
+
+}  // namespace
+
+NamedCharacterReference MatchNamedCharacterReference(std::string_view text) {
+  // The entries that start with the first k characters of `text` are a range of the sorted
+  // table; it narrows as k grows, and the longest entry met that is exactly those k characters
+  // is the match.
+  const Entry* first = std::begin(kTable);
+  const Entry* last = std::end(kTable);
+  NamedCharacterReference match;
+  for (size_t k = 0; k < text.size() && first != last; ++k) {
+    char c = text[k];
+    first = std::lower_bound(first, last, c, [k](const Entry& entry, char value) {
+      return entry.name.size() <= k || entry.name[k] < value;
+    });
+    last = std::upper_bound(first, last, c, [k](char value, const Entry& entry) {
+      return entry.name.size() > k && value < entry.name[k];
+    });
+    if (first != last && first->name.size() == k + 1) {
+      match.length = k + 1;
+      match.characters = first->characters;
+    }
+  }
+  return match;
+}
+
+}  // namespace embedded::html
