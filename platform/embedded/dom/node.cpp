@@ -2,6 +2,7 @@
 #include "platform/embedded/dom/node.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace embedded::dom {
@@ -117,6 +118,23 @@ void Element::RemoveAttribute(std::string_view name) {
                             [&](const Attribute& attribute) { return attribute.name == name; });
   if (found == attributes_.end()) return;
   attributes_.erase(found);
+  document().BumpVersion();
+}
+
+void Element::TakeParsedAttributes(std::vector<Attribute> attributes) {
+  attributes_ = std::move(attributes);
+  document().BumpVersion();
+}
+
+void Element::AddMissingAttributes(const std::vector<Attribute>& attributes) {
+  if (attributes.empty()) return;
+  std::unordered_set<std::string_view> present;
+  for (const Attribute& attribute : attributes_) present.insert(attribute.name);
+  std::vector<Attribute> added;
+  for (const Attribute& attribute : attributes) {
+    if (present.count(attribute.name) == 0) added.push_back(attribute);
+  }
+  for (Attribute& attribute : added) attributes_.push_back(std::move(attribute));
   document().BumpVersion();
 }
 

@@ -106,6 +106,11 @@ class Element : public Node {
   bool HasAttribute(std::string_view name) const { return GetAttribute(name) != nullptr; }
   void SetAttribute(std::string_view name, std::string_view value);
   void RemoveAttribute(std::string_view name);
+  // For the HTML parser: attributes of unique names, in source order, as the element's first.
+  void TakeParsedAttributes(std::vector<Attribute> attributes);
+  // For the HTML parser's second <html> or <body> tag: adds those of `attributes` whose names
+  // the element does not have yet, in time proportional to their number.
+  void AddMissingAttributes(const std::vector<Attribute>& attributes);
 
   // Created on first use for form controls; its changes must be followed by TouchState().
   ControlState& control_state();

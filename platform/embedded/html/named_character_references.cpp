@@ -1,29 +1,15 @@
 #include "platform/embedded/html/named_character_references.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace embedded::html {
-namespace {
-
-struct Entry {
-  std::string_view name;  // without the "&"
-  std::string_view characters;
-};
-
-// Sorted by name; made by make_named_character_references.py (see there).
-constexpr Entry kTable[] = {
-#include "platform/embedded/html/named_character_references_table.inc"
-};
-
-}  // namespace
-
 NamedCharacterReference MatchNamedCharacterReference(std::string_view text) {
   // The entries that start with the first k characters of `text` are a range of the sorted
   // table; it narrows as k grows, and the longest entry met that is exactly those k characters
   // is the match.
-  const Entry* first = std::begin(kTable);
-  const Entry* last = std::end(kTable);
+  using Entry = NamedCharacterReferenceEntry;
+  const Entry* first = kNamedCharacterReferences;
+  const Entry* last = kNamedCharacterReferences + kNamedCharacterReferenceCount;
   NamedCharacterReference match;
   for (size_t k = 0; k < text.size() && first != last; ++k) {
     char c = text[k];
