@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "platform/embedded/dom/gumbo_guard.h"
 #include "platform/embedded/dom/html_parser.h"
 #include "platform/embedded/dom/inner_text.h"
 #include "platform/embedded/dom/serializer.h"
@@ -167,10 +166,13 @@ TEST(BadInput, SvgBreakingOutOfAFragmentParses) {
 namespace embedded::dom {
 namespace {
 
-// Markup on which the parser library fails one of its own assertions: the page still parses
-// (with its foreign content as unknown HTML elements) and the process lives on.
-TEST(BadInput, APageTheParserLibraryChokesOnStillParses) {
-  ASSERT_TRUE(GumboGuardInstalled());
+// Markup on which the parser library of old failed one of its own assertions, and a page whose
+// selectedcontent sits in the option it would copy (the copy once grew without end).
+TEST(BadInput, MarkupThatOnceBrokeTheParserParses) {
+  auto looping = ParseDocument("<select><button></button><option>X<selectedcontent></option>Y");
+  EXPECT_EQ(SerializeInner(*looping->body()),
+            "<select><button></button><option>X<selectedcontent></selectedcontent></option>Y"
+            "</select>");
   const char* markup =
       "<table><caption><svg><select><foreignObject><table></table></foreignObject></select></svg>"
       "</caption></table><div>after</div>";

@@ -1,7 +1,7 @@
-// Building the engine's document tree from HTML with Gumbo (the HTML standard's tokenizer and
-// tree construction), for whole documents and for fragments (the innerHTML and outerHTML
-// setters). The tree depth is bounded as browsers bound it: an element that would nest deeper
-// than kMaxTreeDepth is placed beside its would-be parent instead.
+// Building the engine's document tree from HTML (the HTML standard's tokenizer and tree
+// construction, platform/embedded/html), for whole documents and for fragments (the innerHTML
+// and outerHTML setters). The tree depth is bounded as browsers bound it: an element that would
+// nest deeper than kMaxTreeDepth is placed beside its would-be parent instead.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,8 @@
 #include "platform/embedded/dom/node.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <unordered_set>
 #include <utility>
 
@@ -164,30 +166,45 @@ std::shared_ptr<Document> Document::Create() {
 
 // Nodes do not own their children, so destroying them one by one never recurses, however deep
 // the tree. A frame's document is held by its element and goes with it (frame nesting is bounded).
-Document::~Document() = default;
+Document::~Document() {
+  for (Node* node : nodes_) {
+    if (node != this) node->~Node();
+  }
+}
 
-template <class T>
-T* Document::Adopt(std::unique_ptr<T> node) {
-  T* raw = node.get();
-  nodes_.push_back(std::move(node));
-  return raw;
+void* Document::Allocate(size_t size) {
+  constexpr size_t kAlignment = alignof(std::max_align_t);
+  size = (size + kAlignment - 1) & ~(kAlignment - 1);
+  if (blocks_.empty() || block_used_ + size > block_size_) {
+    // Blocks grow with the document, from 4 KiB to 64 KiB (below the size the C library maps
+    // and unmaps each time: a page's blocks are reused by the next page).
+    size_t next = blocks_.empty() ? 4096 : std::min<size_t>(block_size_ * 2, 64 * 1024);
+    block_size_ = std::max(next, size);
+    blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[block_size_]));
+    block_used_ = 0;
+  }
+  void* at = blocks_.back().get() + block_used_;
+  block_used_ += size;
+  return at;
+}
+
+template <class T, class... Args>
+T* Document::Make(Args&&... args) {
+  T* node = new (Allocate(sizeof(T))) T(std::forward<Args>(args)...);
+  nodes_.push_back(node);
+  return node;
 }
 
 Element* Document::CreateElement(std::string local_name, Namespace ns) {
-  return Adopt(std::unique_ptr<Element>(new Element(this, std::move(local_name), ns)));
+  return Make<Element>(this, std::move(local_name), ns);
 }
 
-Text* Document::CreateText(std::string data) {
-  return Adopt(std::unique_ptr<Text>(new Text(this, std::move(data))));
-}
+Text* Document::CreateText(std::string data) { return Make<Text>(this, std::move(data)); }
 
-Comment* Document::CreateComment(std::string data) {
-  return Adopt(std::unique_ptr<Comment>(new Comment(this, std::move(data))));
-}
+Comment* Document::CreateComment(std::string data) { return Make<Comment>(this, std::move(data)); }
 
 Doctype* Document::CreateDoctype(std::string name, std::string public_id, std::string system_id) {
-  return Adopt(std::unique_ptr<Doctype>(
-      new Doctype(this, std::move(name), std::move(public_id), std::move(system_id))));
+  return Make<Doctype>(this, std::move(name), std::move(public_id), std::move(system_id));
 }
 
 Element* Document::document_element() const {

@@ -203,9 +203,15 @@ class Document : public Node {
 
  private:
   Document();
-  template <class T>
-  T* Adopt(std::unique_ptr<T> node);
-  std::vector<std::unique_ptr<Node>> nodes_;  // everything ever made for this document
+  // Nodes live in large blocks the document owns: one allocation per block instead of one per
+  // node, and the nodes of a page lie together in memory.
+  template <class T, class... Args>
+  T* Make(Args&&... args);
+  void* Allocate(size_t size);
+  std::vector<Node*> nodes_;  // everything ever made for this document, destroyed with it
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  size_t block_used_ = 0;
+  size_t block_size_ = 0;
   uint64_t version_ = 0;
   uint64_t state_version_ = 0;
 };

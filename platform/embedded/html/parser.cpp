@@ -52,7 +52,7 @@ std::shared_ptr<dom::Document> ParseHtmlDocument(std::string_view utf8, ParseErr
   Tokenizer tokenizer(input, builder, errors);
   builder.set_tokenizer(&tokenizer);
   tokenizer.Run();
-  FlattenBeyond(*document, 1, kMaxTreeDepth);
+  if (builder.TreeMayBeTooDeep()) FlattenBeyond(*document, 1, kMaxTreeDepth);
   return document;
 }
 
@@ -90,7 +90,8 @@ std::vector<dom::Node*> ParseHtmlFragment(const dom::Element& context, std::stri
   // into the input stream.
   tokenizer.Run();
   // The depth bound counts from the context: its new children are one below it.
-  FlattenBeyond(*root, context_depth + 1, std::max<size_t>(kMaxTreeDepth, context_depth + 1));
+  if (builder.TreeMayBeTooDeep())
+    FlattenBeyond(*root, context_depth + 1, std::max<size_t>(kMaxTreeDepth, context_depth + 1));
   // 13. Return root's children, in tree order.
   std::vector<dom::Node*> nodes;
   while (dom::Node* child = root->first_child()) {

@@ -1,7 +1,6 @@
 #include "platform/embedded/html/tag_names.h"
 
-#include <string>
-#include <unordered_map>
+#include <cstdint>
 
 namespace embedded::html {
 namespace {
@@ -12,15 +11,30 @@ constexpr std::string_view kTexts[] = {"",
 #undef LARKSPUR_TAG_TEXT
 };
 
-const std::unordered_map<std::string_view, TagId>& Table() {
-  static const auto* table = [] {
-    auto* map = new std::unordered_map<std::string_view, TagId>();
+// OPTIMIZATION: an open-addressing table over a cheap hash of the (short) names, built once:
+// looking up a tag name is a few instructions and one comparison.
+constexpr size_t kSlots = 512;
+
+uint32_t Hash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+struct Table {
+  TagId slots[kSlots] = {};
+  Table() {
     for (size_t i = 1; i < static_cast<size_t>(TagId::kCount); ++i) {
-      map->emplace(kTexts[i], static_cast<TagId>(i));
+      size_t slot = Hash(kTexts[i]) & (kSlots - 1);
+      while (slots[slot] != TagId::kUnknown) slot = (slot + 1) & (kSlots - 1);
+      slots[slot] = static_cast<TagId>(i);
     }
-    return map;
-  }();
-  return *table;
+  }
+};
+
+const Table& TheTable() {
+  static const Table table;
+  return table;
 }
 
 }  // namespace
@@ -29,9 +43,11 @@ TagId LookUpTagName(std::string_view lower_case_name) {
   // Every listed name has 1 to 15 letters; most names on a page are short, so this test spares
   // the hash of long custom element names.
   if (lower_case_name.empty() || lower_case_name.size() > 15) return TagId::kUnknown;
-  const auto& table = Table();
-  auto found = table.find(lower_case_name);
-  return found == table.end() ? TagId::kUnknown : found->second;
+  const Table& table = TheTable();
+  for (size_t slot = Hash(lower_case_name) & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+    TagId tag = table.slots[slot];
+    if (tag == TagId::kUnknown || kTexts[static_cast<size_t>(tag)] == lower_case_name) return tag;
+  }
 }
 
 std::string_view TagNameText(TagId tag) { return kTexts[static_cast<size_t>(tag)]; }

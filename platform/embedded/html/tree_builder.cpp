@@ -56,6 +56,7 @@ void TreeBuilder::Push(dom::Element* element, TagId tag, Namespace ns) {
   if (open_elements_.size() >= kMaxOpenElements) Pop();
   open_elements_.push_back(OpenElement{element, tag, ns});
   if (ns == Namespace::kHtml) ++open_count_[static_cast<size_t>(tag)];
+  deepest_stack_ = std::max(deepest_stack_, open_elements_.size());
 }
 
 void TreeBuilder::Pop() {
@@ -81,6 +82,10 @@ void TreeBuilder::MaybeCloneAnOptionIntoSelectedcontent(dom::Element* option) {
   // 2. If select is null, or it has no selectedcontent (its first selectedcontent descendant
   // here), then return.
   if (select == nullptr || select != selectedcontent_select_) return;
+  // (A select with the multiple attribute has none; neither has one whose selectedcontent is
+  // inside the option itself: the copy would contain itself.)
+  if (select->as_element()->HasAttribute("multiple")) return;
+  if (selectedcontent_->IsInclusiveDescendantOf(option)) return;
   // 3. If option is not the select's selected option, then return. (While parsing: the last
   // option with a selected attribute, else the first option.)
   bool selected = option->HasAttribute("selected") || !selectedcontent_has_option_;
@@ -865,6 +870,7 @@ bool TreeBuilder::RunAdoptionAgencyAlgorithm(Token& token) {
     while (dom::Node* child = furthest_block->first_child()) new_element->AppendChild(child);
     // 4.17. Append that new element to furthestBlock.
     furthest_block->AppendChild(new_element);
+    ++subtrees_moved_down_;
     // 4.18. Remove formattingElement from the list of active formatting elements, and insert
     // the new element into the list of active formatting elements at the position of the
     // aforementioned bookmark.

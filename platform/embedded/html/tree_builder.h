@@ -68,6 +68,12 @@ class TreeBuilder : public TokenSink {
   // the fragment; `context_depth` is the context's depth in its tree (for the depth bound).
   void StartFragment(const dom::Element& context, dom::Element* root, size_t context_depth);
 
+  // False when no node can be deeper than the bound (the stack never came near it and the
+  // adoption agency algorithm moved too few subtrees down to get there).
+  bool TreeMayBeTooDeep() const {
+    return deepest_stack_ + depth_offset_ + subtrees_moved_down_ > kMaxTreeDepth;
+  }
+
   void ProcessToken(Token& token) override;
   bool AdjustedCurrentNodeIsForeign() const override;
 
@@ -202,6 +208,8 @@ class TreeBuilder : public TokenSink {
   std::string pending_table_characters_;
   bool pending_table_characters_have_non_whitespace_ = false;
   size_t clone_budget_;
+  size_t deepest_stack_ = 0;
+  size_t subtrees_moved_down_ = 0;
 
   // The selectedcontent element of the select being parsed, if any, and whether an option of that
   // select was taken as its selected option yet.
