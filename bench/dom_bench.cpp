@@ -1,8 +1,7 @@
-// The embedded engine's document tree: parse throughput against Gumbo's own parse of the same
-// bytes, the memory a document costs per node, and serialization and innerText over many
-// elements. bench/README.md has the figures and targets.
+// The embedded engine's document tree: parse throughput, how parse time grows with depth,
+// attributes and siblings, the memory a document costs per node, and serialization and innerText
+// over many elements. bench/README.md has the figures and targets.
 #include <benchmark/benchmark.h>
-#include <gumbo.h>
 #include <malloc.h>
 
 #include <memory>
@@ -10,7 +9,6 @@
 
 #include "platform/embedded/dom/html_parser.h"
 #include "platform/embedded/dom/inner_text.h"
-#include "platform/embedded/dom/nesting_limiter.h"
 #include "platform/embedded/dom/serializer.h"
 
 namespace {
@@ -50,20 +48,7 @@ const std::string& Page() {
   return page;
 }
 
-void BM_GumboOwnParse(benchmark::State& state) {
-  const std::string& page = Page();
-  GumboOptions options = kGumboDefaultOptions;
-  options.max_errors = 0;
-  for (auto _ : state) {
-    GumboOutput* output = gumbo_parse_with_options(&options, page.data(), page.size());
-    benchmark::DoNotOptimize(output);
-    gumbo_destroy_output(&options, output);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-}
-BENCHMARK(BM_GumboOwnParse)->Unit(benchmark::kMillisecond);
-
-// The whole path: the nesting pre-scan, Gumbo, the copy into the engine's tree, freeing Gumbo's.
+// The whole path: preprocessing, the tokenizer and tree construction into the engine's tree.
 void BM_ParseDocument(benchmark::State& state) {
   const std::string& page = Page();
   for (auto _ : state) {
@@ -73,15 +58,6 @@ void BM_ParseDocument(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond);
-
-void BM_NestingPrescan(benchmark::State& state) {
-  const std::string& page = Page();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(embedded::dom::LimitNesting(page, 2 * embedded::dom::kMaxTreeDepth));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-}
-BENCHMARK(BM_NestingPrescan)->Unit(benchmark::kMillisecond);
 
 // What a parsed document keeps on the heap per node, its text included, and without it.
 void BM_DocumentMemory(benchmark::State& state) {
@@ -152,13 +128,52 @@ void BM_SerializeDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_SerializeDocument)->Unit(benchmark::kMillisecond);
 
-// 100,000 nested elements: the pre-scan keeps Gumbo's quadratic work away.
-void BM_DeepNesting(benchmark::State& state) {
+// Hostile shapes, each at 10,000 and 100,000: parse time must grow linearly (t(100k)/t(10k) at
+// most 11). Nesting, attributes on one element, distinct attributes, sibling text nodes, a long
+// attribute value, many forms, misnested formatting elements.
+std::string HostilePage(int shape, int n) {
   std::string page;
-  for (int i = 0; i < state.range(0); ++i) page += "<div>";
-  for (auto _ : state) benchmark::DoNotOptimize(embedded::dom::ParseDocument(page));
+  switch (shape) {
+    case 0:  // nested div
+      for (int i = 0; i < n; ++i) page += "<div>";
+      break;
+    case 1:  // attributes of one element
+      page = "<div";
+      for (int i = 0; i < n; ++i) page += " a" + std::to_string(i) + "=1";
+      page += ">x</div>";
+      break;
+    case 2:  // siblings: text nodes apart by comments
+      for (int i = 0; i < n; ++i) page += "t<!---->";
+      break;
+    case 3:  // a long attribute value (n * 10 bytes)
+      page = "<div title=\"" + std::string(static_cast<size_t>(n) * 10, 'v') + "\">x</div>";
+      break;
+    case 4:  // many forms (the second and later are dropped as the standard says) and controls
+      for (int i = 0; i < n; ++i) page += "<form><input name=q" + std::to_string(i) + "></form>";
+      break;
+    case 5:  // nested formatting elements of distinct attributes, closed out of order
+      for (int i = 0; i < n; ++i) page += "<b id=" + std::to_string(i) + "><p>";
+      page += "</b>x";
+      break;
+    case 6:  // nested inline elements then stray end tags
+      page = "<x><div>";
+      for (int i = 0; i < n; ++i) page += "<span>";
+      for (int i = 0; i < n; ++i) page += "</x>";
+      break;
+  }
+  return page;
 }
-BENCHMARK(BM_DeepNesting)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Hostile(benchmark::State& state) {
+  std::string page =
+      HostilePage(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(embedded::dom::ParseDocument(page));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_Hostile)
+    ->ArgNames({"shape", "n"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {10000, 100000}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,6 @@
-// The embedded engine: page load and parse throughput of Navigate2 on a file page against
-// Gumbo's own parse of the same bytes, and a collection walk with item and outerHTML per element.
+// The embedded engine: page load and parse throughput of Navigate2 on a file page, and a
+// collection walk with item and outerHTML per element.
 #include <benchmark/benchmark.h>
-#include <gumbo.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -64,20 +63,7 @@ const std::string& BenchPage() {
   return page;
 }
 
-void BM_GumboParse(benchmark::State& state) {
-  const std::string& page = BenchPage();
-  GumboOptions options = kGumboDefaultOptions;
-  options.max_errors = 0;
-  for (auto _ : state) {
-    GumboOutput* output = gumbo_parse_with_options(&options, page.data(), page.size());
-    benchmark::DoNotOptimize(output);
-    gumbo_destroy_output(&options, output);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-}
-BENCHMARK(BM_GumboParse)->Unit(benchmark::kMillisecond);
-
-// Fetch from a file, encoding detection, decoding, Gumbo, the engine's tree and frames.
+// Fetch from a file, encoding detection, decoding, the parser, the engine's tree and frames.
 void BM_NavigateFilePage(benchmark::State& state) {
   const std::string& page = BenchPage();
   std::string url = WritePage("load.html", page);

@@ -6,7 +6,7 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 set(engine_dir ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB engine_fuzz_sources CONFIGURE_DEPENDS
-  ${engine_dir}/dom/*.cpp ${engine_dir}/net/*.cpp)
+  ${engine_dir}/dom/*.cpp ${engine_dir}/html/*.cpp ${engine_dir}/net/*.cpp)
 list(FILTER engine_fuzz_sources EXCLUDE REGEX "(_test|_fuzz|_bench)\\.cpp$")
 list(APPEND engine_fuzz_sources
   ${engine_dir}/engine_fuzz.cpp ${engine_dir}/form_controls.cpp ${engine_dir}/form_submission.cpp
@@ -17,4 +17,4 @@ add_executable(engine_form_fuzz ${engine_fuzz_sources})
 target_include_directories(engine_form_fuzz PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(engine_form_fuzz PRIVATE -fsanitize=fuzzer,address,undefined -g -O1)
 target_link_options(engine_form_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-target_link_libraries(engine_form_fuzz PRIVATE larkspur_system PkgConfig::GUMBO PkgConfig::CURL)
+target_link_libraries(engine_form_fuzz PRIVATE larkspur_system PkgConfig::CURL)

@@ -56,6 +56,33 @@ TEST_F(EngineBadInputTest, HundredThousandNestedElements) {
   EXPECT_FALSE(Read([&](BSTR* s) { return body->get_outerHTML(s); }).empty());
 }
 
+// Pages whose parse once grew with the square of their size (100,000 attributes took 36 s, far
+// past any wait limit): each loads whole, and the element keeps its first 8,192 attributes.
+TEST_F(EngineBadInputTest, PagesThatWereQuadraticToParseLoad) {
+  std::string attributes = "<div id=many";
+  for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=" + std::to_string(i);
+  attributes += ">x</div>";
+  std::string long_value = "<div id=many title='" + std::string(20'000'000, 'v') + "'>x</div>";
+  std::string siblings = "<div id=many>";
+  for (int i = 0; i < 200000; ++i) siblings += "t<!---->";
+  std::string forms = "<div id=many></div>";
+  for (int i = 0; i < 100000; ++i) forms += "<form><input name=q" + std::to_string(i) + "></form>";
+  for (const std::string& page : {attributes, long_value, siblings, forms}) {
+    ComPtr<IWebBrowser2> window = OpenPage(page);
+    ExpectComplete(window.get());
+    ComPtr<IHTMLElement> many = ById(window.get(), u"many");
+    ASSERT_TRUE(many) << page.substr(0, 40);
+  }
+  ComPtr<IWebBrowser2> window = OpenPage(attributes);
+  ComPtr<IHTMLElement> many = ById(window.get(), u"many");
+  ASSERT_TRUE(many);
+  Variant kept, dropped;
+  ASSERT_EQ(many->getAttribute(BStr(u"a8190").get(), 0, kept.put()), S_OK);
+  EXPECT_EQ(kept.type(), VT_BSTR);
+  ASSERT_EQ(many->getAttribute(BStr(u"a99999").get(), 0, dropped.put()), S_OK);
+  EXPECT_NE(dropped.type(), VT_BSTR);
+}
+
 TEST_F(EngineBadInputTest, OversizedTruncatedAndStalledAnswersGiveErrorPages) {
   FetchLimits limits;
   limits.max_bytes = 1 << 20;

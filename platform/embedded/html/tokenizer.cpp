@@ -118,6 +118,11 @@ void Tokenizer::StartAttribute() {
 // duplicate-attribute parse error and the new attribute must be removed from the token."
 void Tokenizer::FinishAttributeName() {
   std::vector<dom::Attribute>& attributes = token_.attributes;
+  // AD-HOC: the bound on attributes per element: past it, every further attribute goes.
+  if (attributes.size() > kMaxAttributesPerElement) {
+    attribute_unwanted_ = true;
+    return;
+  }
   const std::string& name = attributes.back().name;
   size_t others = attributes.size() - 1;
   // OPTIMIZATION: a set of the names once a tag has many, so that a tag with thousands of
@@ -137,10 +142,7 @@ void Tokenizer::FinishAttributeName() {
   } else if (!attribute_names_.insert(name).second) {
     Error("duplicate-attribute");
     attribute_unwanted_ = true;
-    return;
   }
-  // AD-HOC: the bound on attributes per element.
-  if (attributes.size() > kMaxAttributesPerElement) attribute_unwanted_ = true;
 }
 
 void Tokenizer::DropAttributeIfUnwanted() {
