@@ -40,8 +40,10 @@ TEST_F(ClickingTest, ClickAndFocusActOnThePositionAndCountTheTag) {
     const char16_t* item;
     int acted;  // -1: none
   };
-  const Case cases[] = {{u"1", 1},    {u"0", 0},  {u"x", 0},  {u"", 0},
-                        {u"2abc", 2}, {u"3", -1}, {u"-1", -1}};
+  // A position beyond the 32-bit range is far past the end (4294967297 is never 1).
+  const Case cases[] = {{u"1", 1},           {u"0", 0},           {u"x", 0},   {u"", 0},
+                        {u"2abc", 2},        {u"3", -1},          {u"-1", -1}, {u"4294967297", -1},
+                        {u"4294967296", -1}, {u"-4294967295", -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(fake::Narrow(c.item));
     SetUp();

@@ -90,13 +90,14 @@ LARKSPUR_HANDLER(Lksp_Navigate) {
     ArgumentBuffer url;
     ReadArgumentText(arguments, 0, url);
     try {
-      if (!SharedBrowser()) CreateSharedBrowser();
+      // A window that cannot be made ends the attempt with the cause of it.
+      if (!SharedBrowser()) Check<IWebBrowser2>(CreateSharedBrowser());
       ShowAndNavigate(url);
     } catch (const BrowserError& first_attempt) {
       // The window may have been closed by the user: one new window, once.
       ReportBrowserError("Lksp_Navigate", first_attempt);
       SharedBrowser().reset();
-      CreateSharedBrowser();
+      Check<IWebBrowser2>(CreateSharedBrowser());
       ShowAndNavigate(url);
     }
     return 0;

@@ -107,6 +107,9 @@ TEST_F(BrowserInstanceTest, NavigateWithoutAnyBrowserClassDoesNothing) {
   EXPECT_FALSE(SharedBrowser());
   EXPECT_EQ(outcome.com_change, 0);
   EXPECT_EQ(outcome.host_change, 0);
+  // The debug lines name the cause, not the empty reference it left.
+  EXPECT_THAT(DebugLog(), ::testing::HasSubstr("Lksp_Navigate: browser error 0x80040154"));
+  EXPECT_THAT(DebugLog(), ::testing::Not(::testing::HasSubstr("0x80004003")));
 }
 
 TEST_F(BrowserInstanceTest, NavigateWhenTheRecoveryFailsTooKeepsNoWindow) {

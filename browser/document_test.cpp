@@ -79,6 +79,15 @@ TEST_F(DocumentTest, WaitGivesUpAfterTheWaitLimit) {
   }
 }
 
+// The largest wait limit is as good as none: the page that completes after a few polls is read.
+TEST_F(DocumentTest, TheLargestWaitLimitWaitsForThePage) {
+  fake::ScopedEnvironment limit("LARKSPUR_WAIT_LIMIT", "9223372036854775807");
+  browser->busy_answers = {VARIANT_TRUE, VARIANT_TRUE, VARIANT_FALSE};
+  auto outcome = CallHandler(Lksp_GetURL, {});
+  fake::ExpectCleanCall(outcome);
+  EXPECT_EQ(outcome.kind, DataKind::kText);
+}
+
 TEST_F(DocumentTest, GetUrlWithoutABrowserSetsNothing) {
   SharedBrowser().reset();
   auto outcome = CallHandler(Lksp_GetURL, {});

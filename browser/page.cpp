@@ -49,8 +49,10 @@ void WaitForPage() {
       if (state == READYSTATE_COMPLETE) return;
     }
     // A page that never completes must not hold the host's thread for ever.
-    if (limit_seconds > 0 &&
-        std::chrono::steady_clock::now() - started >= std::chrono::seconds(limit_seconds)) {
+    // Compared in seconds: a limit near LONG_MAX seconds has no nanoseconds that a clock holds.
+    const auto waited = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - started);
+    if (limit_seconds > 0 && waited.count() >= limit_seconds) {
       throw BrowserError(E_ABORT, IID_IWebBrowser2, kInterfaceName<IWebBrowser2>);
     }
     Sleep(kPollMilliseconds);

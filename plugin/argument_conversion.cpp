@@ -1,5 +1,7 @@
 #include "argument_conversion.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -57,11 +59,14 @@ int32_t DecimalValue(const char* bytes) {
     negative = *p == '-';
     ++p;
   }
-  // Unsigned arithmetic wraps, so an overlong digit run stays defined (modulo 2^32).
-  uint32_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10u + static_cast<uint32_t>(*p - '0');
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
+  // A number beyond the 32-bit range stands at its end, as the platform's decimal conversion
+  // saturates: a position of 4294967297 is far past the last element, never the second one.
+  constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;  // the magnitude of INT32_MIN
+  int64_t magnitude = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    magnitude = std::min<int64_t>(magnitude * 10 + (*p - '0'), kLimit);
+  if (negative) return static_cast<int32_t>(-magnitude);
+  return static_cast<int32_t>(std::min<int64_t>(magnitude, INT32_MAX));
 }
 
 void SetResultText(FMX_Data* result, const char* bytes) {

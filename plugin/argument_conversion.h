@@ -26,7 +26,7 @@ void ReadArgumentText(const FMX_DataVect* arguments, uint32_t index, ArgumentBuf
 // ReadArgumentText, then DecimalValue of the bytes.
 int32_t ReadArgumentNumber(const FMX_DataVect* arguments, uint32_t index, ArgumentBuffer& buffer);
 // atol rules: leading white space, an optional sign, decimal digits up to the first other
-// character; no digits give 0.
+// character; no digits give 0; a number beyond the 32-bit range gives INT32_MAX or INT32_MIN.
 int32_t DecimalValue(const char* bytes);
 
 // The host's paragraph mark (¶), which separates the lines of a result that holds a list.

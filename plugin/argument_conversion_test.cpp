@@ -35,6 +35,12 @@ TEST(DecimalValueTest, LeadingDigitsOnly) {
       {"2147483647", 2147483647},
       {"-2147483648", INT32_MIN},
       {"1 2", 1},
+      // Beyond the 32-bit range: the nearest end of it, never a wrapped value.
+      {"4294967297", INT32_MAX},
+      {"2147483648", INT32_MAX},
+      {"-2147483649", INT32_MIN},
+      {"99999999999999999999999999", INT32_MAX},
+      {"-99999999999999999999999999", INT32_MIN},
   };
   for (const Case& c : cases) EXPECT_EQ(DecimalValue(c.text), c.value) << '"' << c.text << '"';
   EXPECT_EQ(DecimalValue(nullptr), 0);

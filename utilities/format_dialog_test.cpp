@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include "../host/library/host_side.h"
@@ -11,20 +10,7 @@
 #include "../platform/system/test_support.h"
 #include "../plugin/format_preference.h"
 #include "../plugin/plugin_testing.h"
-
-namespace {
-// When set, arrays asked for without exceptions are refused, as when memory runs out.
-bool refuse_nothrow_arrays = false;
-}  // namespace
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (refuse_nothrow_arrays) return nullptr;
-  try {
-    return ::operator new[](size);
-  } catch (...) {
-    return nullptr;
-  }
-}
+#include "../tests/support/allocation_failure.h"
 
 namespace {
 
@@ -144,9 +130,10 @@ TEST_F(FormatDialogTest, CancelEscapeAndCloseChangeNothing) {
 TEST_F(FormatDialogTest, NoMemoryForThePatternBeepsTwiceAndCancels) {
   ScriptedUser user;
   user.Replace(u"#-#").Press(IDOK).Type(u"never typed");
-  refuse_nothrow_arrays = true;
-  RunPreferencesMessage();
-  refuse_nothrow_arrays = false;
+  {
+    test_support::NothrowArrayRefusal no_memory;
+    RunPreferencesMessage();
+  }
   EXPECT_EQ(user.beeps(), 2);
   EXPECT_EQ(user.pending(), 1u);  // the dialog closed at OK
   EXPECT_EQ(Preference(), kDefault);

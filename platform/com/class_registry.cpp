@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "com_edge.h"
 #include "com_runtime.h"
 
 namespace {
@@ -29,11 +30,16 @@ Registry& TheRegistry() {
 // Registers the default classes the first time anything asks for a class.
 Registry& ReadyRegistry() {
   Registry& registry = TheRegistry();
-  if (!registry.engine_registered && registry.register_default_classes) {
-    registry.engine_registered = true;
+  if (!registry.engine_registered && !registry.registering_engine &&
+      registry.register_default_classes) {
+    // A registration that runs out of memory is tried again at the next use.
+    struct EndOfRegistration {
+      Registry& registry;
+      ~EndOfRegistration() { registry.registering_engine = false; }
+    } end{registry};
     registry.registering_engine = true;
     registry.register_default_classes();
-    registry.registering_engine = false;
+    registry.engine_registered = true;
   }
   return registry;
 }
@@ -83,35 +89,39 @@ void Reset() {
 }  // namespace com_registry
 
 HRESULT CLSIDFromProgID(const OLECHAR* prog_id, CLSID* clsid) {
-  if (!prog_id || !clsid) return E_INVALIDARG;
-  Registry& registry = ReadyRegistry();
-  std::u16string wanted(prog_id);
-  for (const ClassEntry& entry : registry.classes) {
-    if (!entry.prog_id.empty() && entry.prog_id == wanted) {
-      *clsid = entry.clsid;
-      return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!prog_id || !clsid) return E_INVALIDARG;
+    Registry& registry = ReadyRegistry();
+    std::u16string wanted(prog_id);
+    for (const ClassEntry& entry : registry.classes) {
+      if (!entry.prog_id.empty() && entry.prog_id == wanted) {
+        *clsid = entry.clsid;
+        return S_OK;
+      }
     }
-  }
-  *clsid = IID_NULL;
-  return CO_E_CLASSSTRING;
+    *clsid = IID_NULL;
+    return CO_E_CLASSSTRING;
+  });
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (outer) return CLASS_E_NOAGGREGATION;
-  Registry& registry = ReadyRegistry();
-  ClassEntry* entry = Find(registry, clsid);
-  if (!entry || !entry->factory) return REGDB_E_CLASSNOTREG;
-  // Copy the factory: a factory may register classes itself.
-  ClassFactory factory = entry->factory;
-  IUnknown* created = nullptr;
-  HRESULT hr = factory(&created);
-  if (FAILED(hr)) return hr;
-  if (!created) return E_UNEXPECTED;
-  hr = created->QueryInterface(iid, object);
-  created->Release();
-  return hr;
+  return ComEdge([&]() -> HRESULT {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    Registry& registry = ReadyRegistry();
+    ClassEntry* entry = Find(registry, clsid);
+    if (!entry || !entry->factory) return REGDB_E_CLASSNOTREG;
+    // Copy the factory: a factory may register classes itself.
+    ClassFactory factory = entry->factory;
+    IUnknown* created = nullptr;
+    HRESULT hr = factory(&created);
+    if (FAILED(hr)) return hr;
+    if (!created) return E_UNEXPECTED;
+    hr = created->QueryInterface(iid, object);
+    created->Release();
+    return hr;
+  });
 }
 
 HRESULT OleRun(IUnknown* object) { return object ? S_OK : E_INVALIDARG; }

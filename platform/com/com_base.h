@@ -51,6 +51,7 @@ constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108);  // obj
 constexpr HRESULT DISP_E_MEMBERNOTFOUND = static_cast<HRESULT>(0x80020003);
 constexpr HRESULT DISP_E_PARAMNOTFOUND = static_cast<HRESULT>(0x80020004);
 constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005);
+constexpr HRESULT DISP_E_OVERFLOW = static_cast<HRESULT>(0x8002000A);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000E);
 constexpr HRESULT INET_E_DOWNLOAD_FAILURE = static_cast<HRESULT>(0x800C0008);
 constexpr HRESULT INET_E_RESOURCE_NOT_FOUND = static_cast<HRESULT>(0x800C0005);
@@ -205,6 +206,8 @@ void VariantInit(VARIANT* value);
 HRESULT VariantClear(VARIANT* value);
 // Deep copy: a BSTR is duplicated, an interface AddRef'd. `target` is cleared first.
 HRESULT VariantCopy(VARIANT* target, const VARIANT* source);
-// Converts `source` into `target` of type `type`. Supports integers, VT_BOOL, VT_BSTR (decimal
-// text), and VT_DISPATCH <-> VT_UNKNOWN by QueryInterface. DISP_E_TYPEMISMATCH otherwise.
+// Converts `source` into `target` of type `type`. Supports integers, VT_R8 (truncated toward
+// zero), VT_BOOL, VT_BSTR (decimal text), and VT_DISPATCH <-> VT_UNKNOWN by QueryInterface;
+// DISP_E_TYPEMISMATCH otherwise. DISP_E_OVERFLOW for a number the target type cannot hold (NaN
+// included); `target` is then unchanged.
 HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, WORD flags, VARTYPE type);

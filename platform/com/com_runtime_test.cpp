@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "browser_interfaces.h"
@@ -88,6 +89,63 @@ TEST(Variant, ChangeTypeConversions) {
   Variant none;
   EXPECT_EQ(VariantChangeType(none.put(), Variant::Int32(3).get(), 0, VT_DISPATCH),
             DISP_E_TYPEMISMATCH);
+}
+
+// A number the target type cannot hold is an overflow, never a wrapped or undefined value.
+TEST(Variant, ChangeTypeAnswersOverflowForNumbersOutOfRange) {
+  auto number = [](double d) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = d;
+    return v;
+  };
+  auto wide = [](int64_t n) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I8;
+    v.llVal = n;
+    return v;
+  };
+  struct Case {
+    VARIANT source;
+    VARTYPE type;
+    HRESULT status;
+    int64_t value;
+  };
+  const Case cases[] = {
+      {number(std::nan("")), VT_I4, DISP_E_OVERFLOW, 0},
+      {number(std::nan("")), VT_I8, DISP_E_OVERFLOW, 0},
+      {number(HUGE_VAL), VT_I8, DISP_E_OVERFLOW, 0},
+      {number(-HUGE_VAL), VT_I4, DISP_E_OVERFLOW, 0},
+      {number(9223372036854775808.0), VT_I8, DISP_E_OVERFLOW, 0},
+      {number(1e300), VT_I4, DISP_E_OVERFLOW, 0},
+      {number(4294967297.0), VT_I4, DISP_E_OVERFLOW, 0},
+      {number(-9223372036854775808.0), VT_I8, S_OK, INT64_MIN},
+      {number(2.9), VT_I4, S_OK, 2},
+      {number(-2.9), VT_I4, S_OK, -2},
+      {wide(4294967297), VT_I4, DISP_E_OVERFLOW, 0},
+      {wide(2147483647), VT_I4, S_OK, 2147483647},
+      {wide(32768), VT_I2, DISP_E_OVERFLOW, 0},
+      {wide(-1), VT_UINT, DISP_E_OVERFLOW, 0},
+      {wide(4294967295), VT_UINT, S_OK, 4294967295},
+  };
+  for (const Case& c : cases) {
+    Variant out = Variant::Int32(5);
+    EXPECT_EQ(VariantChangeType(out.get(), &c.source, 0, c.type), c.status) << c.value;
+    if (c.status != S_OK) {
+      EXPECT_EQ(out.get()->vt, VT_I4) << "the target keeps what it held";
+      EXPECT_EQ(out.get()->lVal, 5);
+      continue;
+    }
+    int64_t got = out.get()->lVal;
+    if (c.type == VT_I8) got = out.get()->llVal;
+    if (c.type == VT_UINT) got = out.get()->uintVal;
+    EXPECT_EQ(got, c.value);
+  }
+  Variant huge_text = Variant::String(BStr(u"99999999999999999999"));
+  Variant out;
+  EXPECT_EQ(VariantChangeType(out.put(), huge_text.get(), 0, VT_I8), DISP_E_OVERFLOW);
 }
 
 TEST(OmittedArgument, IsParamNotFoundError) {

@@ -185,17 +185,33 @@ void BrowsingContext::ShowEntry(SessionHistoryEntry& entry) {
     if (page_ && !closed_) entry.url = page_->document->url;
     return;
   }
+  // However the load ends, an exception (out of memory) included, the context is idle again
+  // afterwards: whoever waits for the page must not wait for ever.
+  struct EndOfLoad {
+    BrowsingContext& context;
+    ~EndOfLoad() {
+      context.busy_ = false;
+      context.ready_state_ = READYSTATE_COMPLETE;
+    }
+  } end_of_load{*this};
   busy_ = true;
   ready_state_ = READYSTATE_LOADING;
   Show(PageFromResponse(*entry.post_answer));
   ready_state_ = READYSTATE_INTERACTIVE;
   LoadFrames(budget);
-  busy_ = false;
-  ready_state_ = READYSTATE_COMPLETE;
 }
 
 void BrowsingContext::NavigateWithBudget(const FetchRequest& request, FrameBudget& budget,
                                          std::shared_ptr<const FetchResponse>* post_answer) {
+  // However the load ends, an exception (out of memory) included, the context is idle again
+  // afterwards: whoever waits for the page must not wait for ever.
+  struct EndOfLoad {
+    BrowsingContext& context;
+    ~EndOfLoad() {
+      context.busy_ = false;
+      context.ready_state_ = READYSTATE_COMPLETE;
+    }
+  } end_of_load{*this};
   busy_ = true;
   ready_state_ = READYSTATE_LOADING;
   if (post_answer) post_answer->reset();
@@ -219,8 +235,6 @@ void BrowsingContext::NavigateWithBudget(const FetchRequest& request, FrameBudge
   Show(std::move(page));
   ready_state_ = READYSTATE_INTERACTIVE;
   LoadFrames(budget);
-  busy_ = false;
-  ready_state_ = READYSTATE_COMPLETE;
 }
 
 void BrowsingContext::Show(std::shared_ptr<Page> page) {

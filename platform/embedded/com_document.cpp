@@ -51,27 +51,31 @@ ComDocument::ComDocument(std::shared_ptr<Page> page) : page_(std::move(page)) {
 ComDocument::~ComDocument() { page_->document_object = nullptr; }
 
 HRESULT ComDocument::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDispatch) {
-    *object = static_cast<IHTMLDocument2*>(this);
-  } else if (page_->is_html && iid == IID_IHTMLDocument2) {
-    *object = static_cast<IHTMLDocument2*>(this);
-  } else if (page_->is_html && iid == IID_IHTMLDocument3) {
-    *object = static_cast<IHTMLDocument3*>(this);
-  } else if (page_->is_html && iid == IID_IDocumentSelector) {
-    *object = static_cast<IDocumentSelector*>(this);
-  } else {
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IDispatch) {
+      *object = static_cast<IHTMLDocument2*>(this);
+    } else if (page_->is_html && iid == IID_IHTMLDocument2) {
+      *object = static_cast<IHTMLDocument2*>(this);
+    } else if (page_->is_html && iid == IID_IHTMLDocument3) {
+      *object = static_cast<IHTMLDocument3*>(this);
+    } else if (page_->is_html && iid == IID_IDocumentSelector) {
+      *object = static_cast<IDocumentSelector*>(this);
+    } else {
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  });
 }
 
 HRESULT ComDocument::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
                             UINT*) {
-  if (result) VariantInit(result);
-  return page_->Disconnected() ? RPC_E_DISCONNECTED : DISP_E_MEMBERNOTFOUND;
+  return ComEdge([&]() -> HRESULT {
+    if (result) VariantInit(result);
+    return page_->Disconnected() ? RPC_E_DISCONNECTED : DISP_E_MEMBERNOTFOUND;
+  });
 }
 
 HRESULT ComDocument::Collection(CollectionKind kind, std::string text,
@@ -87,51 +91,64 @@ HRESULT ComDocument::Collection(CollectionKind kind, std::string text,
 }
 
 HRESULT ComDocument::get_all(IHTMLElementCollection** all) {
-  return Collection(CollectionKind::kAll, "", EveryElement, all);
+  return ComEdge(
+      [&]() -> HRESULT { return Collection(CollectionKind::kAll, "", EveryElement, all); });
 }
 
 HRESULT ComDocument::get_forms(IHTMLElementCollection** forms) {
-  return Collection(
-      CollectionKind::kForms, "",
-      [] { return [](const dom::Element& element) { return element.IsHtml("form"); }; }, forms);
+  return ComEdge([&]() -> HRESULT {
+    return Collection(
+        CollectionKind::kForms, "",
+        [] { return [](const dom::Element& element) { return element.IsHtml("form"); }; }, forms);
+  });
 }
 
 HRESULT ComDocument::get_frames(IHTMLFramesCollection2** frames) {
-  if (!frames) return E_POINTER;
-  *frames = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  *frames = FramesCollection::Create(page_).detach();
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!frames) return E_POINTER;
+    *frames = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    *frames = FramesCollection::Create(page_).detach();
+    return S_OK;
+  });
 }
 
 HRESULT ComDocument::get_URL(BSTR* url) {
-  if (!url) return E_POINTER;
-  *url = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  return ReturnString(page_->document->url, url);
+  return ComEdge([&]() -> HRESULT {
+    if (!url) return E_POINTER;
+    *url = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    return ReturnString(page_->document->url, url);
+  });
 }
 
 HRESULT ComDocument::get_title(BSTR* title) {
-  if (!title) return E_POINTER;
-  *title = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  return ReturnString(DocumentTitle(*page_->document), title);
+  return ComEdge([&]() -> HRESULT {
+    if (!title) return E_POINTER;
+    *title = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    return ReturnString(DocumentTitle(*page_->document), title);
+  });
 }
 
 HRESULT ComDocument::get_body(IHTMLElement** body) {
-  if (!body) return E_POINTER;
-  *body = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  if (dom::Element* element = page_->document->body())
-    *body = static_cast<IHTMLElement*>(HtmlElement::For(page_, *element).detach());
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!body) return E_POINTER;
+    *body = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (dom::Element* element = page_->document->body())
+      *body = static_cast<IHTMLElement*>(HtmlElement::For(page_, *element).detach());
+    return S_OK;
+  });
 }
 
 HRESULT ComDocument::get_charset(BSTR* charset) {
-  if (!charset) return E_POINTER;
-  *charset = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  return ReturnString(page_->document->encoding, charset);
+  return ComEdge([&]() -> HRESULT {
+    if (!charset) return E_POINTER;
+    *charset = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    return ReturnString(page_->document->encoding, charset);
+  });
 }
 
 HRESULT ComDocument::get_Script(IDispatch** script) {
@@ -145,68 +162,79 @@ HRESULT ComDocument::get_Script(IDispatch** script) {
 // https://dom.spec.whatwg.org/#concept-getelementsbyqualifiedname: HTML elements match the name
 // in ASCII lower case, other elements as written; "*" matches every element.
 HRESULT ComDocument::getElementsByTagName(BSTR tag_name, IHTMLElementCollection** elements) {
-  std::string name = Utf8FromBstr(tag_name);
-  if (name == "*") return Collection(CollectionKind::kAll, "", EveryElement, elements);
-  return Collection(
-      CollectionKind::kTagName, name,
-      [&name]() -> ElementFilter {
-        return [name, lower = AsciiLowercase(name)](const dom::Element& element) {
-          if (element.name_space() == dom::Namespace::kHtml) return element.local_name() == lower;
-          return element.local_name() == name;
-        };
-      },
-      elements);
+  return ComEdge([&]() -> HRESULT {
+    std::string name = Utf8FromBstr(tag_name);
+    if (name == "*") return Collection(CollectionKind::kAll, "", EveryElement, elements);
+    return Collection(
+        CollectionKind::kTagName, name,
+        [&name]() -> ElementFilter {
+          return [name, lower = AsciiLowercase(name)](const dom::Element& element) {
+            if (element.name_space() == dom::Namespace::kHtml) return element.local_name() == lower;
+            return element.local_name() == name;
+          };
+        },
+        elements);
+  });
 }
 
 // https://html.spec.whatwg.org/#dom-document-getelementsbyname
 HRESULT ComDocument::getElementsByName(BSTR name, IHTMLElementCollection** elements) {
-  std::string wanted = Utf8FromBstr(name);
-  return Collection(
-      CollectionKind::kName, wanted,
-      [&wanted]() -> ElementFilter {
-        return [wanted](const dom::Element& element) {
-          if (element.name_space() != dom::Namespace::kHtml) return false;
-          const std::string* value = element.GetAttribute("name");
-          return value && *value == wanted;
-        };
-      },
-      elements);
+  return ComEdge([&]() -> HRESULT {
+    std::string wanted = Utf8FromBstr(name);
+    return Collection(
+        CollectionKind::kName, wanted,
+        [&wanted]() -> ElementFilter {
+          return [wanted](const dom::Element& element) {
+            if (element.name_space() != dom::Namespace::kHtml) return false;
+            const std::string* value = element.GetAttribute("name");
+            return value && *value == wanted;
+          };
+        },
+        elements);
+  });
 }
 
 HRESULT ComDocument::getElementById(BSTR id, IHTMLElement** element) {
-  if (!element) return E_POINTER;
-  *element = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  std::string wanted = Utf8FromBstr(id);
-  if (wanted.empty()) return S_OK;
-  dom::Document& document = *page_->document;
-  for (dom::Node* node = document.first_child(); node; node = node->NextInTreeOrder(&document)) {
-    dom::Element* candidate = node->as_element();
-    if (!candidate) continue;
-    const std::string* value = candidate->GetAttribute("id");
-    if (value && *value == wanted) {
-      *element = static_cast<IHTMLElement*>(HtmlElement::For(page_, *candidate).detach());
-      return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!element) return E_POINTER;
+    *element = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    std::string wanted = Utf8FromBstr(id);
+    if (wanted.empty()) return S_OK;
+    dom::Document& document = *page_->document;
+    for (dom::Node* node = document.first_child(); node; node = node->NextInTreeOrder(&document)) {
+      dom::Element* candidate = node->as_element();
+      if (!candidate) continue;
+      const std::string* value = candidate->GetAttribute("id");
+      if (value && *value == wanted) {
+        *element = static_cast<IHTMLElement*>(HtmlElement::For(page_, *candidate).detach());
+        return S_OK;
+      }
     }
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT ComDocument::get_documentElement(IHTMLElement** root) {
-  if (!root) return E_POINTER;
-  *root = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  if (dom::Element* element = page_->document->document_element())
-    *root = static_cast<IHTMLElement*>(HtmlElement::For(page_, *element).detach());
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!root) return E_POINTER;
+    *root = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (dom::Element* element = page_->document->document_element())
+      *root = static_cast<IHTMLElement*>(HtmlElement::For(page_, *element).detach());
+    return S_OK;
+  });
 }
 
 HRESULT ComDocument::querySelector(BSTR selectors, IHTMLElement** element) {
-  return QuerySelectorOf(page_, *page_->document, selectors, element);
+  return ComEdge(
+      [&]() -> HRESULT { return QuerySelectorOf(page_, *page_->document, selectors, element); });
 }
 
 HRESULT ComDocument::querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) {
-  return QuerySelectorAllOf(page_, *page_->document, selectors, elements);
+  return ComEdge([&]() -> HRESULT {
+    return QuerySelectorAllOf(page_, *page_->document, selectors, elements);
+  });
 }
 
 }  // namespace embedded

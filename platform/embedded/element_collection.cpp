@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "../com/com_edge.h"
 #include "html_element.h"
 #include "text_util.h"
 
@@ -135,32 +136,38 @@ ComPtr<ElementCollection> ElementCollection::Create(std::shared_ptr<Page> page,
 }
 
 HRESULT ElementCollection::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElementCollection) {
-    *object = static_cast<IHTMLElementCollection*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return ComEdge([&]() -> HRESULT {
+    if (!object) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElementCollection) {
+      *object = static_cast<IHTMLElementCollection*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  });
 }
 
 HRESULT ElementCollection::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result,
                                   EXCEPINFO*, UINT*) {
-  if (result) VariantInit(result);
-  return page_->Disconnected() ? RPC_E_DISCONNECTED : DISP_E_MEMBERNOTFOUND;
+  return ComEdge([&]() -> HRESULT {
+    if (result) VariantInit(result);
+    return page_->Disconnected() ? RPC_E_DISCONNECTED : DISP_E_MEMBERNOTFOUND;
+  });
 }
 
 HRESULT ElementCollection::get_length(LONG* length) {
-  if (!length) return E_POINTER;
-  *length = 0;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  *length = static_cast<LONG>(list_->elements().size());
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!length) return E_POINTER;
+    *length = 0;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    *length = static_cast<LONG>(list_->elements().size());
+    return S_OK;
+  });
 }
 
 HRESULT ElementCollection::item(VARIANT name, VARIANT index, IDispatch** element) {
-  return CollectionItem(page_, *list_, name, index, element);
+  return ComEdge([&]() -> HRESULT { return CollectionItem(page_, *list_, name, index, element); });
 }
 
 }  // namespace embedded

@@ -21,86 +21,104 @@ std::string ImageAddress(Page& page, const dom::Element& image) {
 }  // namespace
 
 HRESULT HtmlElement::put_value(BSTR value) {
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  // What goes into a password field is kept out of the host's traces.
-  if (controls::IsInput(*element_) && controls::InputType(*element_) == "password")
-    secret_values::Note(std::u16string_view(value ? value : u"", SysStringLen(value)));
-  // A file input takes no text but the empty one, as in browsers.
-  return controls::SetValue(*element_, Utf8FromBstr(value)) ? S_OK : E_INVALIDARG;
+  return ComEdge([&]() -> HRESULT {
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    // What goes into a password field is kept out of the host's traces.
+    if (controls::IsInput(*element_) && controls::InputType(*element_) == "password")
+      secret_values::Note(std::u16string_view(value ? value : u"", SysStringLen(value)));
+    // A file input takes no text but the empty one, as in browsers.
+    return controls::SetValue(*element_, Utf8FromBstr(value)) ? S_OK : E_INVALIDARG;
+  });
 }
 
 HRESULT HtmlElement::get_value(BSTR* value) {
-  if (!value) return E_POINTER;
-  *value = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  return ReturnString(controls::Value(*element_), value);
+  return ComEdge([&]() -> HRESULT {
+    if (!value) return E_POINTER;
+    *value = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    return ReturnString(controls::Value(*element_), value);
+  });
 }
 
 HRESULT HtmlElement::get_type(BSTR* type) {
-  if (!type) return E_POINTER;
-  *type = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  std::string kind;
-  if (controls::IsInput(*element_))
-    kind = controls::InputType(*element_);
-  else if (element_->IsHtml("select"))
-    kind = element_->HasAttribute("multiple") ? "select-multiple" : "select-one";
-  else if (element_->IsHtml("textarea"))
-    kind = "textarea";
-  return ReturnString(kind, type);
+  return ComEdge([&]() -> HRESULT {
+    if (!type) return E_POINTER;
+    *type = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    std::string kind;
+    if (controls::IsInput(*element_))
+      kind = controls::InputType(*element_);
+    else if (element_->IsHtml("select"))
+      kind = element_->HasAttribute("multiple") ? "select-multiple" : "select-one";
+    else if (element_->IsHtml("textarea"))
+      kind = "textarea";
+    return ReturnString(kind, type);
+  });
 }
 
 HRESULT HtmlElement::get_name(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  const std::string* value = element_->GetAttribute("name");
-  return ReturnString(value ? *value : "", name);
+  return ComEdge([&]() -> HRESULT {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    const std::string* value = element_->GetAttribute("name");
+    return ReturnString(value ? *value : "", name);
+  });
 }
 
 HRESULT HtmlElement::put_checked(VARIANT_BOOL checked) {
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  if (!controls::IsInput(*element_)) return DISP_E_MEMBERNOTFOUND;
-  controls::SetCheckedness(*element_, checked != VARIANT_FALSE);
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (!controls::IsInput(*element_)) return DISP_E_MEMBERNOTFOUND;
+    controls::SetCheckedness(*element_, checked != VARIANT_FALSE);
+    return S_OK;
+  });
 }
 
 HRESULT HtmlElement::get_checked(VARIANT_BOOL* checked) {
-  if (!checked) return E_POINTER;
-  *checked = VARIANT_FALSE;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  if (!controls::IsInput(*element_)) return DISP_E_MEMBERNOTFOUND;
-  *checked = controls::Checkedness(*element_) ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!checked) return E_POINTER;
+    *checked = VARIANT_FALSE;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (!controls::IsInput(*element_)) return DISP_E_MEMBERNOTFOUND;
+    *checked = controls::Checkedness(*element_) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  });
 }
 
 HRESULT HtmlElement::put_selectedIndex(LONG index) {
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  if (!element_->IsHtml("select")) return DISP_E_MEMBERNOTFOUND;
-  controls::SetSelectedIndex(*element_, index);
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (!element_->IsHtml("select")) return DISP_E_MEMBERNOTFOUND;
+    controls::SetSelectedIndex(*element_, index);
+    return S_OK;
+  });
 }
 
 HRESULT HtmlElement::get_selectedIndex(LONG* index) {
-  if (!index) return E_POINTER;
-  *index = -1;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  if (!element_->IsHtml("select")) return DISP_E_MEMBERNOTFOUND;
-  *index = controls::SelectedIndex(*element_);
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!index) return E_POINTER;
+    *index = -1;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (!element_->IsHtml("select")) return DISP_E_MEMBERNOTFOUND;
+    *index = controls::SelectedIndex(*element_);
+    return S_OK;
+  });
 }
 
 HRESULT HtmlElement::get_length(LONG* length) {
-  if (!length) return E_POINTER;
-  *length = 0;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  if (element_->IsHtml("select"))
-    *length = static_cast<LONG>(controls::Options(*element_).size());
-  else if (element_->IsHtml("form"))
-    *length = static_cast<LONG>(FormControls()->elements().size());
-  else
-    return DISP_E_MEMBERNOTFOUND;
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!length) return E_POINTER;
+    *length = 0;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (element_->IsHtml("select"))
+      *length = static_cast<LONG>(controls::Options(*element_).size());
+    else if (element_->IsHtml("form"))
+      *length = static_cast<LONG>(FormControls()->elements().size());
+    else
+      return DISP_E_MEMBERNOTFOUND;
+    return S_OK;
+  });
 }
 
 std::shared_ptr<const LiveElementList> HtmlElement::SelectOptions() {
@@ -176,26 +194,32 @@ HRESULT HtmlElement::get_index(LONG* index) {
 }
 
 HRESULT HtmlElement::get_src(BSTR* src) {
-  if (!src) return E_POINTER;
-  *src = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  return ReturnString(ImageAddress(*page_, *element_), src);
+  return ComEdge([&]() -> HRESULT {
+    if (!src) return E_POINTER;
+    *src = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    return ReturnString(ImageAddress(*page_, *element_), src);
+  });
 }
 
 HRESULT HtmlElement::get_nameProp(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  std::optional<Url> url = ParseUrl(ImageAddress(*page_, *element_));
-  return ReturnString(url ? LastPathSegment(*url) : "", name);
+  return ComEdge([&]() -> HRESULT {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    std::optional<Url> url = ParseUrl(ImageAddress(*page_, *element_));
+    return ReturnString(url ? LastPathSegment(*url) : "", name);
+  });
 }
 
 HRESULT HtmlElement::get_alt(BSTR* alt) {
-  if (!alt) return E_POINTER;
-  *alt = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  const std::string* value = element_->GetAttribute("alt");
-  return ReturnString(value ? *value : "", alt);
+  return ComEdge([&]() -> HRESULT {
+    if (!alt) return E_POINTER;
+    *alt = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    const std::string* value = element_->GetAttribute("alt");
+    return ReturnString(value ? *value : "", alt);
+  });
 }
 
 }  // namespace embedded

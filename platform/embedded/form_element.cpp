@@ -1,4 +1,5 @@
 // The form members of the element object: its controls, submit and reset.
+#include "../com/com_edge.h"
 #include "form_controls.h"
 #include "form_submission.h"
 #include "html_element.h"
@@ -24,11 +25,13 @@ std::shared_ptr<const LiveElementList> HtmlElement::FormControls() {
 }
 
 HRESULT HtmlElement::item(VARIANT name, VARIANT index, IDispatch** control) {
-  if (!control) return E_POINTER;
-  *control = nullptr;
-  if (element_->IsHtml("select")) return OptionItem(name, index, control);
-  if (!element_->IsHtml("form")) return DISP_E_MEMBERNOTFOUND;
-  return CollectionItem(page_, *FormControls(), name, index, control);
+  return ComEdge([&]() -> HRESULT {
+    if (!control) return E_POINTER;
+    *control = nullptr;
+    if (element_->IsHtml("select")) return OptionItem(name, index, control);
+    if (!element_->IsHtml("form")) return DISP_E_MEMBERNOTFOUND;
+    return CollectionItem(page_, *FormControls(), name, index, control);
+  });
 }
 
 HRESULT HtmlElement::SubmitForm(dom::Element& form, const dom::Element* submitter) {
@@ -40,39 +43,47 @@ HRESULT HtmlElement::SubmitForm(dom::Element& form, const dom::Element* submitte
 }
 
 HRESULT HtmlElement::submit() {
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  if (!element_->IsHtml("form")) return DISP_E_MEMBERNOTFOUND;
-  return SubmitForm(*element_, nullptr);
+  return ComEdge([&]() -> HRESULT {
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (!element_->IsHtml("form")) return DISP_E_MEMBERNOTFOUND;
+    return SubmitForm(*element_, nullptr);
+  });
 }
 
 HRESULT HtmlElement::reset() {
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  if (!element_->IsHtml("form")) return DISP_E_MEMBERNOTFOUND;
-  controls::ResetForm(*element_);
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (!element_->IsHtml("form")) return DISP_E_MEMBERNOTFOUND;
+    controls::ResetForm(*element_);
+    return S_OK;
+  });
 }
 
 HRESULT HtmlElement::get_action(BSTR* action) {
-  if (!action) return E_POINTER;
-  *action = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  // https://html.spec.whatwg.org/#dom-fs-action: the resolved action, the document's address
-  // when there is none.
-  const std::string* attribute = element_->GetAttribute("action");
-  const dom::Document& document = element_->document();
-  if (!attribute || attribute->empty()) return ReturnString(document.url, action);
-  std::optional<Url> url = ResolveInDocument(document, *attribute);
-  return ReturnString(url ? url->Serialize() : *attribute, action);
+  return ComEdge([&]() -> HRESULT {
+    if (!action) return E_POINTER;
+    *action = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    // https://html.spec.whatwg.org/#dom-fs-action: the resolved action, the document's address
+    // when there is none.
+    const std::string* attribute = element_->GetAttribute("action");
+    const dom::Document& document = element_->document();
+    if (!attribute || attribute->empty()) return ReturnString(document.url, action);
+    std::optional<Url> url = ResolveInDocument(document, *attribute);
+    return ReturnString(url ? url->Serialize() : *attribute, action);
+  });
 }
 
 HRESULT HtmlElement::get_method(BSTR* method) {
-  if (!method) return E_POINTER;
-  *method = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  const std::string* attribute = element_->GetAttribute("method");
-  std::string value = attribute ? AsciiLowercase(*attribute) : "get";
-  if (value != "post" && value != "dialog") value = "get";
-  return ReturnString(value, method);
+  return ComEdge([&]() -> HRESULT {
+    if (!method) return E_POINTER;
+    *method = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    const std::string* attribute = element_->GetAttribute("method");
+    std::string value = attribute ? AsciiLowercase(*attribute) : "get";
+    if (value != "post" && value != "dialog") value = "get";
+    return ReturnString(value, method);
+  });
 }
 
 }  // namespace embedded

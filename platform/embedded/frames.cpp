@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "../com/com_edge.h"
 #include "com_document.h"
 #include "element_collection.h"
 #include "text_util.h"
@@ -25,59 +26,67 @@ ComPtr<FramesCollection> FramesCollection::Create(std::shared_ptr<Page> page) {
 }
 
 HRESULT FramesCollection::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLFramesCollection2) {
-    *object = static_cast<IHTMLFramesCollection2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return ComEdge([&]() -> HRESULT {
+    if (!object) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLFramesCollection2) {
+      *object = static_cast<IHTMLFramesCollection2*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  });
 }
 
 HRESULT FramesCollection::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result,
                                  EXCEPINFO*, UINT*) {
-  if (result) VariantInit(result);
-  return page_->Disconnected() ? RPC_E_DISCONNECTED : DISP_E_MEMBERNOTFOUND;
+  return ComEdge([&]() -> HRESULT {
+    if (result) VariantInit(result);
+    return page_->Disconnected() ? RPC_E_DISCONNECTED : DISP_E_MEMBERNOTFOUND;
+  });
 }
 
 HRESULT FramesCollection::item(VARIANT* index, VARIANT* window) {
-  if (!window) return E_POINTER;
-  VariantInit(window);
-  if (!index) return E_INVALIDARG;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  std::vector<dom::Element*> frames = FrameElementsOf(*page_);
-  dom::Element* chosen = nullptr;
-  if (index->vt == VT_BSTR) {
-    std::string name = Utf8FromBstr(index->bstrVal);
-    for (dom::Element* frame : frames) {
-      if (HasIdOrName(*frame, name)) {
-        chosen = frame;
-        break;
+  return ComEdge([&]() -> HRESULT {
+    if (!window) return E_POINTER;
+    VariantInit(window);
+    if (!index) return E_INVALIDARG;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    std::vector<dom::Element*> frames = FrameElementsOf(*page_);
+    dom::Element* chosen = nullptr;
+    if (index->vt == VT_BSTR) {
+      std::string name = Utf8FromBstr(index->bstrVal);
+      for (dom::Element* frame : frames) {
+        if (HasIdOrName(*frame, name)) {
+          chosen = frame;
+          break;
+        }
       }
+    } else {
+      Variant position;
+      if (FAILED(VariantChangeType(position.get(), index, 0, VT_I4))) return E_INVALIDARG;
+      LONG n = position.get()->lVal;
+      if (n >= 0 && static_cast<size_t>(n) < frames.size()) chosen = frames[static_cast<size_t>(n)];
     }
-  } else {
-    Variant position;
-    if (FAILED(VariantChangeType(position.get(), index, 0, VT_I4))) return E_INVALIDARG;
-    LONG n = position.get()->lVal;
-    if (n >= 0 && static_cast<size_t>(n) < frames.size()) chosen = frames[static_cast<size_t>(n)];
-  }
-  // A position or name that holds no frame is a failure, not an empty answer.
-  if (!chosen) return E_INVALIDARG;
-  std::shared_ptr<BrowsingContext> context = page_->FrameContextOf(*chosen);
-  if (!context) return RPC_E_DISCONNECTED;
-  ComPtr<FrameWindow> frame = FrameWindow::Create(context);
-  window->vt = VT_DISPATCH;
-  window->pdispVal = static_cast<IHTMLWindow2*>(frame.detach());
-  return S_OK;
+    // A position or name that holds no frame is a failure, not an empty answer.
+    if (!chosen) return E_INVALIDARG;
+    std::shared_ptr<BrowsingContext> context = page_->FrameContextOf(*chosen);
+    if (!context) return RPC_E_DISCONNECTED;
+    ComPtr<FrameWindow> frame = FrameWindow::Create(context);
+    window->vt = VT_DISPATCH;
+    window->pdispVal = static_cast<IHTMLWindow2*>(frame.detach());
+    return S_OK;
+  });
 }
 
 HRESULT FramesCollection::get_length(LONG* length) {
-  if (!length) return E_POINTER;
-  *length = 0;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  *length = static_cast<LONG>(FrameElementsOf(*page_).size());
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!length) return E_POINTER;
+    *length = 0;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    *length = static_cast<LONG>(FrameElementsOf(*page_).size());
+    return S_OK;
+  });
 }
 
 ComPtr<FrameWindow> FrameWindow::Create(std::shared_ptr<BrowsingContext> context) {
@@ -85,49 +94,59 @@ ComPtr<FrameWindow> FrameWindow::Create(std::shared_ptr<BrowsingContext> context
 }
 
 HRESULT FrameWindow::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLWindow2) {
-    *object = static_cast<IHTMLWindow2*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return ComEdge([&]() -> HRESULT {
+    if (!object) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLWindow2) {
+      *object = static_cast<IHTMLWindow2*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  });
 }
 
 HRESULT FrameWindow::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
                             UINT*) {
-  if (result) VariantInit(result);
-  return context_->closed() ? RPC_E_DISCONNECTED : DISP_E_MEMBERNOTFOUND;
+  return ComEdge([&]() -> HRESULT {
+    if (result) VariantInit(result);
+    return context_->closed() ? RPC_E_DISCONNECTED : DISP_E_MEMBERNOTFOUND;
+  });
 }
 
 HRESULT FrameWindow::get_document(IHTMLDocument2** document) {
-  if (!document) return E_POINTER;
-  *document = nullptr;
-  if (context_->closed()) return RPC_E_DISCONNECTED;
-  const std::shared_ptr<Page>& page = context_->page();
-  if (!page) return S_OK;
-  ComPtr<IDispatch> object = DocumentObject(page);
-  HRESULT hr = object->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(document));
-  return hr == E_NOINTERFACE ? S_OK : hr;
+  return ComEdge([&]() -> HRESULT {
+    if (!document) return E_POINTER;
+    *document = nullptr;
+    if (context_->closed()) return RPC_E_DISCONNECTED;
+    const std::shared_ptr<Page>& page = context_->page();
+    if (!page) return S_OK;
+    ComPtr<IDispatch> object = DocumentObject(page);
+    HRESULT hr = object->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(document));
+    return hr == E_NOINTERFACE ? S_OK : hr;
+  });
 }
 
 HRESULT FrameWindow::get_name(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  if (context_->closed()) return RPC_E_DISCONNECTED;
-  const dom::Element* container = context_->container();
-  const std::string* value = container ? container->GetAttribute("name") : nullptr;
-  return ReturnString(value ? *value : "", name);
+  return ComEdge([&]() -> HRESULT {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    if (context_->closed()) return RPC_E_DISCONNECTED;
+    const dom::Element* container = context_->container();
+    const std::string* value = container ? container->GetAttribute("name") : nullptr;
+    return ReturnString(value ? *value : "", name);
+  });
 }
 
 HRESULT FrameWindow::get_frames(IHTMLFramesCollection2** frames) {
-  if (!frames) return E_POINTER;
-  *frames = nullptr;
-  if (context_->closed()) return RPC_E_DISCONNECTED;
-  if (!context_->page()) return S_OK;
-  *frames = FramesCollection::Create(context_->page()).detach();
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!frames) return E_POINTER;
+    *frames = nullptr;
+    if (context_->closed()) return RPC_E_DISCONNECTED;
+    if (!context_->page()) return S_OK;
+    *frames = FramesCollection::Create(context_->page()).detach();
+    return S_OK;
+  });
 }
 
 }  // namespace embedded

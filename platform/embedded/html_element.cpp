@@ -1,5 +1,6 @@
 #include "html_element.h"
 
+#include "../com/com_edge.h"
 #include "dom/inner_text.h"
 #include "dom/serializer.h"
 #include "engine.h"
@@ -103,82 +104,88 @@ bool HtmlElement::Answers(const IID& iid) const {
 }
 
 HRESULT HtmlElement::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (!Answers(iid) || Engine::Instance().Refuses(*element_, iid)) return E_NOINTERFACE;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement)
-    *object = static_cast<IHTMLElement*>(this);
-  else if (iid == DIID_DispHTMLInputElement)
-    *object = static_cast<DispHTMLInputElement*>(this);
-  else if (iid == DIID_DispIHTMLInputButtonElement)
-    *object = static_cast<DispIHTMLInputButtonElement*>(this);
-  else if (iid == DIID_DispIHTMLOptionButtonElement)
-    *object = static_cast<DispIHTMLOptionButtonElement*>(this);
-  else if (iid == IID_IHTMLInputElement)
-    *object = static_cast<IHTMLInputElement*>(this);
-  else if (iid == IID_IHTMLTextAreaElement)
-    *object = static_cast<IHTMLTextAreaElement*>(this);
-  else if (iid == IID_IHTMLSelectElement)
-    *object = static_cast<IHTMLSelectElement*>(this);
-  else if (iid == IID_IHTMLImgElement)
-    *object = static_cast<IHTMLImgElement*>(this);
-  else if (iid == IID_IHTMLFormElement)
-    *object = static_cast<IHTMLFormElement*>(this);
-  else if (iid == IID_IHTMLOptionElement)
-    *object = static_cast<IHTMLOptionElement*>(this);
-  else if (iid == IID_IHTMLTableElement)
-    *object = static_cast<IHTMLTableElement*>(this);
-  else if (iid == IID_IHTMLTableRow)
-    *object = static_cast<IHTMLTableRow*>(this);
-  else if (iid == IID_IHTMLTableCell)
-    *object = static_cast<IHTMLTableCell*>(this);
-  else
-    *object = static_cast<IElementSelector*>(this);
-  AddRef();
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!Answers(iid) || Engine::Instance().Refuses(*element_, iid)) return E_NOINTERFACE;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement)
+      *object = static_cast<IHTMLElement*>(this);
+    else if (iid == DIID_DispHTMLInputElement)
+      *object = static_cast<DispHTMLInputElement*>(this);
+    else if (iid == DIID_DispIHTMLInputButtonElement)
+      *object = static_cast<DispIHTMLInputButtonElement*>(this);
+    else if (iid == DIID_DispIHTMLOptionButtonElement)
+      *object = static_cast<DispIHTMLOptionButtonElement*>(this);
+    else if (iid == IID_IHTMLInputElement)
+      *object = static_cast<IHTMLInputElement*>(this);
+    else if (iid == IID_IHTMLTextAreaElement)
+      *object = static_cast<IHTMLTextAreaElement*>(this);
+    else if (iid == IID_IHTMLSelectElement)
+      *object = static_cast<IHTMLSelectElement*>(this);
+    else if (iid == IID_IHTMLImgElement)
+      *object = static_cast<IHTMLImgElement*>(this);
+    else if (iid == IID_IHTMLFormElement)
+      *object = static_cast<IHTMLFormElement*>(this);
+    else if (iid == IID_IHTMLOptionElement)
+      *object = static_cast<IHTMLOptionElement*>(this);
+    else if (iid == IID_IHTMLTableElement)
+      *object = static_cast<IHTMLTableElement*>(this);
+    else if (iid == IID_IHTMLTableRow)
+      *object = static_cast<IHTMLTableRow*>(this);
+    else if (iid == IID_IHTMLTableCell)
+      *object = static_cast<IHTMLTableCell*>(this);
+    else
+      *object = static_cast<IElementSelector*>(this);
+    AddRef();
+    return S_OK;
+  });
 }
 
 HRESULT HtmlElement::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params,
                             VARIANT* result, EXCEPINFO*, UINT*) {
-  if (result) VariantInit(result);
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  if (member == DISPID_IHTMLELEMENT_CLICK && (flags & DISPATCH_METHOD)) return click();
-  if (member == DISPID_IHTMLELEMENT2_FOCUS && (flags & DISPATCH_METHOD)) return S_OK;
-  if (member == DISPID_IHTMLOPTIONBUTTON_CHECKED && controls::IsInput(*element_)) {
-    if (flags & DISPATCH_PROPERTYPUT) {
-      if (!params || params->cArgs != 1 || !params->rgvarg) return DISP_E_BADPARAMCOUNT;
-      Variant flag;
-      if (FAILED(VariantChangeType(flag.get(), &params->rgvarg[0], 0, VT_BOOL)))
-        return DISP_E_TYPEMISMATCH;
-      return put_checked(flag.get()->boolVal);
-    }
-    if (flags & DISPATCH_PROPERTYGET) {
-      VARIANT_BOOL checked = VARIANT_FALSE;
-      HRESULT hr = get_checked(&checked);
-      if (SUCCEEDED(hr) && result) {
-        result->vt = VT_BOOL;
-        result->boolVal = checked;
+  return ComEdge([&]() -> HRESULT {
+    if (result) VariantInit(result);
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    if (member == DISPID_IHTMLELEMENT_CLICK && (flags & DISPATCH_METHOD)) return click();
+    if (member == DISPID_IHTMLELEMENT2_FOCUS && (flags & DISPATCH_METHOD)) return S_OK;
+    if (member == DISPID_IHTMLOPTIONBUTTON_CHECKED && controls::IsInput(*element_)) {
+      if (flags & DISPATCH_PROPERTYPUT) {
+        if (!params || params->cArgs != 1 || !params->rgvarg) return DISP_E_BADPARAMCOUNT;
+        Variant flag;
+        if (FAILED(VariantChangeType(flag.get(), &params->rgvarg[0], 0, VT_BOOL)))
+          return DISP_E_TYPEMISMATCH;
+        return put_checked(flag.get()->boolVal);
       }
-      return hr;
+      if (flags & DISPATCH_PROPERTYGET) {
+        VARIANT_BOOL checked = VARIANT_FALSE;
+        HRESULT hr = get_checked(&checked);
+        if (SUCCEEDED(hr) && result) {
+          result->vt = VT_BOOL;
+          result->boolVal = checked;
+        }
+        return hr;
+      }
     }
-  }
-  return DISP_E_MEMBERNOTFOUND;
+    return DISP_E_MEMBERNOTFOUND;
+  });
 }
 
 // https://html.spec.whatwg.org/#activation-behaviour: the click goes to the nearest element
 // (itself or an ancestor) that has an activation behaviour, as a click event's activation target.
 HRESULT HtmlElement::click() {
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  for (dom::Node* node = element_; node; node = node->parent()) {
-    dom::Element* target = node->as_element();
-    if (!target || !HasActivationBehavior(*target)) continue;
-    if (target->IsHtml("label")) {
-      dom::Element* control = LabeledControl(*target);
-      return control ? RunActivation(*control) : S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    for (dom::Node* node = element_; node; node = node->parent()) {
+      dom::Element* target = node->as_element();
+      if (!target || !HasActivationBehavior(*target)) continue;
+      if (target->IsHtml("label")) {
+        dom::Element* control = LabeledControl(*target);
+        return control ? RunActivation(*control) : S_OK;
+      }
+      return RunActivation(*target);
     }
-    return RunActivation(*target);
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT HtmlElement::RunActivation(dom::Element& target) {
@@ -222,99 +229,121 @@ HRESULT HtmlElement::RunActivation(dom::Element& target) {
 }
 
 HRESULT HtmlElement::get_outerHTML(BSTR* html) {
-  if (!html) return E_POINTER;
-  *html = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  dom::SerializeOuter(*element_, ReusedMarkup());
-  return ReturnMarkup(html);
+  return ComEdge([&]() -> HRESULT {
+    if (!html) return E_POINTER;
+    *html = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    dom::SerializeOuter(*element_, ReusedMarkup());
+    return ReturnMarkup(html);
+  });
 }
 
 HRESULT HtmlElement::put_outerHTML(BSTR html) {
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  // An element at the top of the document, or outside any tree, cannot be replaced.
-  if (!element_->parent()) return E_INVALIDARG;
-  return dom::SetOuterHtml(*element_, Utf8FromBstr(html)) ? S_OK : E_INVALIDARG;
+  return ComEdge([&]() -> HRESULT {
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    // An element at the top of the document, or outside any tree, cannot be replaced.
+    if (!element_->parent()) return E_INVALIDARG;
+    return dom::SetOuterHtml(*element_, Utf8FromBstr(html)) ? S_OK : E_INVALIDARG;
+  });
 }
 
 HRESULT HtmlElement::get_innerHTML(BSTR* html) {
-  if (!html) return E_POINTER;
-  *html = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  dom::SerializeInner(*element_, ReusedMarkup());
-  return ReturnMarkup(html);
+  return ComEdge([&]() -> HRESULT {
+    if (!html) return E_POINTER;
+    *html = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    dom::SerializeInner(*element_, ReusedMarkup());
+    return ReturnMarkup(html);
+  });
 }
 
 HRESULT HtmlElement::put_innerHTML(BSTR html) {
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  dom::SetInnerHtml(*element_, Utf8FromBstr(html));
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    dom::SetInnerHtml(*element_, Utf8FromBstr(html));
+    return S_OK;
+  });
 }
 
 HRESULT HtmlElement::get_innerText(BSTR* text) {
-  if (!text) return E_POINTER;
-  *text = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  return ReturnString(dom::InnerText(*element_), text);
+  return ComEdge([&]() -> HRESULT {
+    if (!text) return E_POINTER;
+    *text = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    return ReturnString(dom::InnerText(*element_), text);
+  });
 }
 
 HRESULT HtmlElement::put_innerText(BSTR text) {
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  dom::SetInnerText(*element_, Utf8FromBstr(text));
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    dom::SetInnerText(*element_, Utf8FromBstr(text));
+    return S_OK;
+  });
 }
 
 HRESULT HtmlElement::get_tagName(BSTR* tag_name) {
-  if (!tag_name) return E_POINTER;
-  *tag_name = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  const std::string& name = element_->local_name();
-  return ReturnString(element_->name_space() == dom::Namespace::kHtml ? AsciiUppercase(name) : name,
-                      tag_name);
+  return ComEdge([&]() -> HRESULT {
+    if (!tag_name) return E_POINTER;
+    *tag_name = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    const std::string& name = element_->local_name();
+    return ReturnString(
+        element_->name_space() == dom::Namespace::kHtml ? AsciiUppercase(name) : name, tag_name);
+  });
 }
 
 HRESULT HtmlElement::get_id(BSTR* id) {
-  if (!id) return E_POINTER;
-  *id = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  const std::string* value = element_->GetAttribute("id");
-  return ReturnString(value ? *value : "", id);
+  return ComEdge([&]() -> HRESULT {
+    if (!id) return E_POINTER;
+    *id = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    const std::string* value = element_->GetAttribute("id");
+    return ReturnString(value ? *value : "", id);
+  });
 }
 
 HRESULT HtmlElement::getAttribute(BSTR name, LONG, VARIANT* value) {
-  if (!value) return E_POINTER;
-  VariantInit(value);
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  std::string wanted = Utf8FromBstr(name);
-  if (element_->name_space() == dom::Namespace::kHtml) wanted = AsciiLowercase(wanted);
-  const std::string* attribute = element_->GetAttribute(wanted);
-  if (!attribute) {
-    value->vt = VT_NULL;
+  return ComEdge([&]() -> HRESULT {
+    if (!value) return E_POINTER;
+    VariantInit(value);
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    std::string wanted = Utf8FromBstr(name);
+    if (element_->name_space() == dom::Namespace::kHtml) wanted = AsciiLowercase(wanted);
+    const std::string* attribute = element_->GetAttribute(wanted);
+    if (!attribute) {
+      value->vt = VT_NULL;
+      return S_OK;
+    }
+    BSTR text = nullptr;
+    HRESULT hr = ReturnString(*attribute, &text);
+    if (FAILED(hr)) return hr;
+    value->vt = VT_BSTR;
+    value->bstrVal = text;
     return S_OK;
-  }
-  BSTR text = nullptr;
-  HRESULT hr = ReturnString(*attribute, &text);
-  if (FAILED(hr)) return hr;
-  value->vt = VT_BSTR;
-  value->bstrVal = text;
-  return S_OK;
+  });
 }
 
 HRESULT HtmlElement::get_parentElement(IHTMLElement** parent) {
-  if (!parent) return E_POINTER;
-  *parent = nullptr;
-  if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  dom::Node* node = element_->parent();
-  dom::Element* element = node ? node->as_element() : nullptr;
-  if (element) *parent = static_cast<IHTMLElement*>(For(page_, *element).detach());
-  return S_OK;
+  return ComEdge([&]() -> HRESULT {
+    if (!parent) return E_POINTER;
+    *parent = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    dom::Node* node = element_->parent();
+    dom::Element* element = node ? node->as_element() : nullptr;
+    if (element) *parent = static_cast<IHTMLElement*>(For(page_, *element).detach());
+    return S_OK;
+  });
 }
 
 HRESULT HtmlElement::querySelector(BSTR selectors, IHTMLElement** element) {
-  return QuerySelectorOf(page_, *element_, selectors, element);
+  return ComEdge(
+      [&]() -> HRESULT { return QuerySelectorOf(page_, *element_, selectors, element); });
 }
 
 HRESULT HtmlElement::querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) {
-  return QuerySelectorAllOf(page_, *element_, selectors, elements);
+  return ComEdge(
+      [&]() -> HRESULT { return QuerySelectorAllOf(page_, *element_, selectors, elements); });
 }
 
 }  // namespace embedded

@@ -67,20 +67,24 @@ ComPtr<StaticElementList> StaticElementList::Create(std::shared_ptr<Page> page,
 }
 
 HRESULT StaticElementList::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDOMChildrenCollection) {
-    *object = static_cast<IHTMLDOMChildrenCollection*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
+  return ComEdge([&]() -> HRESULT {
+    if (!object) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDOMChildrenCollection) {
+      *object = static_cast<IHTMLDOMChildrenCollection*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  });
 }
 
 HRESULT StaticElementList::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result,
                                   EXCEPINFO*, UINT*) {
-  if (result) VariantInit(result);
-  return page_->Disconnected() ? RPC_E_DISCONNECTED : DISP_E_MEMBERNOTFOUND;
+  return ComEdge([&]() -> HRESULT {
+    if (result) VariantInit(result);
+    return page_->Disconnected() ? RPC_E_DISCONNECTED : DISP_E_MEMBERNOTFOUND;
+  });
 }
 
 HRESULT StaticElementList::get_length(LONG* length) {

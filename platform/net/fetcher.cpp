@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <new>
 
 #include "../system/settings.h"
 #include "../system/transfer_progress.h"
@@ -29,17 +30,25 @@ struct Transfer {
   std::string body;
   uint64_t max_bytes = 0;
   bool over_limit = false;
+  bool out_of_memory = false;
   std::string location;
 };
 
-size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+// Called by libcurl, which is C: no exception may pass through it. Running out of memory ends the
+// transfer (CURLE_WRITE_ERROR) and is raised again once curl has returned.
+size_t WriteBody(char* data, size_t size, size_t count, void* user) noexcept {
   auto* transfer = static_cast<Transfer*>(user);
   size_t n = size * count;
   if (transfer->body.size() + n > transfer->max_bytes) {
     transfer->over_limit = true;
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
-  transfer->body.append(data, n);
+  try {
+    transfer->body.append(data, n);
+  } catch (const std::bad_alloc&) {
+    transfer->out_of_memory = true;
+    return 0;
+  }
   return n;
 }
 
@@ -133,15 +142,15 @@ bool InitiatorMayLoad(const std::string& initiator, const Url& target) {
 
 FetchLimits FetchLimits::FromSettings() {
   FetchLimits limits;
-  limits.connect_timeout_ms = settings::Number("LARKSPUR_CONNECT_TIMEOUT", 10) * 1000;
-  limits.total_timeout_ms = settings::Number("LARKSPUR_LOAD_TIMEOUT", 60) * 1000;
+  limits.connect_timeout_ms = settings::Milliseconds("LARKSPUR_CONNECT_TIMEOUT", 10);
+  limits.total_timeout_ms = settings::Milliseconds("LARKSPUR_LOAD_TIMEOUT", 60);
   limits.max_bytes = static_cast<uint64_t>(settings::Number("LARKSPUR_MAX_PAGE_BYTES", 64L << 20));
   if (limits.connect_timeout_ms <= 0) limits.connect_timeout_ms = 10000;
   if (limits.total_timeout_ms <= 0) limits.total_timeout_ms = 60000;
   if (limits.max_bytes == 0) limits.max_bytes = 64u << 20;
   // Pages load inside the navigation, so a load may not outlast the time a script waits for a
   // page to complete.
-  long wait_limit_ms = settings::Number("LARKSPUR_WAIT_LIMIT", 300) * 1000;
+  long wait_limit_ms = settings::Milliseconds("LARKSPUR_WAIT_LIMIT", 300);
   if (wait_limit_ms > 0 && wait_limit_ms < limits.total_timeout_ms)
     limits.total_timeout_ms = wait_limit_ms;
   if (limits.connect_timeout_ms > limits.total_timeout_ms)
@@ -227,6 +236,7 @@ struct Fetcher::Impl {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    if (transfer.out_of_memory) throw std::bad_alloc();
     HRESULT status = StatusFromCurl(code, transfer.over_limit);
     if (FAILED(status)) {
       std::string reason = transfer.over_limit ? "the resource is larger than the size limit"

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/system/test_support.h"
 #include "tests/site/test_site.h"
 
 namespace net {
@@ -19,6 +21,22 @@ FetchRequest Get(std::string url) {
   FetchRequest request;
   request.url = std::move(url);
   return request;
+}
+
+// Seconds too many for milliseconds stand at the largest time, never wrap to a short or negative
+// one; the wait limit still bounds a load.
+TEST(FetchLimitsTest, HugeSettingsSaturate) {
+  test_support::ScopedEnvironmentVariable wait("LARKSPUR_WAIT_LIMIT", "9223372036854775807");
+  test_support::ScopedEnvironmentVariable load("LARKSPUR_LOAD_TIMEOUT", "9223372036854775807");
+  test_support::ScopedEnvironmentVariable connect("LARKSPUR_CONNECT_TIMEOUT",
+                                                  "99999999999999999999");
+  FetchLimits limits = FetchLimits::FromSettings();
+  EXPECT_EQ(limits.total_timeout_ms, LONG_MAX);
+  EXPECT_EQ(limits.connect_timeout_ms, LONG_MAX);
+  test_support::ScopedEnvironmentVariable short_wait("LARKSPUR_WAIT_LIMIT", "300");
+  limits = FetchLimits::FromSettings();
+  EXPECT_EQ(limits.total_timeout_ms, 300000);
+  EXPECT_EQ(limits.connect_timeout_ms, 300000);
 }
 
 class FetcherLocal : public testing::Test {

@@ -201,14 +201,15 @@ bool ToUtf16(std::string_view bytes, const std::string& cp, std::u16string& out)
     char* outp = buffer.data();
     size_t out_left = buffer.size();
     size_t rc = iconv(cd, &in, &in_left, &outp, &out_left);
+    const int error = errno;  // before the allocations below, which may change errno
     size_t produced = buffer.size() - out_left;
     for (size_t k = 0; k + 1 < produced; k += 2)
       out += static_cast<char16_t>(static_cast<unsigned char>(buffer[k]) |
                                    (static_cast<unsigned char>(buffer[k + 1]) << 8));
     if (rc != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) continue;
+    if (error == E2BIG) continue;
     out += u'\uFFFD';  // EILSEQ: skip the byte; EINVAL: a cut character at the end
-    if (errno == EINVAL) break;
+    if (error == EINVAL) break;
     ++in;
     --in_left;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -241,12 +242,13 @@ bool FromUtf16(std::u16string_view units, const std::string& cp, std::string& ou
     char* outp = buffer.data();
     size_t out_left = buffer.size();
     size_t rc = iconv(cd, &in, &in_left, &outp, &out_left);
+    const int error = errno;  // before the allocations below, which may change errno
     out.append(buffer.data(), buffer.size() - out_left);
     if (rc != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) continue;
+    if (error == E2BIG) continue;
     out += replacement;
     if (used_replacement) *used_replacement = true;
-    if (errno == EINVAL) break;
+    if (error == EINVAL) break;
     // Skip the character iconv refused: a surrogate pair is two units.
     char16_t first = static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
                                            (static_cast<unsigned char>(in[1]) << 8));

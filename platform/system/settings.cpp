@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace settings {
@@ -16,8 +17,15 @@ long Number(const char* name, long fallback) {
   errno = 0;
   char* end = nullptr;
   long n = std::strtol(value, &end, 10);
-  if (errno != 0 || *end != '\0' || n < 0) return fallback;
-  return n;
+  const bool out_of_range = errno == ERANGE;  // read before anything else can set it
+  if (end == value || *end != '\0' || n < 0) return fallback;
+  return out_of_range ? LONG_MAX : n;
+}
+
+long Milliseconds(const char* name, long fallback_seconds) {
+  const long seconds = Number(name, fallback_seconds);
+  if (seconds > LONG_MAX / 1000) return LONG_MAX;
+  return seconds * 1000;
 }
 
 }  // namespace settings

@@ -19,7 +19,11 @@ namespace settings {
 
 // The variable's value, or `fallback` when it is unset or empty.
 std::string Text(const char* name, const char* fallback);
-// The variable as a non-negative integer, or `fallback` when unset, empty or not a number.
+// The variable as a non-negative integer, or `fallback` when unset, empty or not a number. A
+// number too large for a long stands at LONG_MAX, never wraps.
 long Number(const char* name, long fallback);
+// A setting in seconds (Number) as milliseconds, LONG_MAX for a number of seconds whose
+// milliseconds a long cannot hold.
+long Milliseconds(const char* name, long fallback_seconds);
 
 }  // namespace settings

@@ -18,15 +18,15 @@ HostQuadChar PluginId() { return HostQuadChar('L', 'k', 's', 'p'); }
 
 // Removes every function of the table, ignoring what the host answers and any failure: used
 // when a start fails half-way, so that the host keeps no handler of a plug-in it will unload.
-void UnregisterAllQuietly() {
+void UnregisterAllQuietly() noexcept {
   try {
     HostQuadChar id = PluginId();
     for (const int16_t function_id : kShutdownOrder) {
       HostErrorSlot slot{1, 0};
       FM_ExprEnv_UnRegisterExternalFunction(id.get(), function_id, &slot);
     }
-  } catch (const HostException&) {
-    // Nothing more can be done without the host.
+  } catch (...) {
+    // Nothing more can be done without the host (or without memory for the plug-in's id).
   }
 }
 
@@ -72,7 +72,8 @@ int32_t InitPlugin(uint16_t version) {
 
   try {
     RegisterFunctionTable();
-  } catch (const HostException&) {
+  } catch (...) {
+    // A host failure or our own out of memory: the host keeps no handler of a failed start.
     UnregisterAllQuietly();
     throw;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../host/library/host_side.h"
+#include "../../tests/support/allocation_failure.h"
 #include "../format_preference.h"
 #include "../plugin_testing.h"
 #include "../saved_record.h"
@@ -349,6 +350,32 @@ TEST_F(LifecycleTest, HostFailureAtAnyCallOfTheStart) {
   }
   // Per row two name texts of "(" are deleted, plus the start's own three objects.
   EXPECT_EQ(refused_deletes, static_cast<int>(2 * (kFunctionCount + 3)));
+}
+
+// Out of memory at every allocation of a start in turn, the host library's included: no
+// exception reaches the host, and a start that does not answer 51 leaves nothing registered.
+TEST_F(LifecycleTest, OutOfMemoryAtAnyAllocationOfTheStart) {
+  ASSERT_EQ(host.Init(), 51);  // creates the key and the pattern text once
+  fmx_host::ForgetRegisteredFunctions();
+  intptr_t answer = 0;
+  int refused = 0;
+  const uint64_t failures = test_support::FailEachAllocationInTurn(
+      [&] {
+        host.record.extnVersion = 60;
+        host.record.result = 0;
+        host.record.whichCall = kFMXT_Init;
+        FMExternCallProc(&host.record);
+        answer = host.record.result;
+      },
+      [&](uint64_t n) {
+        if (answer != 51) {
+          ++refused;
+          EXPECT_TRUE(RegisteredNames().empty()) << "allocation " << n << ", answer " << answer;
+        }
+        fmx_host::ForgetRegisteredFunctions();
+      });
+  EXPECT_GT(failures, 28u);
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(LifecycleTest, HostFailureAtAnyCallOfShutdown) {
