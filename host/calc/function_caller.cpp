@@ -12,9 +12,7 @@ struct DataDeleter {
 }  // namespace
 
 std::optional<fmx_host::RegisteredFunction> FindRegisteredFunction(std::u16string_view name) {
-  const fmx_host::RegisteredFunction* function = fmx_host::FindFunction(name);
-  if (function == nullptr) return std::nullopt;  // unregistered ones only when kept
-  return *function;
+  return fmx_host::FindFunction(name);  // unregistered ones only when kept
 }
 
 std::optional<fmx_host::RegisteredFunction> DirectFunctionCaller::Find(std::u16string_view name) {

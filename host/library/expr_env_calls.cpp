@@ -1,6 +1,5 @@
 // FM_ExprEnv_*: function registration and evaluation of calculation texts.
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "function_registry.h"
@@ -14,13 +13,11 @@ namespace {
 
 std::string PluginIdOf(const FMX_QuadChar* id) { return std::string(Live(id)->chars, 4); }
 
-std::mutex evaluator_mutex;
+// Held by a copy for the length of an evaluation: a calculation may set another evaluator while
+// it runs.
 std::shared_ptr<const fmx_host::Evaluator> evaluator;
 
-std::shared_ptr<const fmx_host::Evaluator> CurrentEvaluator() {
-  std::lock_guard lock(evaluator_mutex);
-  return evaluator;
-}
+std::shared_ptr<const fmx_host::Evaluator> CurrentEvaluator() { return evaluator; }
 
 }  // namespace
 
@@ -71,9 +68,7 @@ FMX_API int16_t FM_ExprEnv_Evaluate(const FMX_ExprEnv* env, const FMX_Text* expr
 namespace fmx_host {
 
 FMX_API void SetEvaluator(Evaluator new_evaluator) {
-  auto shared = std::make_shared<const Evaluator>(std::move(new_evaluator));
-  std::lock_guard lock(evaluator_mutex);
-  evaluator = std::move(shared);
+  evaluator = std::make_shared<const Evaluator>(std::move(new_evaluator));
 }
 
 }  // namespace fmx_host

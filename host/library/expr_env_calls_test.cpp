@@ -61,10 +61,10 @@ TEST_F(Registration, KeepsWhatWasRegisteredAndFindsIgnoringCase) {
   EXPECT_EQ(click.flags, 0xFF01u);
   EXPECT_EQ(click.handler, &HandlerA);
 
-  const fmx_host::RegisteredFunction* found = fmx_host::FindFunction(u"LKSP_IEQUIT");
-  ASSERT_NE(found, nullptr);
+  std::optional<fmx_host::RegisteredFunction> found = fmx_host::FindFunction(u"LKSP_IEQUIT");
+  ASSERT_TRUE(found);
   EXPECT_EQ(found->handler, &HandlerB);
-  EXPECT_EQ(fmx_host::FindFunction(u"Lksp_ieQui"), nullptr);
+  EXPECT_FALSE(fmx_host::FindFunction(u"Lksp_ieQui"));
 }
 
 TEST_F(Registration, RefusesWhatCannotBeCalled) {
@@ -112,7 +112,7 @@ TEST_F(Registration, UnregisterRemovesOrKeepsMarked) {
   Register(26, u"XMpl_FormatNumber", 2, 2);
   EXPECT_EQ(Unregister(23), FMX_REGISTRATION_OK);
   EXPECT_EQ(Unregister(23), FMX_REGISTRATION_NOT_FOUND);
-  EXPECT_EQ(fmx_host::FindFunction(u"XMpl_Evaluate"), nullptr);
+  EXPECT_FALSE(fmx_host::FindFunction(u"XMpl_Evaluate"));
   ASSERT_EQ(fmx_host::RegisteredFunctions().size(), 1u);
 
   fmx_host::KeepUnregistered(true);
@@ -123,8 +123,8 @@ TEST_F(Registration, UnregisterRemovesOrKeepsMarked) {
   ASSERT_EQ(functions.size(), 2u);
   EXPECT_TRUE(functions[1].unregistered);
   EXPECT_FALSE(functions[0].unregistered);
-  const fmx_host::RegisteredFunction* kept = fmx_host::FindFunction(u"xmpl_evaluate");
-  ASSERT_NE(kept, nullptr);
+  std::optional<fmx_host::RegisteredFunction> kept = fmx_host::FindFunction(u"xmpl_evaluate");
+  ASSERT_TRUE(kept);
   EXPECT_TRUE(kept->unregistered);
 
   // A new function of that name is preferred to the kept one; registering the id again revives it.

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <list>
-#include <mutex>
 
 namespace fmx_host {
 namespace {
 
 struct Registry {
-  std::mutex mutex;
-  // A list, so that FindFunction's pointers stay valid while other entries come and go.
   std::list<RegisteredFunction> functions;
   bool keep_unregistered = false;
 };
@@ -54,7 +51,6 @@ int16_t RegisterFunction(RegisteredFunction function) {
   if (function.name.empty() || function.handler == nullptr || !counts_ok)
     return FMX_REGISTRATION_REFUSED;
   Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
   auto same = EntryOf(registry, function.plugin_id, function.function_id);
   bool name_taken = std::any_of(
       registry.functions.begin(), registry.functions.end(), [&](const RegisteredFunction& f) {
@@ -73,7 +69,6 @@ int16_t RegisterFunction(RegisteredFunction function) {
 
 int16_t UnregisterFunction(const std::string& plugin_id, int16_t function_id) {
   Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
   auto entry = EntryOf(registry, plugin_id, function_id);
   if (entry == registry.functions.end()) return FMX_REGISTRATION_NOT_FOUND;
   if (!registry.keep_unregistered) {
@@ -90,27 +85,25 @@ int16_t UnregisterFunction(const std::string& plugin_id, int16_t function_id) {
 
 FMX_API std::vector<RegisteredFunction> RegisteredFunctions() {
   Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
   return {registry.functions.begin(), registry.functions.end()};
 }
 
 // With KeepUnregistered on, a function kept unregistered still answers its name when no
 // registered one does: that is what keeping it is for.
-FMX_API const RegisteredFunction* FindFunction(std::u16string_view name) {
+FMX_API std::optional<RegisteredFunction> FindFunction(std::u16string_view name) {
   Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
   const RegisteredFunction* kept = nullptr;
   for (const RegisteredFunction& f : registry.functions) {
     if (!SameName(f.name, name)) continue;
-    if (!f.unregistered) return &f;
+    if (!f.unregistered) return f;
     if (kept == nullptr && registry.keep_unregistered) kept = &f;
   }
-  return kept;
+  if (kept == nullptr) return std::nullopt;
+  return *kept;
 }
 
 FMX_API void ForgetFunction(std::string_view plugin_id, int16_t function_id) {
   Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
   registry.functions.remove_if([&](const RegisteredFunction& f) {
     return f.plugin_id == plugin_id && f.function_id == function_id;
   });
@@ -118,13 +111,11 @@ FMX_API void ForgetFunction(std::string_view plugin_id, int16_t function_id) {
 
 FMX_API void KeepUnregistered(bool keep) {
   Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
   registry.keep_unregistered = keep;
 }
 
 FMX_API void ForgetRegisteredFunctions() {
   Registry& registry = TheRegistry();
-  std::lock_guard lock(registry.mutex);
   registry.functions.clear();
 }
 

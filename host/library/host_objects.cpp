@@ -4,7 +4,6 @@
 // library from inside those calls: so the table takes no lock and the counter no locked
 // increment. Each FM_* call checks several pointers, and a script's loop makes tens of calls per
 // plug-in function: locked operations were a sixth of the time of a cheap function.
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -101,10 +100,9 @@ bool IsCounted(ObjectType type) {
   return type != ObjectType::kLocale && type != ObjectType::kExprEnv;
 }
 
-// Atomic only so that a stray reader on another thread reads a whole value.
-std::atomic<uint64_t> call_count{0};
-std::atomic<uint64_t> fault_at{0};  // the call number that fails; 0 = none
-std::atomic<int32_t> fault_code{FMX_ERROR_GENERAL};
+uint64_t call_count = 0;
+uint64_t fault_at = 0;  // the call number that fails; 0 = none
+int32_t fault_code = FMX_ERROR_GENERAL;
 
 }  // namespace
 
@@ -131,12 +129,10 @@ int64_t CountedObjects() {
 }
 
 bool CountCallAndCheckFault(int32_t& code) {
-  const uint64_t number = call_count.load(std::memory_order_relaxed) + 1;
-  call_count.store(number, std::memory_order_relaxed);
-  const uint64_t target = fault_at.load(std::memory_order_relaxed);
-  if (target == 0 || number != target) return false;
-  fault_at.store(0);
-  code = fault_code.load();
+  const uint64_t number = ++call_count;
+  if (fault_at == 0 || number != fault_at) return false;
+  fault_at = 0;
+  code = fault_code;
   return true;
 }
 
@@ -168,11 +164,11 @@ namespace fmx_host {
 FMX_API int64_t LiveHostObjects() { return internal::CountedObjects(); }
 
 FMX_API void InjectFault(uint64_t nth_call, int32_t code) {
-  internal::fault_code.store(code == FMX_ERROR_OUT_OF_MEMORY ? FMX_ERROR_OUT_OF_MEMORY
-                                                             : FMX_ERROR_GENERAL);
-  internal::fault_at.store(nth_call == 0 ? 0 : internal::call_count.load() + nth_call);
+  internal::fault_code =
+      code == FMX_ERROR_OUT_OF_MEMORY ? FMX_ERROR_OUT_OF_MEMORY : FMX_ERROR_GENERAL;
+  internal::fault_at = nth_call == 0 ? 0 : internal::call_count + nth_call;
 }
 
-FMX_API uint64_t HostCallCount() { return internal::call_count.load(); }
+FMX_API uint64_t HostCallCount() { return internal::call_count; }
 
 }  // namespace fmx_host

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,8 +67,10 @@ struct RegisteredFunction {
 // The functions registered now, in registration order (with unregistered ones kept, marked,
 // when KeepUnregistered is on).
 FMX_API std::vector<RegisteredFunction> RegisteredFunctions();
-// Finds a callable function by name, case-insensitively; null when none.
-FMX_API const RegisteredFunction* FindFunction(std::u16string_view name);
+// A copy of the callable function of that name (case-insensitive); nullopt when none. A copy, so
+// that a function unregistered while it runs (by itself or a calculation it evaluates) leaves
+// nothing dangling.
+FMX_API std::optional<RegisteredFunction> FindFunction(std::u16string_view name);
 FMX_API void KeepUnregistered(bool keep);
 FMX_API void ForgetRegisteredFunctions();
 // Removes one function, kept or not, whatever KeepUnregistered says: what an unloaded module

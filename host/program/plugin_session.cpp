@@ -211,9 +211,9 @@ void PluginSession::RunPreferences() { impl_->Send(kFMXT_DoAppPreferences); }
 
 CallOutcome PluginSession::Call(const std::u16string& name,
                                 const std::vector<std::u16string>& arguments) {
-  const fmx_host::RegisteredFunction* found = fmx_host::FindFunction(name);
-  if (found == nullptr) throw std::invalid_argument("no function named " + Utf8(name));
-  fmx_host::RegisteredFunction function = *found;  // the handler may change the registry
+  std::optional<fmx_host::RegisteredFunction> found = fmx_host::FindFunction(name);
+  if (!found) throw std::invalid_argument("no function named " + Utf8(name));
+  const fmx_host::RegisteredFunction& function = *found;
   CheckArgumentCount(function, arguments.size());
   DataVectOwner vector;
   for (const std::u16string& argument : arguments) {

@@ -55,12 +55,12 @@ TEST_F(PluginSessionTest, StartsAsksForItsStringsAndStops) {
     EXPECT_EQ(session.GetString(200), u"instance ok") << "instanceID is not the module's base";
     EXPECT_EQ(session.GetString(128, 5), u"Host");  // the buffer size counts the terminator
     EXPECT_EQ(session.GetString(99), u"");
-    EXPECT_NE(fmx_host::FindFunction(u"test_echo"), nullptr);
-    EXPECT_EQ(fmx_host::FindFunction(u"Test_Removed"), nullptr);
+    EXPECT_TRUE(fmx_host::FindFunction(u"test_echo"));
+    EXPECT_FALSE(fmx_host::FindFunction(u"Test_Removed"));
     session.SendMessage(kFMXT_Idle);  // ignored
     EXPECT_EQ(session.Call(u"Test_Echo", {u"still"}).text, u"still");
   }
-  EXPECT_EQ(fmx_host::FindFunction(u"Test_Echo"), nullptr);  // shutdown unregistered them
+  EXPECT_FALSE(fmx_host::FindFunction(u"Test_Echo"));  // shutdown unregistered them
 }
 
 TEST_F(PluginSessionTest, FunctionsLeftAtShutdownGoWithTheModule) {
@@ -85,7 +85,7 @@ TEST_F(PluginSessionTest, InterfaceVersionsAndRefusals) {
       EXPECT_EQ(session.init_result(), c.expected);
       EXPECT_EQ(session.started(), c.expected == 51);
       // A plug-in that refused offers none of what it registered.
-      EXPECT_EQ(fmx_host::FindFunction(u"Test_Echo") != nullptr, c.expected == 51);
+      EXPECT_EQ(fmx_host::FindFunction(u"Test_Echo").has_value(), c.expected == 51);
       if (c.expected != 51) {
         EXPECT_THROW(session.Call(u"Test_Echo", {u"x"}), std::invalid_argument);
         EXPECT_EQ(session.strings().name, u"");

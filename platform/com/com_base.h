@@ -2,7 +2,13 @@
 // BSTR and VARIANT. Declared here under the names and contracts of the Windows platform so that
 // the plug-in's code reads as it would there; implemented for Linux in this folder.
 //
-// Threading: one thread (the host's). Nothing here is locked.
+// Threading, for the plug-in, its engines, the platform layer and the host library: everything
+// is called from one thread, the host's, one call at a time, as the host calls a plug-in. Nothing
+// is locked, nothing is atomic, and no object may be touched from another thread (a helper thread
+// of an engine keeps to its own data and hands results over on the calling thread). Re-entrance is
+// the case to design for: a call may reach the same object again before it returns (a calculation
+// the plug-in evaluates, a factory that registers classes), so no state is held through a call by
+// a pointer that the call may invalidate.
 #pragma once
 
 #include <cstddef>

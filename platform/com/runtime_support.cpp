@@ -1,10 +1,8 @@
 // The optional-argument constant and the count of live objects.
-#include <atomic>
-
 #include "com_runtime.h"
 
 namespace {
-std::atomic<int64_t> g_live_objects{0};
+int64_t g_live_objects = 0;
 }  // namespace
 
 const VARIANT& OmittedArgumentValue() {

@@ -1,12 +1,10 @@
 #include "curl_status.h"
 
-#include <mutex>
-
 namespace net {
 
 void EnsureCurlInitialized() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  static const bool initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)initialized;
 }
 
 HRESULT StatusFromCurl(CURLcode code, bool over_limit) {

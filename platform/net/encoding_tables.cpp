@@ -7,7 +7,6 @@
 #include <array>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
@@ -167,9 +166,7 @@ char32_t Lookup(const PairTable& table, int lead, int trail) {
 enum class TableId { kShiftJis, kEucJp0208, kEucJp0212, kEucKr, kBig5, kGb18030 };
 
 const PairTable& Table(TableId id) {
-  static std::recursive_mutex mutex;  // one table may be built from another
   static std::map<TableId, std::unique_ptr<PairTable>> tables;
-  std::lock_guard<std::recursive_mutex> lock(mutex);
   std::unique_ptr<PairTable>& table = tables[id];
   if (table) return *table;
   switch (id) {
@@ -603,9 +600,7 @@ void DecodeGb18030(std::string_view bytes, Output& out) {
 const SingleByteTable* GetSingleByteTable(std::string_view encoding) {
   const char* iconv_name = SingleByteIconvName(encoding);
   if (!iconv_name) return nullptr;
-  static std::mutex mutex;
   static std::map<std::string, std::unique_ptr<SingleByteTable>, std::less<>> tables;
-  std::lock_guard<std::mutex> lock(mutex);
   auto it = tables.find(encoding);
   if (it == tables.end()) {
     it = tables.emplace(std::string(encoding), BuildSingleByteTable(encoding, iconv_name)).first;
@@ -642,9 +637,7 @@ bool Big5PrefersLast(char32_t cp) {
 }
 
 const EncodeMap& GetEncodeMap(TableId id) {
-  static std::mutex mutex;
   static std::map<TableId, std::unique_ptr<EncodeMap>> maps;
-  std::lock_guard<std::mutex> lock(mutex);
   std::unique_ptr<EncodeMap>& map = maps[id];
   if (!map) {
     switch (id) {
@@ -671,9 +664,7 @@ const EncodeMap& GetEncodeMap(TableId id) {
 
 // Code point -> byte of a single-byte encoding (the lowest byte of duplicates), kept.
 const EncodeMap& GetSingleByteEncodeMap(std::string_view encoding, const SingleByteTable& table) {
-  static std::mutex mutex;
   static std::map<std::string, std::unique_ptr<EncodeMap>, std::less<>> maps;
-  std::lock_guard<std::mutex> lock(mutex);
   auto it = maps.find(encoding);
   if (it == maps.end()) {
     auto map = std::make_unique<EncodeMap>();

@@ -2,7 +2,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include "resources.h"
@@ -14,10 +13,6 @@ struct Registration {
   const ModuleResources* resources;
 };
 
-std::mutex& RegistrationsMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 std::vector<Registration>& Registrations() {
   static std::vector<Registration> registrations;
   return registrations;
@@ -34,7 +29,6 @@ HINSTANCE ModuleOf(const void* address) {
 bool RegisterModuleResources(const ModuleResources* resources) {
   if (resources == nullptr) return false;
   const HINSTANCE instance = ModuleOf(resources);
-  std::lock_guard<std::mutex> lock(RegistrationsMutex());
   auto& all = Registrations();
   auto it = std::find_if(all.begin(), all.end(),
                          [&](const Registration& r) { return r.instance == instance; });
@@ -48,7 +42,6 @@ bool RegisterModuleResources(const ModuleResources* resources) {
 
 const ModuleResources* FindModuleResources(HINSTANCE instance) {
   if (instance == nullptr) return nullptr;
-  std::lock_guard<std::mutex> lock(RegistrationsMutex());
   for (const auto& r : Registrations()) {
     if (r.instance == instance) return r.resources;
   }

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 
 #include "code_page.h"
@@ -30,25 +29,17 @@ namespace {
 // Predefined root; never a live allocation.
 HKEY__ current_user_root;
 
-std::mutex& HandlesMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 std::set<HKEY>& LiveHandles() {
   static std::set<HKEY> handles;
   return handles;
 }
 
-bool IsLive(HKEY key) {
-  std::lock_guard<std::mutex> lock(HandlesMutex());
-  return LiveHandles().count(key) != 0;
-}
+bool IsLive(HKEY key) { return LiveHandles().count(key) != 0; }
 
 HKEY NewHandle(std::vector<std::string> components, REGSAM access) {
   auto key = std::make_unique<HKEY__>();
   key->components = std::move(components);
   key->access = access;
-  std::lock_guard<std::mutex> lock(HandlesMutex());
   LiveHandles().insert(key.get());
   return key.release();
 }
@@ -204,8 +195,6 @@ class PendingKeys {
     }
   }
 
-  std::mutex& mutex() { return mutex_; }
-
   // Where the key at `place` is found in this process: inside the folder a pending key (itself
   // or one it is nested in) is built in, or at its place.
   std::filesystem::path Locate(const std::filesystem::path& place) const {
@@ -269,7 +258,6 @@ class PendingKeys {
     std::filesystem::remove_all(folder, ignored);
   }
 
-  std::mutex mutex_;
   std::map<std::filesystem::path, Building> keys_;
 };
 
@@ -354,7 +342,6 @@ LSTATUS RegOpenKeyExW(HKEY parent, const WCHAR* sub_key, DWORD /*options*/, REGS
     return status;
   }
   {
-    std::lock_guard<std::mutex> lock(Pending().mutex());
     if (!IsFolder(Pending().Locate(registry_store::KeyFolder(components))))
       return ERROR_FILE_NOT_FOUND;
   }
@@ -373,7 +360,6 @@ LSTATUS RegCreateKeyExW(HKEY parent, const WCHAR* sub_key, DWORD /*reserved*/, W
   }
   bool created = false;
   {
-    std::lock_guard<std::mutex> lock(Pending().mutex());
     const std::filesystem::path place = registry_store::KeyFolder(components);
     const std::filesystem::path located = Pending().Locate(place);
     if (components.empty() || located != place) {
@@ -405,10 +391,7 @@ LSTATUS RegQueryValueExW(HKEY key, const WCHAR* value_name, DWORD* /*reserved*/,
   const std::vector<std::string> none;
   const auto& components = key == HKEY_CURRENT_USER ? none : key->components;
   std::filesystem::path folder;
-  {
-    std::lock_guard<std::mutex> lock(Pending().mutex());
-    folder = Pending().Locate(registry_store::KeyFolder(components));
-  }
+  { folder = Pending().Locate(registry_store::KeyFolder(components)); }
   const auto file = registry_store::ValueFile(folder, value_name != nullptr ? value_name : u"");
   DWORD stored_type = REG_NONE;
   std::string bytes;
@@ -438,7 +421,6 @@ LSTATUS RegSetValueExW(HKEY key, const WCHAR* value_name, DWORD /*reserved*/, DW
   const std::filesystem::path place = registry_store::KeyFolder(components);
   const std::string value_file =
       registry_store::ValueFile("", value_name != nullptr ? value_name : u"").string();
-  std::lock_guard<std::mutex> lock(Pending().mutex());
   const std::filesystem::path folder = Pending().Locate(place);
   // The key may have been deleted since it was opened: writing then fails, as it would there.
   if (!IsFolder(folder)) return ERROR_FILE_NOT_FOUND;
@@ -452,7 +434,6 @@ LSTATUS RegSetValueExW(HKEY key, const WCHAR* value_name, DWORD /*reserved*/, DW
 LSTATUS RegCloseKey(HKEY key) {
   if (key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
   {
-    std::lock_guard<std::mutex> lock(HandlesMutex());
     if (key == nullptr || LiveHandles().erase(key) == 0) return ERROR_INVALID_HANDLE;
   }
   delete key;
