@@ -8,9 +8,6 @@
 #include "../plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_Button) {
-  (void)function_id;
-  (void)env;
-  (void)result;
   return GuardHandler("Lksp_Button", [&]() -> int16_t {
     ArgumentBuffer form_name;
     ArgumentBuffer button_name;
@@ -28,9 +25,6 @@ LARKSPUR_HANDLER(Lksp_Button) {
 }
 
 LARKSPUR_HANDLER(Lksp_Submit) {
-  (void)function_id;
-  (void)env;
-  (void)result;
   return GuardHandler("Lksp_Submit", [&]() -> int16_t {
     ArgumentBuffer form_name;
     ReadArgumentText(arguments, 0, form_name);

@@ -21,8 +21,6 @@ void PutChecked(const ComPtr<DispIHTMLOptionButtonElement>& button, bool checked
 }  // namespace
 
 LARKSPUR_HANDLER(Lksp_Boolean) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_Boolean", [&]() -> int16_t {
     ArgumentBuffer name;
     ArgumentBuffer item_text;
@@ -42,8 +40,6 @@ LARKSPUR_HANDLER(Lksp_Boolean) {
 }
 
 LARKSPUR_HANDLER(Lksp_SelectBox) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_SelectBox", [&]() -> int16_t {
     ArgumentBuffer name;
     ArgumentBuffer item_text;

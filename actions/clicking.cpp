@@ -40,8 +40,6 @@ void ReadTagAndPosition(const FMX_DataVect* arguments, TagAndPosition& read) {
 }  // namespace
 
 LARKSPUR_HANDLER(Lksp_Click) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_Click", [&]() -> int16_t {
     TagAndPosition read;
     ReadTagAndPosition(arguments, read);
@@ -55,8 +53,6 @@ LARKSPUR_HANDLER(Lksp_Click) {
 }
 
 LARKSPUR_HANDLER(Lksp_Setfocus) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_Setfocus", [&]() -> int16_t {
     TagAndPosition read;
     ReadTagAndPosition(arguments, read);
@@ -68,8 +64,6 @@ LARKSPUR_HANDLER(Lksp_Setfocus) {
 }
 
 LARKSPUR_HANDLER(Lksp_ClickByKeyword) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_ClickByKeyword", [&]() -> int16_t {
     ArgumentBuffer tag_name;
     ArgumentBuffer keyword;

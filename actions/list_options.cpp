@@ -45,8 +45,6 @@ int32_t SelectOptionByValueOrLabel(const ComPtr<IHTMLSelectElement>& list, const
 }
 
 LARKSPUR_HANDLER(Lksp_SelectOption) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_SelectOption", [&]() -> int16_t {
     ArgumentBuffer name;
     ArgumentBuffer item_text;

@@ -53,8 +53,6 @@ bool EnterValue(const ComPtr<IHTMLElement>& element, const char* value) {
 }  // namespace
 
 LARKSPUR_HANDLER(Lksp_ClickSelector) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_ClickSelector", [&]() -> int16_t {
     ArgumentBuffer selector;
     ArgumentBuffer item_text;
@@ -77,8 +75,6 @@ LARKSPUR_HANDLER(Lksp_ClickSelector) {
 }
 
 LARKSPUR_HANDLER(Lksp_SetValue) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_SetValue", [&]() -> int16_t {
     ArgumentBuffer selector;
     ArgumentBuffer item_text;

@@ -8,9 +8,6 @@
 #include "../plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_InputText) {
-  (void)function_id;
-  (void)env;
-  (void)result;
   return GuardHandler("Lksp_InputText", [&]() -> int16_t {
     ArgumentBuffer form_name;
     ArgumentBuffer field_name;
@@ -37,8 +34,6 @@ LARKSPUR_HANDLER(Lksp_InputText) {
 }
 
 LARKSPUR_HANDLER(Lksp_InputTextItem) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_InputTextItem", [&]() -> int16_t {
     ArgumentBuffer tag_name;
     ArgumentBuffer item_text;
@@ -61,9 +56,6 @@ LARKSPUR_HANDLER(Lksp_InputTextItem) {
 }
 
 LARKSPUR_HANDLER(Lksp_TextArea) {
-  (void)function_id;
-  (void)env;
-  (void)result;
   return GuardHandler("Lksp_TextArea", [&]() -> int16_t {
     ArgumentBuffer area_name;
     ArgumentBuffer value;

@@ -50,7 +50,7 @@ BENCHMARK(BM_FormatNumberLongest);
 // Twelve integer digits and cents: the most words one call spells.
 void BM_NumToWords(benchmark::State& state) {
   StartPlugin();
-  DecimalPoint = u'.';
+  decimal_point = u'.';
   HandlerCall call({u"987654321987.65"});
   for (auto _ : state) {
     if (call.Run(XMpl_NumToWords, 27) != 0) state.SkipWithError("spelling failed");

@@ -81,9 +81,6 @@ void PickLastHtmlWindow(const ComPtr<IShellWindows>& windows) {
 }  // namespace
 
 LARKSPUR_HANDLER(Lksp_Navigate) {
-  (void)function_id;
-  (void)env;
-  (void)result;
   return GuardHandler("Lksp_Navigate", [&]() -> int16_t {
     // The frame choice belongs to the page being left, whatever happens next.
     FrameSelector() = ArgumentBuffer{};
@@ -105,10 +102,6 @@ LARKSPUR_HANDLER(Lksp_Navigate) {
 }
 
 LARKSPUR_HANDLER(Lksp_GetActive) {
-  (void)function_id;
-  (void)env;
-  (void)arguments;
-  (void)result;
   return GuardHandler("Lksp_GetActive", [&]() -> int16_t {
     SharedBrowser().reset();
     ComPtr<IShellWindows> windows;
@@ -125,10 +118,6 @@ LARKSPUR_HANDLER(Lksp_GetActive) {
 }
 
 LARKSPUR_HANDLER(Lksp_ieQuit) {
-  (void)function_id;
-  (void)env;
-  (void)arguments;
-  (void)result;
   return GuardHandler("Lksp_ieQuit", [&]() -> int16_t {
     Check<IWebBrowser2>(Need(SharedBrowser())->Quit());
     SharedBrowser().reset();
@@ -137,9 +126,6 @@ LARKSPUR_HANDLER(Lksp_ieQuit) {
 }
 
 LARKSPUR_HANDLER(Lksp_Version) {
-  (void)function_id;
-  (void)env;
-  (void)arguments;
   return GuardHandler("Lksp_Version", [&]() -> int16_t {
     SetResultText(result, "BATA 1");
     return 0;

@@ -6,9 +6,6 @@
 #include "shared_browser.h"
 
 LARKSPUR_HANDLER(Lksp_TargetFrame) {
-  (void)function_id;
-  (void)env;
-  (void)result;
   return GuardHandler("Lksp_TargetFrame", [&]() -> int16_t {
     // Read aside first so that a failing host call leaves the old choice whole.
     ArgumentBuffer choice;
@@ -19,9 +16,6 @@ LARKSPUR_HANDLER(Lksp_TargetFrame) {
 }
 
 LARKSPUR_HANDLER(Lksp_GetURL) {
-  (void)function_id;
-  (void)env;
-  (void)arguments;
   return GuardHandler("Lksp_GetURL", [&]() -> int16_t {
     WaitForPage();
     // Always the window's own address: the frame choice plays no part here.
@@ -33,9 +27,6 @@ LARKSPUR_HANDLER(Lksp_GetURL) {
 }
 
 LARKSPUR_HANDLER(Lksp_GetTitle) {
-  (void)function_id;
-  (void)env;
-  (void)arguments;
   return GuardHandler("Lksp_GetTitle", [&]() -> int16_t {
     WaitForPage();
     // The title of the document element functions work on: the chosen frame's, if any.

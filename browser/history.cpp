@@ -22,23 +22,12 @@ int16_t MoveInHistory(const char* function_name, HRESULT (IWebBrowser2::*move)()
 
 }  // namespace
 
-LARKSPUR_HANDLER(Lksp_Back) {
-  (void)function_id;
-  (void)env;
-  (void)arguments;
-  return MoveInHistory("Lksp_Back", &IWebBrowser2::GoBack, result);
-}
+LARKSPUR_HANDLER(Lksp_Back) { return MoveInHistory("Lksp_Back", &IWebBrowser2::GoBack, result); }
 
 LARKSPUR_HANDLER(Lksp_Forward) {
-  (void)function_id;
-  (void)env;
-  (void)arguments;
   return MoveInHistory("Lksp_Forward", &IWebBrowser2::GoForward, result);
 }
 
 LARKSPUR_HANDLER(Lksp_Reload) {
-  (void)function_id;
-  (void)env;
-  (void)arguments;
   return MoveInHistory("Lksp_Reload", &IWebBrowser2::Refresh, result);
 }

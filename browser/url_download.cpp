@@ -7,8 +7,6 @@
 #include "../plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_URLDownloadToFile) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_URLDownloadToFile", [&]() -> int16_t {
     ArgumentBuffer url;
     ArgumentBuffer local_path;

@@ -25,8 +25,6 @@ bool ChangesByItself() {
 }  // namespace
 
 LARKSPUR_HANDLER(Lksp_WaitFor) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_WaitFor", [&]() -> int16_t {
     ArgumentBuffer selector;
     ArgumentBuffer seconds_text;

@@ -38,9 +38,6 @@ std::string WindowTitle(const ComPtr<IWebBrowser2>& window) {
 }  // namespace
 
 LARKSPUR_HANDLER(Lksp_Windows) {
-  (void)function_id;
-  (void)env;
-  (void)arguments;
   return GuardHandler("Lksp_Windows", [&]() -> int16_t {
     ComPtr<IShellWindows> windows = ShellWindows();
     LONG count = 0;
@@ -61,8 +58,6 @@ LARKSPUR_HANDLER(Lksp_Windows) {
 }
 
 LARKSPUR_HANDLER(Lksp_SelectWindow) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_SelectWindow", [&]() -> int16_t {
     ArgumentBuffer position_text;
     const int32_t position = ReadArgumentNumber(arguments, 0, position_text);

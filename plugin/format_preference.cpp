@@ -55,7 +55,7 @@ class RegistryKey {
 
 }  // namespace
 
-char16_t DecimalPoint = 0;
+char16_t decimal_point = 0;
 
 FMX_Text* FormatPreference() { return preference_text.get(); }
 
@@ -64,7 +64,7 @@ void ReadDecimalPoint() {
   const char first = conventions != nullptr && conventions->decimal_point != nullptr
                          ? conventions->decimal_point[0]
                          : '\0';
-  DecimalPoint = static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(first)));
+  decimal_point = static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(first)));
 }
 
 bool PreferenceKeyExists() {

@@ -21,7 +21,7 @@ struct PatternBuffer {
 FMX_Text* FormatPreference();
 
 // The first byte of the numeric locale's decimal point, widened with its sign; 0 until read.
-extern char16_t DecimalPoint;
+extern char16_t decimal_point;
 void ReadDecimalPoint();
 
 // True when the key opens for reading (it is closed again at once).

@@ -6,9 +6,10 @@
 
 #include "../host/api/fmx_host.h"
 
-#define LARKSPUR_HANDLER(name)                                                             \
-  int16_t name(int16_t function_id, const FMX_ExprEnv* env, const FMX_DataVect* arguments, \
-               FMX_Data* result)
+// A handler uses the parameters its function needs; the others are [[maybe_unused]].
+#define LARKSPUR_HANDLER(name)                                                                \
+  int16_t name([[maybe_unused]] int16_t function_id, [[maybe_unused]] const FMX_ExprEnv* env, \
+               [[maybe_unused]] const FMX_DataVect* arguments, [[maybe_unused]] FMX_Data* result)
 
 // browser/: instance, documents and frames, URL download
 LARKSPUR_HANDLER(Lksp_Navigate);

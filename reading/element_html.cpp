@@ -11,8 +11,6 @@
 #include "element_text.h"
 
 LARKSPUR_HANDLER(Lksp_GetHTML) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_GetHTML", [&]() -> int16_t {
     ArgumentBuffer tag_name;
     ArgumentBuffer number;
@@ -38,8 +36,6 @@ LARKSPUR_HANDLER(Lksp_GetHTML) {
 }
 
 LARKSPUR_HANDLER(Lksp_GetHTMLItem) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_GetHTMLItem", [&]() -> int16_t {
     ArgumentBuffer tag_name;
     ArgumentBuffer item_text;
@@ -57,9 +53,6 @@ LARKSPUR_HANDLER(Lksp_GetHTMLItem) {
 }
 
 LARKSPUR_HANDLER(Lksp_SetHTML) {
-  (void)function_id;
-  (void)env;
-  (void)result;
   return GuardHandler("Lksp_SetHTML", [&]() -> int16_t {
     ArgumentBuffer tag_name;
     ArgumentBuffer item_text;

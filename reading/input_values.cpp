@@ -10,8 +10,6 @@
 #include "../plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_GetInputTagText) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_GetInputTagText", [&]() -> int16_t {
     ArgumentBuffer form_name;
     ArgumentBuffer input_name;
@@ -36,8 +34,6 @@ LARKSPUR_HANDLER(Lksp_GetInputTagText) {
 }
 
 LARKSPUR_HANDLER(Lksp_GetImgProp) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_GetImgProp", [&]() -> int16_t {
     ArgumentBuffer item_text;
     ArgumentBuffer number;

@@ -9,8 +9,6 @@
 #include "../plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_GetItemNumByKeyword) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_GetItemNumByKeyword", [&]() -> int16_t {
     ArgumentBuffer tag_name;
     ArgumentBuffer keyword;

@@ -11,8 +11,6 @@
 #include "element_text.h"
 
 LARKSPUR_HANDLER(Lksp_Count) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_Count", [&]() -> int16_t {
     ArgumentBuffer selector;
     ReadArgumentText(arguments, 0, selector);
@@ -23,8 +21,6 @@ LARKSPUR_HANDLER(Lksp_Count) {
 }
 
 LARKSPUR_HANDLER(Lksp_GetBySelector) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_GetBySelector", [&]() -> int16_t {
     ArgumentBuffer selector;
     ArgumentBuffer item_text;
@@ -45,8 +41,6 @@ LARKSPUR_HANDLER(Lksp_GetBySelector) {
 }
 
 LARKSPUR_HANDLER(Lksp_GetAttribute) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_GetAttribute", [&]() -> int16_t {
     ArgumentBuffer selector;
     ArgumentBuffer item_text;

@@ -147,8 +147,6 @@ std::string TableText(const ComPtr<IHTMLTableElement>& table) {
 }
 
 LARKSPUR_HANDLER(Lksp_GetTable) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_GetTable", [&]() -> int16_t {
     ArgumentBuffer selector;
     ArgumentBuffer item_text;

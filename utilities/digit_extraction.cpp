@@ -24,7 +24,7 @@ void ExtractDigits(const FMX_Text* source, char16_t* digits, uint32_t& count,
     host::Call(FM_Text_GetUnicode, source, chunk, position, size);
     for (uint32_t i = 0; i < size && written < capacity; ++i) {
       const char16_t unit = chunk[i];
-      const bool is_point = allow_point && unit == DecimalPoint && !point_seen;
+      const bool is_point = allow_point && unit == decimal_point && !point_seen;
       const bool acceptable = (unit >= u'0' && unit <= u'9') || is_point;
       if (!started && (unit == u'0' || !acceptable)) continue;
       if (!acceptable) continue;

@@ -1,5 +1,5 @@
 // The digit extraction of the XMpl_ functions: the digits of a host text, leading zeros dropped,
-// optionally with the first decimal point (DecimalPoint) kept.
+// optionally with the first decimal point (decimal_point) kept.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,6 @@ constexpr int8_t kStartScriptControl = 3;
 }  // namespace
 
 LARKSPUR_HANDLER(XMpl_Evaluate) {
-  (void)function_id;
   return GuardHandler("XMpl_Evaluate", [&]() -> int16_t {
     const FMX_Text* expression = host::Call(FM_DataVect_AtAsText, arguments, uint32_t{0});
     return host::Call(FM_ExprEnv_Evaluate, env, expression, result);
@@ -18,9 +17,6 @@ LARKSPUR_HANDLER(XMpl_Evaluate) {
 }
 
 LARKSPUR_HANDLER(XMpl_StartScript) {
-  (void)function_id;
-  (void)env;
-  (void)result;
   return GuardHandler("XMpl_StartScript", [&]() -> int16_t {
     if (host::Call(FM_DataVect_Size, arguments) < 2) return -1;
     const FMX_Text* script_name = host::Call(FM_DataVect_AtAsText, arguments, uint32_t{1});

@@ -62,7 +62,6 @@ int16_t ApplyNumberPattern(const FMX_Text* value, const FMX_Text* pattern, FMX_T
 // Ids 25 (XMpl_UserFormatNumber: the stored pattern) and 26 (XMpl_FormatNumber: the pattern
 // as the first argument).
 LARKSPUR_HANDLER(XMpl_FormatNumber) {
-  (void)env;
   return GuardHandler("XMpl_FormatNumber", [&]() -> int16_t {
     if (function_id != kUserFormatNumberId && function_id != kFormatNumberId) return -1;
     const uint32_t count = host::Call(FM_DataVect_Size, arguments);

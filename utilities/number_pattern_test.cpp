@@ -183,7 +183,7 @@ TEST_F(NumberPatternTest, ExtractDigits) {
       {"000", DecimalPointRule::kDrop, 260, ""},
       {"123456", DecimalPointRule::kDrop, 4, "1234"},
   };
-  DecimalPoint = u'.';
+  decimal_point = u'.';
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     HostText source;
@@ -204,7 +204,7 @@ TEST_F(NumberPatternTest, ExtractDigits) {
 
 // Reading a long source in pieces keeps the point and the leading-zero rules across them.
 TEST_F(NumberPatternTest, ExtractDigitsAcrossPieces) {
-  DecimalPoint = u'.';
+  decimal_point = u'.';
   const std::u16string source = std::u16string(300, u'0') + u".1.2" + std::u16string(300, u'x');
   HostText text;
   HostErrorSlot slot{1, 0};

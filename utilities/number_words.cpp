@@ -131,8 +131,6 @@ void SpellPlace(bool first, int d, char16_t unit, char16_t next, FMX_Text* outpu
 }
 
 LARKSPUR_HANDLER(XMpl_NumToWords) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("XMpl_NumToWords", [&]() -> int16_t {
     if (host::Call(FM_DataVect_Size, arguments) != 1) return -1;
     const FMX_Text* argument = host::Call(FM_DataVect_AtAsText, arguments, uint32_t{0});
@@ -148,9 +146,9 @@ LARKSPUR_HANDLER(XMpl_NumToWords) {
 
     // Exactly two decimals: extra ones are dropped, not rounded.
     uint32_t point = 0;
-    while (point < count && units[point] != DecimalPoint) ++point;
+    while (point < count && units[point] != decimal_point) ++point;
     if (point == count) {
-      units[count++] = DecimalPoint;
+      units[count++] = decimal_point;
       units[count++] = u'0';
       units[count++] = u'0';
     } else {

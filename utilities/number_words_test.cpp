@@ -20,11 +20,11 @@ class NumberWordsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(host.Init(), 51);
-    DecimalPoint = u'.';
+    decimal_point = u'.';
   }
   void TearDown() override {
     fmx_host::ForgetRegisteredFunctions();
-    DecimalPoint = u'.';
+    decimal_point = u'.';
   }
   TempConfigHome config;
   PluginHost host;
@@ -97,7 +97,7 @@ TEST_F(NumberWordsTest, Failures) {
 }
 
 TEST_F(NumberWordsTest, CommaDecimalPoint) {
-  DecimalPoint = u',';
+  decimal_point = u',';
   const Spelled cases[] = {
       {"12.56", "One Thousand Two Hundred Fifty-Six Dollars and No Cents "},
       {"3,5", "Three Dollars and Fifty Cents "},

@@ -65,8 +65,15 @@ TEST_F(PluginSessionTest, StartsAsksForItsStringsAndStops) {
 
 TEST_F(PluginSessionTest, FunctionsLeftAtShutdownGoWithTheModule) {
   ScopedEnv stay("HOST_TEST_PLUGIN_STAY", "1");
-  { PluginSession session(Options(57, true)); }
-  // Left behind they would point into an unloaded module.
+  {
+    PluginSession session(Options(57, true));
+    ASSERT_TRUE(fmx_host::FindFunction(u"Test_Echo"));
+  }
+  // Left behind they would point into an unloaded module: none of the plug-in's stays, kept
+  // unregistered ones included.
+  for (const fmx_host::RegisteredFunction& f : fmx_host::RegisteredFunctions())
+    EXPECT_NE(f.plugin_id, "Test") << "function " << f.function_id << " stayed";
+  EXPECT_FALSE(fmx_host::FindFunction(u"Test_Echo"));
 }
 
 TEST_F(PluginSessionTest, InterfaceVersionsAndRefusals) {

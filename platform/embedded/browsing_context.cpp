@@ -102,7 +102,7 @@ HRESULT BrowsingContext::Navigate(const FetchRequest& request) {
   const bool keeps_history = !container_;
   std::shared_ptr<const FetchResponse> post_answer;
   NavigateWithBudget(request, budget, keeps_history ? &post_answer : nullptr);
-  if (keeps_history && !closed_) PushEntry(request, std::move(post_answer), false);
+  if (keeps_history && !closed_) PushEntry(request, std::move(post_answer), EntryDocument::kNew);
   return S_OK;
 }
 
@@ -110,7 +110,7 @@ void BrowsingContext::ShowAsNewEntry(std::shared_ptr<Page> page) {
   Show(std::move(page));
   FetchRequest request;
   request.url = page_->document->url;
-  if (!container_) PushEntry(request, nullptr, false);
+  if (!container_) PushEntry(request, nullptr, EntryDocument::kNew);
 }
 
 void BrowsingContext::NavigateToFragment(const std::string& url) {
@@ -119,14 +119,14 @@ void BrowsingContext::NavigateToFragment(const std::string& url) {
   page_->document->BumpVersion();
   FetchRequest request;
   request.url = url;
-  if (!container_) PushEntry(request, nullptr, true);
+  if (!container_) PushEntry(request, nullptr, EntryDocument::kSame);
 }
 
 // https://html.spec.whatwg.org/#navigate (step 20: the new entry replaces those ahead of the
 // current one)
 void BrowsingContext::PushEntry(const FetchRequest& request,
                                 std::shared_ptr<const FetchResponse> post_answer,
-                                bool same_document) {
+                                EntryDocument document) {
   if (!page_) return;
   SessionHistoryEntry entry;
   entry.url = page_->document->url;
@@ -134,7 +134,7 @@ void BrowsingContext::PushEntry(const FetchRequest& request,
   entry.request.url = entry.url;
   entry.request.referrer = request.referrer;
   entry.post_answer = std::move(post_answer);
-  const bool shares_document = same_document && !history_.empty();
+  const bool shares_document = document == EntryDocument::kSame && !history_.empty();
   entry.document_sequence =
       shares_document ? history_[current_entry_].document_sequence : next_document_sequence_++;
   if (!history_.empty()) {

@@ -142,9 +142,11 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
                           std::shared_ptr<const FetchResponse>* post_answer = nullptr);
   // Shows an entry's page again: from its POST answer, or loaded from its address.
   void ShowEntry(SessionHistoryEntry& entry);
-  // Adds an entry for the page now shown after the current one, dropping those ahead of it.
+  // Adds an entry for the page now shown after the current one, dropping those ahead of it. An
+  // entry of the same document (a fragment navigation) shares its document with the current one.
+  enum class EntryDocument { kNew, kSame };
   void PushEntry(const FetchRequest& request, std::shared_ptr<const FetchResponse> post_answer,
-                 bool same_document);
+                 EntryDocument document);
   void LoadFrames(FrameBudget& budget);
   // True when `url` is the address of this context's document or of one it is nested in (a
   // frame that would include itself).

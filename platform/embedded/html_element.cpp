@@ -201,8 +201,7 @@ HRESULT HtmlElement::RunActivation(dom::Element& target) {
     if (!context) return RPC_E_DISCONNECTED;
     std::optional<Url> current = ParseUrl(target.document().url);
     if (context == own && url->fragment && current &&
-        current->Serialize(/*exclude_fragment=*/true) ==
-            url->Serialize(/*exclude_fragment=*/true)) {
+        current->Serialize(Url::Fragment::kExclude) == url->Serialize(Url::Fragment::kExclude)) {
       context->NavigateToFragment(url->Serialize());
       return S_OK;
     }

@@ -53,10 +53,13 @@ std::string DecodeBody(const FetchResponse& response, std::string* encoding) {
   return DecodeToUtf8(bytes, detected.name);
 }
 
-std::shared_ptr<Page> NewPage(std::shared_ptr<dom::Document> document, bool is_html) {
+// Whether a page's resource is an HTML document (a text page is shown as one) or something else.
+enum class Resource { kHtml, kOther };
+
+std::shared_ptr<Page> NewPage(std::shared_ptr<dom::Document> document, Resource resource) {
   auto page = std::make_shared<Page>();
   page->document = std::move(document);
-  page->is_html = is_html;
+  page->is_html = resource == Resource::kHtml;
   return page;
 }
 
@@ -65,7 +68,7 @@ std::shared_ptr<Page> NewPage(std::shared_ptr<dom::Document> document, bool is_h
 std::shared_ptr<Page> BlankPage() {
   auto document = dom::ParseDocument("");
   document->url = "about:blank";
-  return NewPage(std::move(document), true);
+  return NewPage(std::move(document), Resource::kHtml);
 }
 
 std::shared_ptr<Page> ErrorPage(const std::string& url, HRESULT status, const std::string& reason) {
@@ -79,7 +82,7 @@ std::shared_ptr<Page> ErrorPage(const std::string& url, HRESULT status, const st
       ")</p></body></html>";
   auto document = dom::ParseDocument(html);
   document->url = url;
-  return NewPage(std::move(document), true);
+  return NewPage(std::move(document), Resource::kHtml);
 }
 
 std::shared_ptr<Page> PageFromResponse(const FetchResponse& response) {
@@ -92,7 +95,7 @@ std::shared_ptr<Page> PageFromResponse(const FetchResponse& response) {
     document->url = response.final_url;
     document->encoding = encoding;
     document->content_type = mime;
-    return NewPage(std::move(document), true);
+    return NewPage(std::move(document), Resource::kHtml);
   }
   if (IsTextMimeType(mime)) {
     // Shown as browsers show text: an HTML document holding a pre.
@@ -104,13 +107,13 @@ std::shared_ptr<Page> PageFromResponse(const FetchResponse& response) {
     document->url = response.final_url;
     document->encoding = encoding;
     document->content_type = mime;
-    return NewPage(std::move(document), true);
+    return NewPage(std::move(document), Resource::kHtml);
   }
   // An image, a PDF, an octet stream...: the window shows it, but there is no HTML document.
   auto document = dom::Document::Create();
   document->url = response.final_url;
   document->content_type = mime;
-  return NewPage(std::move(document), false);
+  return NewPage(std::move(document), Resource::kOther);
 }
 
 std::shared_ptr<Page> LoadPage(Fetcher& fetcher, const FetchRequest& request,

@@ -49,7 +49,7 @@ std::optional<std::string> ForgivingBase64Decode(std::string_view text) {
 // https://fetch.spec.whatwg.org/#data-url-processor
 std::optional<DataUrlResource> DecodeDataUrl(const Url& url) {
   // The URL without "data:" and without its fragment.
-  std::string input = url.Serialize(/*exclude_fragment=*/true).substr(5);
+  std::string input = url.Serialize(Url::Fragment::kExclude).substr(5);
   size_t comma = input.find(',');
   if (comma == std::string::npos) return std::nullopt;
   std::string_view type(input.data(), comma);

@@ -32,7 +32,10 @@ std::string DecodeWindows1252(std::string_view bytes) {
   return out;
 }
 
-std::string DecodeUtf16(std::string_view bytes, bool big_endian) {
+enum class ByteOrder { kLittleEndian, kBigEndian };
+
+std::string DecodeUtf16(std::string_view bytes, ByteOrder order) {
+  const bool big_endian = order == ByteOrder::kBigEndian;
   std::string out;
   out.reserve(bytes.size());
   size_t i = 0;
@@ -92,7 +95,8 @@ std::string EncodeWindows1252(std::string_view utf8, bool numeric_references) {
   return out;
 }
 
-std::string EncodeUtf16(std::string_view utf8, bool big_endian) {
+std::string EncodeUtf16(std::string_view utf8, ByteOrder order) {
+  const bool big_endian = order == ByteOrder::kBigEndian;
   std::string out;
   auto put = [&](char16_t u) {
     char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
@@ -138,8 +142,8 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
   std::string name = CanonicalEncoding(encoding).value_or("windows-1252");
   if (name == "UTF-8") return SanitizeUtf8(bytes);
   if (name == "windows-1252") return DecodeWindows1252(bytes);
-  if (name == "UTF-16LE") return DecodeUtf16(bytes, false);
-  if (name == "UTF-16BE") return DecodeUtf16(bytes, true);
+  if (name == "UTF-16LE") return DecodeUtf16(bytes, ByteOrder::kLittleEndian);
+  if (name == "UTF-16BE") return DecodeUtf16(bytes, ByteOrder::kBigEndian);
   if (name == "replacement") return bytes.empty() ? "" : "\xEF\xBF\xBD";
   if (name == "x-user-defined") {
     std::string out;
@@ -156,8 +160,8 @@ std::string EncodeFromUtf8(std::string_view utf8, std::string_view encoding,
   std::string name = CanonicalEncoding(encoding).value_or("UTF-8");
   if (name == "UTF-8" || name == "replacement") return SanitizeUtf8(utf8);
   if (name == "windows-1252") return EncodeWindows1252(utf8, numeric_references);
-  if (name == "UTF-16LE") return EncodeUtf16(utf8, false);
-  if (name == "UTF-16BE") return EncodeUtf16(utf8, true);
+  if (name == "UTF-16LE") return EncodeUtf16(utf8, ByteOrder::kLittleEndian);
+  if (name == "UTF-16BE") return EncodeUtf16(utf8, ByteOrder::kBigEndian);
   if (name == "x-user-defined") {
     std::string out;
     for (size_t at = 0; at < utf8.size();) {

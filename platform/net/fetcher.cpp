@@ -84,7 +84,7 @@ FetchResponse DirectoryListing(const Url& url, const std::filesystem::path& fold
   std::string title = "Index of " + EscapeHtml(folder.string());
   std::string body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
                      "</title></head><body>\n<h1>" + title + "</h1>\n<ul>\n";
-  std::string base = url.Serialize(/*exclude_fragment=*/true);
+  std::string base = url.Serialize(Url::Fragment::kExclude);
   if (base.back() != '/') base += '/';
   if (folder.has_relative_path()) body += "<li><a href=\"../\">..</a></li>\n";
   for (const auto& [name, is_folder] : entries) {
@@ -177,7 +177,7 @@ struct Fetcher::Impl {
     Transfer transfer;
     transfer.max_bytes = limits.max_bytes;
     char error[CURL_ERROR_SIZE] = "";
-    const std::string target = url.Serialize(/*exclude_fragment=*/true);
+    const std::string target = url.Serialize(Url::Fragment::kExclude);
     HeaderList headers;
     headers.Add(std::string("Accept: ") + kAccept);
     headers.Add("Accept-Language: en");
@@ -356,7 +356,7 @@ FetchResponse Fetcher::Fetch(const FetchRequest& request) {
       current.content_type.clear();
     }
     if (next->fragment) fragment = next->fragment;
-    current.referrer = url->Serialize(/*exclude_fragment=*/true);
+    current.referrer = url->Serialize(Url::Fragment::kExclude);
     url = std::move(next);
   }
 }

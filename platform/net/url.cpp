@@ -547,7 +547,7 @@ class Parser {
 
 bool Url::IsSpecial() const { return IsSpecialScheme(scheme); }
 
-std::string Url::Serialize(bool exclude_fragment) const {
+std::string Url::Serialize(Fragment fragment_part) const {
   std::string out = scheme + ":";
   bool has_host = !host.empty() || empty_host || scheme == "file";
   if (has_host) {
@@ -565,7 +565,7 @@ std::string Url::Serialize(bool exclude_fragment) const {
   }
   out += path;
   if (query) out += "?" + *query;
-  if (!exclude_fragment && fragment) out += "#" + *fragment;
+  if (fragment_part == Fragment::kInclude && fragment) out += "#" + *fragment;
   return out;
 }
 

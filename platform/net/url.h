@@ -23,8 +23,9 @@ struct Url {
   // false has no host at all ("sc:/x"). file: URLs always have a host.
   bool empty_host = false;
 
-  // The href: the standard serialization.
-  std::string Serialize(bool exclude_fragment = false) const;
+  // The href: the standard serialization, with its fragment or without it.
+  enum class Fragment { kInclude, kExclude };
+  std::string Serialize(Fragment fragment_part = Fragment::kInclude) const;
   bool IsSpecial() const;
 };
 

@@ -155,7 +155,7 @@ HRESULT URLDownloadToFileA(IUnknown* caller, const char* url, const char* file_n
   const HRESULT status =
       scheme == "file"
           ? net::CopyLocalFile(net::PercentDecode(parsed->path), limits.max_bytes, file.fd())
-          : Transfer(parsed->Serialize(/*exclude_fragment=*/true), limits, file.fd(), progress);
+          : Transfer(parsed->Serialize(net::Url::Fragment::kExclude), limits, file.fd(), progress);
   if (FAILED(status)) return status;
   if (file.Commit(target.name) != 0) return INET_E_DOWNLOAD_FAILURE;
   progress.Succeeded();

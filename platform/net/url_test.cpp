@@ -165,7 +165,7 @@ TEST(Url, ComponentsOfAParsedUrl) {
   EXPECT_EQ(url->fragment, "top");
   EXPECT_FALSE(url->opaque_path);
   EXPECT_TRUE(url->IsSpecial());
-  EXPECT_EQ(url->Serialize(/*exclude_fragment=*/true),
+  EXPECT_EQ(url->Serialize(Url::Fragment::kExclude),
             "https://u:p@example.com:8443/a/b%20c.png?x=1");
   EXPECT_EQ(LastPathSegment(*url), "b c.png");
 

@@ -2,50 +2,61 @@
 
 #include "../handlers.h"
 
+namespace {
+
+// The host's flags of each function, passed to it unchanged: the value every function has but the
+// three below, and theirs.
+constexpr uint32_t kFlagsDefault = 0xFF01;
+constexpr uint32_t kFlagsStartScript = 0xFF00;
+constexpr uint32_t kFlagsUserFormatNumber = 0x8B00;
+constexpr uint32_t kFlagsFormatNumber = 0x0200;
+
+}  // namespace
+
 const FunctionRow FunctionTable[kFunctionCount] = {
-    {0, 102, 1, 1, 0xFF01, Lksp_Navigate},
-    {1, 115, 0, 0, 0xFF01, Lksp_GetActive},
-    {2, 110, 3, 3, 0xFF01, Lksp_InputText},
-    {12, 120, 3, 3, 0xFF01, Lksp_InputTextItem},
-    {3, 111, 2, 2, 0xFF01, Lksp_TextArea},
-    {4, 112, 2, 2, 0xFF01, Lksp_Button},
-    {5, 113, 1, 1, 0xFF01, Lksp_Submit},
-    {6, 114, 2, 2, 0xFF01, Lksp_Click},
-    {19, 127, 2, 2, 0xFF01, Lksp_ClickByKeyword},
-    {13, 121, 2, 2, 0xFF01, Lksp_Setfocus},
-    {7, 103, 0, 0, 0xFF01, Lksp_ieQuit},
-    {8, 116, 2, 2, 0xFF01, Lksp_GetHTML},
-    {16, 124, 3, 3, 0xFF01, Lksp_GetHTMLItem},
-    {15, 123, 4, 4, 0xFF01, Lksp_SetHTML},
-    {9, 117, 3, 3, 0xFF01, Lksp_Boolean},
-    {10, 118, 3, 3, 0xFF01, Lksp_SelectBox},
-    {11, 119, 1, 1, 0xFF01, Lksp_TargetFrame},
-    {14, 122, 2, 2, 0xFF01, Lksp_GetInputTagText},
-    {17, 125, 2, 2, 0xFF01, Lksp_GetImgProp},
-    {18, 126, 2, 2, 0xFF01, Lksp_URLDownloadToFile},
-    {20, 130, 0, 0, 0xFF01, Lksp_GetURL},
-    {21, 132, 3, 3, 0xFF01, Lksp_GetItemNumByKeyword},
-    {23, 104, 1, 1, 0xFF01, XMpl_Evaluate},
-    {24, 105, 2, 2, 0xFF00, XMpl_StartScript},
-    {25, 106, 1, 1, 0x8B00, XMpl_FormatNumber},
-    {26, 107, 2, 2, 0x0200, XMpl_FormatNumber},
-    {27, 108, 1, 1, 0xFF01, XMpl_NumToWords},
-    {22, 109, 0, 0, 0xFF01, Lksp_Version},
+    {0, 102, 1, 1, kFlagsDefault, Lksp_Navigate},
+    {1, 115, 0, 0, kFlagsDefault, Lksp_GetActive},
+    {2, 110, 3, 3, kFlagsDefault, Lksp_InputText},
+    {12, 120, 3, 3, kFlagsDefault, Lksp_InputTextItem},
+    {3, 111, 2, 2, kFlagsDefault, Lksp_TextArea},
+    {4, 112, 2, 2, kFlagsDefault, Lksp_Button},
+    {5, 113, 1, 1, kFlagsDefault, Lksp_Submit},
+    {6, 114, 2, 2, kFlagsDefault, Lksp_Click},
+    {19, 127, 2, 2, kFlagsDefault, Lksp_ClickByKeyword},
+    {13, 121, 2, 2, kFlagsDefault, Lksp_Setfocus},
+    {7, 103, 0, 0, kFlagsDefault, Lksp_ieQuit},
+    {8, 116, 2, 2, kFlagsDefault, Lksp_GetHTML},
+    {16, 124, 3, 3, kFlagsDefault, Lksp_GetHTMLItem},
+    {15, 123, 4, 4, kFlagsDefault, Lksp_SetHTML},
+    {9, 117, 3, 3, kFlagsDefault, Lksp_Boolean},
+    {10, 118, 3, 3, kFlagsDefault, Lksp_SelectBox},
+    {11, 119, 1, 1, kFlagsDefault, Lksp_TargetFrame},
+    {14, 122, 2, 2, kFlagsDefault, Lksp_GetInputTagText},
+    {17, 125, 2, 2, kFlagsDefault, Lksp_GetImgProp},
+    {18, 126, 2, 2, kFlagsDefault, Lksp_URLDownloadToFile},
+    {20, 130, 0, 0, kFlagsDefault, Lksp_GetURL},
+    {21, 132, 3, 3, kFlagsDefault, Lksp_GetItemNumByKeyword},
+    {23, 104, 1, 1, kFlagsDefault, XMpl_Evaluate},
+    {24, 105, 2, 2, kFlagsStartScript, XMpl_StartScript},
+    {25, 106, 1, 1, kFlagsUserFormatNumber, XMpl_FormatNumber},
+    {26, 107, 2, 2, kFlagsFormatNumber, XMpl_FormatNumber},
+    {27, 108, 1, 1, kFlagsDefault, XMpl_NumToWords},
+    {22, 109, 0, 0, kFlagsDefault, Lksp_Version},
     // Added after the first 28.
-    {28, 140, 1, 1, 0xFF01, Lksp_Count},
-    {29, 141, 3, 3, 0xFF01, Lksp_GetBySelector},
-    {30, 142, 3, 3, 0xFF01, Lksp_GetAttribute},
-    {31, 143, 2, 2, 0xFF01, Lksp_ClickSelector},
-    {32, 144, 3, 3, 0xFF01, Lksp_SetValue},
-    {33, 145, 3, 3, 0xFF01, Lksp_SelectOption},
-    {34, 146, 2, 2, 0xFF01, Lksp_GetTable},
-    {35, 147, 2, 2, 0xFF01, Lksp_WaitFor},
-    {36, 148, 0, 0, 0xFF01, Lksp_GetTitle},
-    {37, 149, 0, 0, 0xFF01, Lksp_Back},
-    {38, 150, 0, 0, 0xFF01, Lksp_Forward},
-    {39, 151, 0, 0, 0xFF01, Lksp_Reload},
-    {40, 152, 0, 0, 0xFF01, Lksp_Windows},
-    {41, 153, 1, 1, 0xFF01, Lksp_SelectWindow},
+    {28, 140, 1, 1, kFlagsDefault, Lksp_Count},
+    {29, 141, 3, 3, kFlagsDefault, Lksp_GetBySelector},
+    {30, 142, 3, 3, kFlagsDefault, Lksp_GetAttribute},
+    {31, 143, 2, 2, kFlagsDefault, Lksp_ClickSelector},
+    {32, 144, 3, 3, kFlagsDefault, Lksp_SetValue},
+    {33, 145, 3, 3, kFlagsDefault, Lksp_SelectOption},
+    {34, 146, 2, 2, kFlagsDefault, Lksp_GetTable},
+    {35, 147, 2, 2, kFlagsDefault, Lksp_WaitFor},
+    {36, 148, 0, 0, kFlagsDefault, Lksp_GetTitle},
+    {37, 149, 0, 0, kFlagsDefault, Lksp_Back},
+    {38, 150, 0, 0, kFlagsDefault, Lksp_Forward},
+    {39, 151, 0, 0, kFlagsDefault, Lksp_Reload},
+    {40, 152, 0, 0, kFlagsDefault, Lksp_Windows},
+    {41, 153, 1, 1, kFlagsDefault, Lksp_SelectWindow},
 };
 
 const int16_t kRemovedAfterInit[4] = {23, 24, 25, 27};

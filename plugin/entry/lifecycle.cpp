@@ -35,8 +35,8 @@ void RegisterFunctionTable() {
   HostText name;
   HostText prototype;
   for (const FunctionRow& row : FunctionTable) {
-    LoadFunctionString(row.string_id, name.get(), true);
-    LoadFunctionString(row.string_id, prototype.get(), false);
+    LoadFunctionString(row.string_id, name.get(), FunctionStringPart::kName);
+    LoadFunctionString(row.string_id, prototype.get(), FunctionStringPart::kPrototype);
     // A registration the host refuses is not noticed.
     host::Call(FM_ExprEnv_RegisterExternalFunction, static_cast<const FMX_QuadChar*>(id.get()),
                row.id, static_cast<const FMX_Text*>(name.get()),
@@ -101,11 +101,11 @@ int LoadPluginString(unsigned id, uint32_t size, WCHAR* buffer) {
   return LoadStringW(SavedInstance(), id, buffer, capacity);
 }
 
-void LoadFunctionString(unsigned id, FMX_Text* text, bool name_only) {
+void LoadFunctionString(unsigned id, FMX_Text* text, FunctionStringPart part) {
   WCHAR buffer[kFunctionStringCapacity] = {};
   LoadPluginString(id, kFunctionStringCapacity, buffer);
   host::Call(FM_Text_AssignUnicode, text, static_cast<const FMX_Unichar*>(buffer));
-  if (!name_only) return;
+  if (part == FunctionStringPart::kPrototype) return;
   HostText parenthesis;
   host::Call(FM_Text_Assign, parenthesis.get(), "(", static_cast<int32_t>(FMX_ENCODING_NATIVE));
   const uint32_t position =

@@ -22,5 +22,8 @@ void RunPreferences();
 // Copies string `id` (131 is served from entry 1) into `buffer`, at most `size` units with the
 // terminating zero; returns the units copied. An id without an entry gives "".
 int LoadPluginString(unsigned id, uint32_t size, WCHAR* buffer);
-// Fills `text` with string `id`, cut before its first "(" when `name_only`.
-void LoadFunctionString(unsigned id, FMX_Text* text, bool name_only);
+// Which part of a function's string LoadFunctionString gives: the name (the text up to its first
+// "("), or the whole prototype.
+enum class FunctionStringPart { kName, kPrototype };
+// Fills `text` with that part of string `id`.
+void LoadFunctionString(unsigned id, FMX_Text* text, FunctionStringPart part);

@@ -10,6 +10,7 @@
 #include "../../host/library/host_side.h"
 #include "../../tests/support/allocation_failure.h"
 #include "../format_preference.h"
+#include "../handlers.h"
 #include "../plugin_testing.h"
 #include "../saved_record.h"
 #include "function_table.h"
@@ -100,31 +101,74 @@ TEST_F(LifecycleTest, VersionRange) {
   }
 }
 
+// What the host holds after a start, against a literal list: the first 28 functions with their
+// names, counts, flags and handlers, the four removed again marked so; the names are the
+// prototypes cut at "(". The functions added later follow, each under its own row.
 TEST_F(LifecycleTest, RegistersTheTableWithNamesCutAtTheParenthesis) {
+  struct Registered {
+    int16_t id;
+    const char* name;
+    int16_t min, max;
+    uint32_t flags;
+    FMX_ExternalFunctionHandler handler;
+    bool removed;
+  };
+  const Registered expected[kOriginalFunctionCount] = {
+      {0, "Lksp_Navigate", 1, 1, 0xFF01, Lksp_Navigate, false},
+      {1, "Lksp_GetActive", 0, 0, 0xFF01, Lksp_GetActive, false},
+      {2, "Lksp_InputText", 3, 3, 0xFF01, Lksp_InputText, false},
+      {12, "Lksp_InputTextItem", 3, 3, 0xFF01, Lksp_InputTextItem, false},
+      {3, "Lksp_TextArea", 2, 2, 0xFF01, Lksp_TextArea, false},
+      {4, "Lksp_Button", 2, 2, 0xFF01, Lksp_Button, false},
+      {5, "Lksp_Submit", 1, 1, 0xFF01, Lksp_Submit, false},
+      {6, "Lksp_Click", 2, 2, 0xFF01, Lksp_Click, false},
+      {19, "Lksp_ClickByKeyword", 2, 2, 0xFF01, Lksp_ClickByKeyword, false},
+      {13, "Lksp_Setfocus", 2, 2, 0xFF01, Lksp_Setfocus, false},
+      {7, "Lksp_ieQuit", 0, 0, 0xFF01, Lksp_ieQuit, false},
+      {8, "Lksp_GetHTML", 2, 2, 0xFF01, Lksp_GetHTML, false},
+      {16, "Lksp_GetHTMLItem", 3, 3, 0xFF01, Lksp_GetHTMLItem, false},
+      {15, "Lksp_SetHTML", 4, 4, 0xFF01, Lksp_SetHTML, false},
+      {9, "Lksp_Boolean", 3, 3, 0xFF01, Lksp_Boolean, false},
+      {10, "Lksp_SelectBox", 3, 3, 0xFF01, Lksp_SelectBox, false},
+      {11, "Lksp_TargetFrame", 1, 1, 0xFF01, Lksp_TargetFrame, false},
+      {14, "Lksp_GetInputTagText", 2, 2, 0xFF01, Lksp_GetInputTagText, false},
+      {17, "Lksp_GetImgProp", 2, 2, 0xFF01, Lksp_GetImgProp, false},
+      {18, "Lksp_URLDownloadToFile", 2, 2, 0xFF01, Lksp_URLDownloadToFile, false},
+      {20, "Lksp_GetURL", 0, 0, 0xFF01, Lksp_GetURL, false},
+      {21, "Lksp_GetItemNumByKeyword", 3, 3, 0xFF01, Lksp_GetItemNumByKeyword, false},
+      {23, "XMpl_Evaluate", 1, 1, 0xFF01, XMpl_Evaluate, true},
+      {24, "XMpl_StartScript", 2, 2, 0xFF00, XMpl_StartScript, true},
+      {25, "XMpl_UserFormatNumber", 1, 1, 0x8B00, XMpl_FormatNumber, true},
+      {26, "XMpl_FormatNumber", 2, 2, 0x0200, XMpl_FormatNumber, false},
+      {27, "XMpl_NumToWords", 1, 1, 0xFF01, XMpl_NumToWords, true},
+      {22, "Lksp_Version", 0, 0, 0xFF01, Lksp_Version, false},
+  };
   fmx_host::KeepUnregistered(true);
   ASSERT_EQ(host.Init(), 51);
   const auto all = fmx_host::RegisteredFunctions();
   ASSERT_EQ(all.size(), kFunctionCount);
-  for (size_t i = 0; i < kFunctionCount; ++i) {
-    const FunctionRow& row = FunctionTable[i];
+  for (size_t i = 0; i < kOriginalFunctionCount; ++i) {
+    const Registered& want = expected[i];
+    const auto& f = all[i];
+    SCOPED_TRACE(want.name);
+    EXPECT_EQ(f.plugin_id, "Lksp");
+    EXPECT_EQ(f.function_id, want.id);
+    EXPECT_EQ(Utf8(f.name), want.name);
+    EXPECT_EQ(f.min_arguments, want.min);
+    EXPECT_EQ(f.max_arguments, want.max);
+    EXPECT_EQ(f.flags, want.flags);
+    EXPECT_EQ(f.handler, want.handler);
+    EXPECT_EQ(f.unregistered, want.removed);
+  }
+  for (size_t i = kOriginalFunctionCount; i < kFunctionCount; ++i) {
     const auto& f = all[i];
     SCOPED_TRACE(Utf8(f.prototype));
-    EXPECT_EQ(f.plugin_id, "Lksp");
-    EXPECT_EQ(f.function_id, row.id);
-    EXPECT_EQ(f.min_arguments, row.min_arguments);
-    EXPECT_EQ(f.max_arguments, row.max_arguments);
-    EXPECT_EQ(f.flags, row.flags);
-    EXPECT_EQ(f.handler, row.handler);
-    const size_t parenthesis = f.prototype.find(u'(');
-    EXPECT_EQ(f.name, f.prototype.substr(0, parenthesis));
-    EXPECT_EQ(f.name.find(u' '), std::u16string::npos);
-    const bool removed = std::find(std::begin(kRemovedAfterInit), std::end(kRemovedAfterInit),
-                                   row.id) != std::end(kRemovedAfterInit);
-    EXPECT_EQ(f.unregistered, removed);
+    EXPECT_EQ(f.function_id, FunctionTable[i].id);
+    EXPECT_EQ(f.handler, FunctionTable[i].handler);
+    EXPECT_EQ(f.name, f.prototype.substr(0, f.prototype.find(u'(')));
+    EXPECT_FALSE(f.unregistered);
   }
   EXPECT_EQ(Utf8(all[0].prototype), "Lksp_Navigate( url )");
-  EXPECT_EQ(Utf8(all[0].name), "Lksp_Navigate");
-  EXPECT_EQ(Utf8(all[1].name), "Lksp_GetActive");
   EXPECT_EQ(Utf8(all[11].prototype),
             "Lksp_GetHTML( TagName ; Number )/* 0:outerHTML 1:innerText 2:innerHTML*/");
 }
