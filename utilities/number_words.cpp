@@ -38,69 +38,80 @@ void DeleteLastUnit(FMX_Text* output) {
   if (size > 0) host::Call(FM_Text_DeleteText, output, size - 1, uint32_t{1});
 }
 
-bool IsUnitsPlace(int d) { return d == 1 || d == 4 || d == 7 || d == 10 || d == -2; }
-bool IsTensPlace(int d) { return d == 2 || d == 5 || d == 8 || d == 11 || d == -1; }
-bool IsHundredsPlace(int d) { return d == 3 || d == 6 || d == 9 || d == 12; }
+// A unit's place: the integer digits from the count of them down to 1 (1 is the units of the
+// dollars), 0 the decimal point, -1 and -2 the cents.
+bool IsUnitsPlace(int place) {
+  return place == 1 || place == 4 || place == 7 || place == 10 || place == -2;
+}
+bool IsTensPlace(int place) {
+  return place == 2 || place == 5 || place == 8 || place == 11 || place == -1;
+}
+bool IsHundredsPlace(int place) { return place == 3 || place == 6 || place == 9 || place == 12; }
 
-}  // namespace
+// Step 1: a unit above zero in a million or thousand group marks that group as spoken; in the
+// cents, anything but a single one makes them plural.
+void RaiseFlags(int place, char16_t unit, SpellFlags& flags) {
+  if (!IsDigit(unit) || unit == u'0') return;
+  if (place >= 7 && place <= 9) flags.millions_seen = true;
+  if (place >= 4 && place <= 6) flags.thousands_seen = true;
+  if (place == -1 || (place == -2 && unit > u'1')) flags.cents_plural = true;
+}
 
-void SpellPlace(bool first, int d, char16_t unit, char16_t next, FMX_Text* output,
-                SpellFlags& flags) {
+struct DigitWord {
+  bool appended = false;
+  bool teen = false;  // ten to nineteen: the word speaks for the next unit too
+};
+
+// Step 2: the word of the unit's own digit, by the kind of its place.
+DigitWord AppendDigitWord(int place, char16_t unit, char16_t next, FMX_Text* output,
+                          SpellFlags& flags) {
   const bool above_zero = IsDigit(unit) && unit > u'0';
-  // 1. Flags.
-  if (above_zero) {
-    if (d >= 7 && d <= 9) flags.millions_seen = true;
-    if (d >= 4 && d <= 6) flags.thousands_seen = true;
-    if (d == -1 || (d == -2 && unit > u'1')) flags.cents_plural = true;
-  }
-
-  // 2. The digit word.
-  bool word_appended = false;
-  bool teen = false;
-  int place = d;
-  if (IsUnitsPlace(d)) {
+  DigitWord word;
+  if (IsUnitsPlace(place)) {
     if (above_zero) {
       AppendWord(resource_id::kNumberWordBase + DigitOf(unit), output);
-      word_appended = true;
-    } else if (d == -2 && unit == u'0' && !flags.cents_plural) {
+      word.appended = true;
+    } else if (place == -2 && unit == u'0' && !flags.cents_plural) {
       AppendWord(resource_id::kNoCents, output);
-      word_appended = true;
+      word.appended = true;
     }
-  } else if (IsTensPlace(d)) {
+  } else if (IsTensPlace(place)) {
     if (IsDigit(unit) && unit >= u'2') {
       AppendWord(resource_id::kNumberWordBase + 10 * DigitOf(unit), output);
-      word_appended = true;
+      word.appended = true;
       if (IsDigit(next) && next > u'0') {
         // "Twenty-One": the units word follows the hyphen in place of the blank.
         DeleteLastUnit(output);
         AppendWord(resource_id::kHyphen, output);
       }
     } else if (unit == u'1') {
-      const int m = IsDigit(next) ? DigitOf(next) : 0;
-      AppendWord(resource_id::kNumberWordBase + 10 + m, output);
-      word_appended = true;
+      const int units = IsDigit(next) ? DigitOf(next) : 0;
+      AppendWord(resource_id::kNumberWordBase + 10 + units, output);
+      word.appended = true;
+      word.teen = true;
       flags.skip_next = true;
-      teen = true;
-      place = d - 1;
     }
-  } else if (IsHundredsPlace(d)) {
-    if (above_zero) {
-      AppendWord(resource_id::kNumberWordBase + 100 * DigitOf(unit), output);
-      word_appended = true;
-    }
+  } else if (IsHundredsPlace(place) && above_zero) {
+    AppendWord(resource_id::kNumberWordBase + 100 * DigitOf(unit), output);
+    word.appended = true;
   }
+  return word;
+}
 
-  // 3. The group word.
-  const bool group_without_word = place == 0 || place == 1 || place == 10 ||
-                                  (place == 4 && flags.thousands_seen) ||
-                                  (place == 7 && flags.millions_seen);
-  if (!word_appended && !group_without_word) return;
-  switch (place) {
+// Step 3: the word that ends a group (dollars, thousand, million, billion, cents) or "and" at the
+// point, at `group_place`: the unit's own place, or the next one after a teen.
+void AppendGroupWord(bool first, int group_place, const DigitWord& digit, char16_t unit,
+                     char16_t next, FMX_Text* output, SpellFlags& flags) {
+  const bool group_without_word = group_place == 0 || group_place == 1 || group_place == 10 ||
+                                  (group_place == 4 && flags.thousands_seen) ||
+                                  (group_place == 7 && flags.millions_seen);
+  if (!digit.appended && !group_without_word) return;
+  switch (group_place) {
     case 0:
       if (!first) AppendWord(resource_id::kAnd, output);
       break;
     case 1:
-      AppendWord(first && unit < u'2' && !teen ? resource_id::kDollar : resource_id::kDollars,
+      AppendWord(first && unit < u'2' && !digit.teen ? resource_id::kDollar : resource_id::kDollars,
                  output);
       break;
     case 4:
@@ -128,6 +139,15 @@ void SpellPlace(bool first, int d, char16_t unit, char16_t next, FMX_Text* outpu
     default:
       break;
   }
+}
+
+}  // namespace
+
+void SpellPlace(bool first, int place, char16_t unit, char16_t next, FMX_Text* output,
+                SpellFlags& flags) {
+  RaiseFlags(place, unit, flags);
+  const DigitWord digit = AppendDigitWord(place, unit, next, output, flags);
+  AppendGroupWord(first, digit.teen ? place - 1 : place, digit, unit, next, output, flags);
 }
 
 LARKSPUR_HANDLER(XMpl_NumToWords) {

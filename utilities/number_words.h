@@ -12,7 +12,8 @@ struct SpellFlags {
   bool skip_next = false;
 };
 
-// Appends the words of one unit at place `d` (integer digits from the count of them down to 1,
-// the point at 0, the cents at -1 and -2); `next` is the following unit, 0 after the last.
-void SpellPlace(bool first, int d, char16_t unit, char16_t next, FMX_Text* output,
+// Appends the words of one unit at `place` (integer digits from the count of them down to 1, the
+// point at 0, the cents at -1 and -2): its flags, the word of its digit, then the word of the
+// group it ends. `next` is the following unit, 0 after the last; `first` tells the first unit.
+void SpellPlace(bool first, int place, char16_t unit, char16_t next, FMX_Text* output,
                 SpellFlags& flags);

@@ -116,357 +116,15 @@ class Parser {
   Parser(std::string input, const Url* base, std::string query_encoding)
       : input_(std::move(input)), base_(base), query_encoding_(std::move(query_encoding)) {}
 
+  // https://url.spec.whatwg.org/#concept-basic-url-parser: one pass over the input, one function
+  // per state of the standard; each takes the code point at the pointer (kEof past the end) and
+  // answers false when the input is no URL.
   std::optional<Url> Run() {
-    State state = State::kSchemeStart;
-    std::string buffer;
-    bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
-    long size = static_cast<long>(input_.size());
-
+    const long size = static_cast<long>(input_.size());
     for (pointer_ = 0; pointer_ <= size; ++pointer_) {
       const int c = pointer_ < size ? static_cast<unsigned char>(input_[pointer_]) : kEof;
-      switch (state) {
-        case State::kSchemeStart:
-          if (IsAlpha(c)) {
-            buffer += Lower(static_cast<char>(c));
-            state = State::kScheme;
-          } else {
-            state = State::kNoScheme;
-            --pointer_;
-          }
-          break;
-
-        case State::kScheme:
-          if (IsAlpha(c) || IsDigit(c) || c == '+' || c == '-' || c == '.') {
-            buffer += Lower(static_cast<char>(c));
-          } else if (c == ':') {
-            url_.scheme = buffer;
-            buffer.clear();
-            if (url_.scheme == "file") {
-              state = State::kFile;
-            } else if (Special() && base_ && base_->scheme == url_.scheme) {
-              state = State::kSpecialRelativeOrAuthority;
-            } else if (Special()) {
-              state = State::kSpecialAuthoritySlashes;
-            } else if (Remaining(0) == '/') {
-              state = State::kPathOrAuthority;
-              ++pointer_;
-            } else {
-              url_.opaque_path = true;
-              state = State::kOpaquePath;
-            }
-          } else {
-            // No scheme after all: start over.
-            buffer.clear();
-            state = State::kNoScheme;
-            pointer_ = -1;
-          }
-          break;
-
-        case State::kNoScheme:
-          if (!base_ || (base_->opaque_path && c != '#')) return std::nullopt;
-          if (base_->opaque_path && c == '#') {
-            url_.scheme = base_->scheme;
-            url_.path = base_->path;
-            url_.opaque_path = true;
-            url_.query = base_->query;
-            url_.fragment = "";
-            state = State::kFragment;
-          } else if (base_->scheme != "file") {
-            state = State::kRelative;
-            --pointer_;
-          } else {
-            state = State::kFile;
-            --pointer_;
-          }
-          break;
-
-        case State::kSpecialRelativeOrAuthority:
-          if (c == '/' && Remaining(0) == '/') {
-            state = State::kSpecialAuthorityIgnoreSlashes;
-            ++pointer_;
-          } else {
-            state = State::kRelative;
-            --pointer_;
-          }
-          break;
-
-        case State::kPathOrAuthority:
-          if (c == '/') {
-            state = State::kAuthority;
-          } else {
-            state = State::kPath;
-            --pointer_;
-          }
-          break;
-
-        case State::kRelative:
-          url_.scheme = base_->scheme;
-          if (c == '/' || (Special() && c == '\\')) {
-            state = State::kRelativeSlash;
-          } else {
-            CopyAuthority(*base_);
-            segments_ = SplitPath(*base_);
-            url_.query = base_->query;
-            if (c == '?') {
-              url_.query = "";
-              state = State::kQuery;
-            } else if (c == '#') {
-              url_.fragment = "";
-              state = State::kFragment;
-            } else if (c != kEof) {
-              url_.query.reset();
-              ShortenPath();
-              state = State::kPath;
-              --pointer_;
-            }
-          }
-          break;
-
-        case State::kRelativeSlash:
-          if (Special() && (c == '/' || c == '\\')) {
-            state = State::kSpecialAuthorityIgnoreSlashes;
-          } else if (c == '/') {
-            state = State::kAuthority;
-          } else {
-            CopyAuthority(*base_);
-            state = State::kPath;
-            --pointer_;
-          }
-          break;
-
-        case State::kSpecialAuthoritySlashes:
-          state = State::kSpecialAuthorityIgnoreSlashes;
-          if (c == '/' && Remaining(0) == '/') {
-            ++pointer_;
-          } else {
-            --pointer_;
-          }
-          break;
-
-        case State::kSpecialAuthorityIgnoreSlashes:
-          if (c != '/' && c != '\\') {
-            state = State::kAuthority;
-            --pointer_;
-          }
-          break;
-
-        case State::kAuthority:
-          if (c == '@') {
-            if (at_sign_seen) buffer = "%40" + buffer;
-            at_sign_seen = true;
-            for (char b : buffer) {
-              if (b == ':' && !password_token_seen) {
-                password_token_seen = true;
-                continue;
-              }
-              std::string& target = password_token_seen ? url_.password : url_.username;
-              PercentEncodeByte(static_cast<unsigned char>(b), EncodeSet::kUserinfo, target);
-            }
-            buffer.clear();
-          } else if (c == kEof || c == '/' || c == '?' || c == '#' || (Special() && c == '\\')) {
-            if (at_sign_seen && buffer.empty()) return std::nullopt;
-            pointer_ -= static_cast<long>(buffer.size()) + 1;
-            buffer.clear();
-            state = State::kHost;
-          } else {
-            buffer += static_cast<char>(c);
-          }
-          break;
-
-        case State::kHost:
-          if (c == ':' && !inside_brackets) {
-            if (buffer.empty()) return std::nullopt;
-            if (!SetHost(buffer)) return std::nullopt;
-            buffer.clear();
-            state = State::kPort;
-          } else if (c == kEof || c == '/' || c == '?' || c == '#' || (Special() && c == '\\')) {
-            --pointer_;
-            if (Special() && buffer.empty()) return std::nullopt;
-            if (!SetHost(buffer)) return std::nullopt;
-            buffer.clear();
-            state = State::kPathStart;
-          } else {
-            if (c == '[') inside_brackets = true;
-            if (c == ']') inside_brackets = false;
-            buffer += static_cast<char>(c);
-          }
-          break;
-
-        case State::kPort:
-          if (IsDigit(c)) {
-            buffer += static_cast<char>(c);
-          } else if (c == kEof || c == '/' || c == '?' || c == '#' || (Special() && c == '\\')) {
-            if (!buffer.empty()) {
-              uint32_t port = 0;
-              for (char d : buffer) {
-                port = port * 10 + static_cast<uint32_t>(d - '0');
-                if (port > 65535) return std::nullopt;
-              }
-              std::string text = std::to_string(port);
-              url_.port = text == DefaultPort(url_.scheme) ? "" : text;
-              buffer.clear();
-            }
-            state = State::kPathStart;
-            --pointer_;
-          } else {
-            return std::nullopt;
-          }
-          break;
-
-        case State::kFile:
-          url_.scheme = "file";
-          url_.host.clear();
-          if (c == '/' || c == '\\') {
-            state = State::kFileSlash;
-          } else if (base_ && base_->scheme == "file") {
-            url_.host = base_->host;
-            segments_ = SplitPath(*base_);
-            url_.query = base_->query;
-            if (c == '?') {
-              url_.query = "";
-              state = State::kQuery;
-            } else if (c == '#') {
-              url_.fragment = "";
-              state = State::kFragment;
-            } else if (c != kEof) {
-              url_.query.reset();
-              if (!StartsWithWindowsDriveLetter(Rest())) {
-                ShortenPath();
-              } else {
-                segments_.clear();
-              }
-              state = State::kPath;
-              --pointer_;
-            }
-          } else {
-            state = State::kPath;
-            --pointer_;
-          }
-          break;
-
-        case State::kFileSlash:
-          if (c == '/' || c == '\\') {
-            state = State::kFileHost;
-          } else {
-            if (base_ && base_->scheme == "file") {
-              url_.host = base_->host;
-              std::vector<std::string> base_segments = SplitPath(*base_);
-              if (!StartsWithWindowsDriveLetter(Rest()) && !base_segments.empty() &&
-                  IsNormalizedWindowsDriveLetter(base_segments[0])) {
-                segments_.push_back(base_segments[0]);
-              }
-            }
-            state = State::kPath;
-            --pointer_;
-          }
-          break;
-
-        case State::kFileHost:
-          if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
-            --pointer_;
-            if (IsWindowsDriveLetter(buffer)) {
-              // "file://C:/x": the drive letter is the path's first segment; the buffer
-              // carries it into the path state.
-              state = State::kPath;
-            } else if (buffer.empty()) {
-              url_.host.clear();
-              state = State::kPathStart;
-            } else {
-              if (!SetHost(buffer)) return std::nullopt;
-              if (url_.host == "localhost") url_.host.clear();
-              buffer.clear();
-              state = State::kPathStart;
-            }
-          } else {
-            buffer += static_cast<char>(c);
-          }
-          break;
-
-        case State::kPathStart:
-          if (Special()) {
-            state = State::kPath;
-            if (c != '/' && c != '\\') --pointer_;
-          } else if (c == '?') {
-            url_.query = "";
-            state = State::kQuery;
-          } else if (c == '#') {
-            url_.fragment = "";
-            state = State::kFragment;
-          } else if (c != kEof) {
-            state = State::kPath;
-            if (c != '/') --pointer_;
-          }
-          break;
-
-        case State::kPath:
-          if (c == kEof || c == '/' || (Special() && c == '\\') || c == '?' || c == '#') {
-            bool slash = c == '/' || (Special() && c == '\\');
-            if (IsDoubleDot(buffer)) {
-              ShortenPath();
-              if (!slash) segments_.emplace_back();
-            } else if (IsSingleDot(buffer) && !slash) {
-              segments_.emplace_back();
-            } else if (!IsSingleDot(buffer)) {
-              if (url_.scheme == "file" && segments_.empty() && IsWindowsDriveLetter(buffer)) {
-                buffer[1] = ':';
-              }
-              segments_.push_back(buffer);
-            }
-            buffer.clear();
-            if (c == '?') {
-              url_.query = "";
-              state = State::kQuery;
-            } else if (c == '#') {
-              url_.fragment = "";
-              state = State::kFragment;
-            }
-          } else {
-            PercentEncodeByte(static_cast<unsigned char>(c), EncodeSet::kPath, buffer);
-          }
-          break;
-
-        case State::kOpaquePath:
-          if (c == '?') {
-            url_.query = "";
-            state = State::kQuery;
-          } else if (c == '#') {
-            url_.fragment = "";
-            state = State::kFragment;
-          } else if (c != kEof) {
-            PercentEncodeByte(static_cast<unsigned char>(c), EncodeSet::kC0Control, url_.path);
-          }
-          break;
-
-        case State::kQuery:
-          if (c == '#' || c == kEof) {
-            EncodeSet set = Special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery;
-            // Only special URLs other than ws and wss take the document's encoding.
-            if (!query_encoding_.empty() && Special() && url_.scheme != "ws" &&
-                url_.scheme != "wss") {
-              AppendEncodedQuery(buffer, set);
-            } else {
-              for (char b : buffer) {
-                PercentEncodeByte(static_cast<unsigned char>(b), set, *url_.query);
-              }
-            }
-            buffer.clear();
-            if (c == '#') {
-              url_.fragment = "";
-              state = State::kFragment;
-            }
-          } else {
-            buffer += static_cast<char>(c);
-          }
-          break;
-
-        case State::kFragment:
-          if (c != kEof) {
-            PercentEncodeByte(static_cast<unsigned char>(c), EncodeSet::kFragment, *url_.fragment);
-          }
-          break;
-      }
+      if (!RunState(c)) return std::nullopt;
     }
-
     if (!url_.opaque_path) {
       std::string path;
       for (const std::string& segment : segments_) {
@@ -479,6 +137,432 @@ class Parser {
   }
 
  private:
+  bool RunState(int c) {
+    switch (state_) {
+      case State::kSchemeStart:
+        return SchemeStartState(c);
+      case State::kScheme:
+        return SchemeState(c);
+      case State::kNoScheme:
+        return NoSchemeState(c);
+      case State::kSpecialRelativeOrAuthority:
+        return SpecialRelativeOrAuthorityState(c);
+      case State::kPathOrAuthority:
+        return PathOrAuthorityState(c);
+      case State::kRelative:
+        return RelativeState(c);
+      case State::kRelativeSlash:
+        return RelativeSlashState(c);
+      case State::kSpecialAuthoritySlashes:
+        return SpecialAuthoritySlashesState(c);
+      case State::kSpecialAuthorityIgnoreSlashes:
+        return SpecialAuthorityIgnoreSlashesState(c);
+      case State::kAuthority:
+        return AuthorityState(c);
+      case State::kHost:
+        return HostState(c);
+      case State::kPort:
+        return PortState(c);
+      case State::kFile:
+        return FileState(c);
+      case State::kFileSlash:
+        return FileSlashState(c);
+      case State::kFileHost:
+        return FileHostState(c);
+      case State::kPathStart:
+        return PathStartState(c);
+      case State::kPath:
+        return PathState(c);
+      case State::kOpaquePath:
+        return OpaquePathState(c);
+      case State::kQuery:
+        return QueryState(c);
+      case State::kFragment:
+        return FragmentState(c);
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#scheme-start-state
+  bool SchemeStartState(int c) {
+    if (IsAlpha(c)) {
+      buffer_ += Lower(static_cast<char>(c));
+      state_ = State::kScheme;
+    } else {
+      state_ = State::kNoScheme;
+      --pointer_;
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#scheme-state
+  bool SchemeState(int c) {
+    if (IsAlpha(c) || IsDigit(c) || c == '+' || c == '-' || c == '.') {
+      buffer_ += Lower(static_cast<char>(c));
+    } else if (c == ':') {
+      url_.scheme = buffer_;
+      buffer_.clear();
+      if (url_.scheme == "file") {
+        state_ = State::kFile;
+      } else if (Special() && base_ && base_->scheme == url_.scheme) {
+        state_ = State::kSpecialRelativeOrAuthority;
+      } else if (Special()) {
+        state_ = State::kSpecialAuthoritySlashes;
+      } else if (Remaining(0) == '/') {
+        state_ = State::kPathOrAuthority;
+        ++pointer_;
+      } else {
+        url_.opaque_path = true;
+        state_ = State::kOpaquePath;
+      }
+    } else {
+      // No scheme after all: start over.
+      buffer_.clear();
+      state_ = State::kNoScheme;
+      pointer_ = -1;
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#no-scheme-state
+  bool NoSchemeState(int c) {
+    if (!base_ || (base_->opaque_path && c != '#')) return false;
+    if (base_->opaque_path && c == '#') {
+      url_.scheme = base_->scheme;
+      url_.path = base_->path;
+      url_.opaque_path = true;
+      url_.query = base_->query;
+      url_.fragment = "";
+      state_ = State::kFragment;
+    } else if (base_->scheme != "file") {
+      state_ = State::kRelative;
+      --pointer_;
+    } else {
+      state_ = State::kFile;
+      --pointer_;
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#special-relative-or-authority-state (special relative or authority
+  // state)
+  bool SpecialRelativeOrAuthorityState(int c) {
+    if (c == '/' && Remaining(0) == '/') {
+      state_ = State::kSpecialAuthorityIgnoreSlashes;
+      ++pointer_;
+    } else {
+      state_ = State::kRelative;
+      --pointer_;
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#path-or-authority-state
+  bool PathOrAuthorityState(int c) {
+    if (c == '/') {
+      state_ = State::kAuthority;
+    } else {
+      state_ = State::kPath;
+      --pointer_;
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#relative-state
+  bool RelativeState(int c) {
+    url_.scheme = base_->scheme;
+    if (c == '/' || (Special() && c == '\\')) {
+      state_ = State::kRelativeSlash;
+    } else {
+      CopyAuthority(*base_);
+      segments_ = SplitPath(*base_);
+      url_.query = base_->query;
+      if (c == '?') {
+        url_.query = "";
+        state_ = State::kQuery;
+      } else if (c == '#') {
+        url_.fragment = "";
+        state_ = State::kFragment;
+      } else if (c != kEof) {
+        url_.query.reset();
+        ShortenPath();
+        state_ = State::kPath;
+        --pointer_;
+      }
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#relative-slash-state
+  bool RelativeSlashState(int c) {
+    if (Special() && (c == '/' || c == '\\')) {
+      state_ = State::kSpecialAuthorityIgnoreSlashes;
+    } else if (c == '/') {
+      state_ = State::kAuthority;
+    } else {
+      CopyAuthority(*base_);
+      state_ = State::kPath;
+      --pointer_;
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#special-authority-slashes-state
+  bool SpecialAuthoritySlashesState(int c) {
+    state_ = State::kSpecialAuthorityIgnoreSlashes;
+    if (c == '/' && Remaining(0) == '/') {
+      ++pointer_;
+    } else {
+      --pointer_;
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state (special authority ignore
+  // slashes state)
+  bool SpecialAuthorityIgnoreSlashesState(int c) {
+    if (c != '/' && c != '\\') {
+      state_ = State::kAuthority;
+      --pointer_;
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#authority-state
+  bool AuthorityState(int c) {
+    if (c == '@') {
+      if (at_sign_seen_) buffer_ = "%40" + buffer_;
+      at_sign_seen_ = true;
+      for (char b : buffer_) {
+        if (b == ':' && !password_token_seen_) {
+          password_token_seen_ = true;
+          continue;
+        }
+        std::string& target = password_token_seen_ ? url_.password : url_.username;
+        PercentEncodeByte(static_cast<unsigned char>(b), EncodeSet::kUserinfo, target);
+      }
+      buffer_.clear();
+    } else if (c == kEof || c == '/' || c == '?' || c == '#' || (Special() && c == '\\')) {
+      if (at_sign_seen_ && buffer_.empty()) return false;
+      pointer_ -= static_cast<long>(buffer_.size()) + 1;
+      buffer_.clear();
+      state_ = State::kHost;
+    } else {
+      buffer_ += static_cast<char>(c);
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#host-state
+  bool HostState(int c) {
+    if (c == ':' && !inside_brackets_) {
+      if (buffer_.empty()) return false;
+      if (!SetHost(buffer_)) return false;
+      buffer_.clear();
+      state_ = State::kPort;
+    } else if (c == kEof || c == '/' || c == '?' || c == '#' || (Special() && c == '\\')) {
+      --pointer_;
+      if (Special() && buffer_.empty()) return false;
+      if (!SetHost(buffer_)) return false;
+      buffer_.clear();
+      state_ = State::kPathStart;
+    } else {
+      if (c == '[') inside_brackets_ = true;
+      if (c == ']') inside_brackets_ = false;
+      buffer_ += static_cast<char>(c);
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#port-state
+  bool PortState(int c) {
+    if (IsDigit(c)) {
+      buffer_ += static_cast<char>(c);
+    } else if (c == kEof || c == '/' || c == '?' || c == '#' || (Special() && c == '\\')) {
+      if (!buffer_.empty()) {
+        uint32_t port = 0;
+        for (char d : buffer_) {
+          port = port * 10 + static_cast<uint32_t>(d - '0');
+          if (port > 65535) return false;
+        }
+        std::string text = std::to_string(port);
+        url_.port = text == DefaultPort(url_.scheme) ? "" : text;
+        buffer_.clear();
+      }
+      state_ = State::kPathStart;
+      --pointer_;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#file-state
+  bool FileState(int c) {
+    url_.scheme = "file";
+    url_.host.clear();
+    if (c == '/' || c == '\\') {
+      state_ = State::kFileSlash;
+    } else if (base_ && base_->scheme == "file") {
+      url_.host = base_->host;
+      segments_ = SplitPath(*base_);
+      url_.query = base_->query;
+      if (c == '?') {
+        url_.query = "";
+        state_ = State::kQuery;
+      } else if (c == '#') {
+        url_.fragment = "";
+        state_ = State::kFragment;
+      } else if (c != kEof) {
+        url_.query.reset();
+        if (!StartsWithWindowsDriveLetter(Rest())) {
+          ShortenPath();
+        } else {
+          segments_.clear();
+        }
+        state_ = State::kPath;
+        --pointer_;
+      }
+    } else {
+      state_ = State::kPath;
+      --pointer_;
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#file-slash-state
+  bool FileSlashState(int c) {
+    if (c == '/' || c == '\\') {
+      state_ = State::kFileHost;
+    } else {
+      if (base_ && base_->scheme == "file") {
+        url_.host = base_->host;
+        std::vector<std::string> base_segments = SplitPath(*base_);
+        if (!StartsWithWindowsDriveLetter(Rest()) && !base_segments.empty() &&
+            IsNormalizedWindowsDriveLetter(base_segments[0])) {
+          segments_.push_back(base_segments[0]);
+        }
+      }
+      state_ = State::kPath;
+      --pointer_;
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#file-host-state
+  bool FileHostState(int c) {
+    if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
+      --pointer_;
+      if (IsWindowsDriveLetter(buffer_)) {
+        // "file://C:/x": the drive letter is the path's first segment; the buffer_
+        // carries it into the path state.
+        state_ = State::kPath;
+      } else if (buffer_.empty()) {
+        url_.host.clear();
+        state_ = State::kPathStart;
+      } else {
+        if (!SetHost(buffer_)) return false;
+        if (url_.host == "localhost") url_.host.clear();
+        buffer_.clear();
+        state_ = State::kPathStart;
+      }
+    } else {
+      buffer_ += static_cast<char>(c);
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#path-start-state
+  bool PathStartState(int c) {
+    if (Special()) {
+      state_ = State::kPath;
+      if (c != '/' && c != '\\') --pointer_;
+    } else if (c == '?') {
+      url_.query = "";
+      state_ = State::kQuery;
+    } else if (c == '#') {
+      url_.fragment = "";
+      state_ = State::kFragment;
+    } else if (c != kEof) {
+      state_ = State::kPath;
+      if (c != '/') --pointer_;
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#path-state
+  bool PathState(int c) {
+    if (c == kEof || c == '/' || (Special() && c == '\\') || c == '?' || c == '#') {
+      bool slash = c == '/' || (Special() && c == '\\');
+      if (IsDoubleDot(buffer_)) {
+        ShortenPath();
+        if (!slash) segments_.emplace_back();
+      } else if (IsSingleDot(buffer_) && !slash) {
+        segments_.emplace_back();
+      } else if (!IsSingleDot(buffer_)) {
+        if (url_.scheme == "file" && segments_.empty() && IsWindowsDriveLetter(buffer_)) {
+          buffer_[1] = ':';
+        }
+        segments_.push_back(buffer_);
+      }
+      buffer_.clear();
+      if (c == '?') {
+        url_.query = "";
+        state_ = State::kQuery;
+      } else if (c == '#') {
+        url_.fragment = "";
+        state_ = State::kFragment;
+      }
+    } else {
+      PercentEncodeByte(static_cast<unsigned char>(c), EncodeSet::kPath, buffer_);
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
+  bool OpaquePathState(int c) {
+    if (c == '?') {
+      url_.query = "";
+      state_ = State::kQuery;
+    } else if (c == '#') {
+      url_.fragment = "";
+      state_ = State::kFragment;
+    } else if (c != kEof) {
+      PercentEncodeByte(static_cast<unsigned char>(c), EncodeSet::kC0Control, url_.path);
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#query-state
+  bool QueryState(int c) {
+    if (c == '#' || c == kEof) {
+      EncodeSet set = Special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery;
+      // Only special URLs other than ws and wss take the document's encoding.
+      if (!query_encoding_.empty() && Special() && url_.scheme != "ws" && url_.scheme != "wss") {
+        AppendEncodedQuery(buffer_, set);
+      } else {
+        for (char b : buffer_) {
+          PercentEncodeByte(static_cast<unsigned char>(b), set, *url_.query);
+        }
+      }
+      buffer_.clear();
+      if (c == '#') {
+        url_.fragment = "";
+        state_ = State::kFragment;
+      }
+    } else {
+      buffer_ += static_cast<char>(c);
+    }
+    return true;
+  }
+
+  // https://url.spec.whatwg.org/#fragment-state
+  bool FragmentState(int c) {
+    if (c != kEof) {
+      PercentEncodeByte(static_cast<unsigned char>(c), EncodeSet::kFragment, *url_.fragment);
+    }
+    return true;
+  }
   bool Special() const { return IsSpecialScheme(url_.scheme); }
 
   // The byte `offset` places after the current one, or kEof.
@@ -541,6 +625,12 @@ class Parser {
   long pointer_ = 0;
   Url url_;
   std::vector<std::string> segments_;
+  // The state machine's own variables, as the standard names them.
+  State state_ = State::kSchemeStart;
+  std::string buffer_;
+  bool at_sign_seen_ = false;
+  bool inside_brackets_ = false;
+  bool password_token_seen_ = false;
 };
 
 }  // namespace
