@@ -5,11 +5,14 @@
 // run of every workload is checked with the harness's own checks before anything is timed.
 //
 //   BASE_URL=http://127.0.0.1:PORT PEERS_DIR=/tmp/peers LARKSPUR_BIN=build/bin \
-//     node bench/larkspur_peer.js [W1 W2 W3 W4 W5 F0]
+//     [PEER_NAME=larkspur] node bench/larkspur_peer.js [W1 W2 W3 W4 W5 F0]
 //
 // Prints one JSON line per workload, as the harness's peers do. Workloads of its own:
-// W3-search-2nd (the 2nd div holding "needle-4", which also walks nearly every div) and
-// F0-spawn (starting /bin/true, the floor under every whole-process figure).
+// W3-search-2nd (the 2nd div holding "needle-4", which also walks nearly every div),
+// F0-spawn (starting /bin/true, the floor under every whole-process figure), and with R the
+// reads of W2 and W3 done ten times after one navigation (W2-read-each-x10, ...): on a busy
+// machine the navigation's own spread hides a few milliseconds, and ten passes show what one
+// pass adds to it (peer_ratios.js divides by ten).
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -19,10 +22,10 @@ const PEERS_DIR = process.env.PEERS_DIR;
 if (!PEERS_DIR) throw new Error('PEERS_DIR must name a copy of the peer harness');
 const c = require(path.resolve(PEERS_DIR, 'common.js'));
 
-const PEER = 'larkspur';
+const PEER = process.env.PEER_NAME || 'larkspur';
 const BIN = path.resolve(process.env.LARKSPUR_BIN || 'build/bin');
 const LARKSPUR = path.join(BIN, 'larkspur');
-const TIMER = path.join(BIN, 'process_runs');
+const TIMER = process.env.LARKSPUR_TIMER || path.join(BIN, 'process_runs');
 const WORK = fs.mkdtempSync(path.join(os.tmpdir(), 'larkspur-peer-'));
 const ENV = { ...process.env, LARKSPUR_BROWSER: 'embedded', XDG_CONFIG_HOME: path.join(WORK, 'config') };
 
@@ -78,38 +81,70 @@ function checkFirstLast(out) {
   c.checkAll(list);
 }
 
+// The W2 and W3 scripts: the navigation, then the reading `passes` times over.
+function readEachLines(passes) {
+  return [
+    `Lksp_Navigate ( ${quote(many)} )`,
+    'Set Variable [ $pass ; Value: 0 ]',
+    'Loop',
+    '  Set Variable [ $i ; Value: 0 ]',
+    '  Loop',
+    '    Set Variable [ $html ; Value: Lksp_GetHTMLItem ( "div" ; $i ; "0" ) ]',
+    '    Exit Loop If [ IsEmpty ( $html ) ]',
+    '    If [ $i = 0 ]',
+    '      Set Variable [ $first ; Value: $html ]',
+    '    End If',
+    '    Set Variable [ $last ; Value: $html ]',
+    '    Set Variable [ $i ; Value: $i + 1 ]',
+    '  End Loop',
+    '  Set Variable [ $pass ; Value: $pass + 1 ]',
+    `  Exit Loop If [ $pass ≥ ${passes} ]`,
+    'End Loop',
+    'Exit Script [ Result: $i & ¶ & $first & ¶ & $last ]'];
+}
+
+function repeated(passes, step, result) {
+  return [
+    `Lksp_Navigate ( ${quote(many)} )`,
+    'Set Variable [ $pass ; Value: 0 ]',
+    'Loop',
+    `  Set Variable [ $result ; Value: ${step} ]`,
+    '  Set Variable [ $pass ; Value: $pass + 1 ]',
+    `  Exit Loop If [ $pass ≥ ${passes} ]`,
+    'End Loop',
+    `Exit Script [ Result: ${result} ]`];
+}
+
+const BULK = 'Lksp_GetHTML ( "div" ; "0" )';
+const checkBulk = (out) => c.checkAll(out.split('\n\r').slice(0, -1));
+const search = (keyword, occurrence) =>
+  `Lksp_GetItemNumByKeyword ( "div" ; ${quote(keyword)} ; ${occurrence} )`;
+// "needle-4" is held by the decoys at N-10 and N-8 and by the needle itself.
+const checkSecond = (out) => {
+  if (Number(out) !== c.MANY_N - 8) throw new Error(`2nd holder found at ${out}, want ${c.MANY_N - 8}`);
+};
+
 function w2() {
   bench('W2-nav-only', script('w2-nav', [`Lksp_Navigate ( ${quote(many)} )`, 'Exit Script [ Result: Lksp_GetURL ]']),
     (out) => { if (out !== many) throw new Error(`navigation ended at ${out}`); });
-  bench('W2-read-each', script('w2-each', [
-    `Lksp_Navigate ( ${quote(many)} )`,
-    'Set Variable [ $i ; Value: 0 ]',
-    'Loop',
-    '  Set Variable [ $html ; Value: Lksp_GetHTMLItem ( "div" ; $i ; "0" ) ]',
-    '  Exit Loop If [ IsEmpty ( $html ) ]',
-    '  If [ $i = 0 ]',
-    '    Set Variable [ $first ; Value: $html ]',
-    '  End If',
-    '  Set Variable [ $last ; Value: $html ]',
-    '  Set Variable [ $i ; Value: $i + 1 ]',
-    'End Loop',
-    'Exit Script [ Result: $i & ¶ & $first & ¶ & $last ]']), checkFirstLast);
-  bench('W2-read-bulk', script('w2-bulk', [
-    `Lksp_Navigate ( ${quote(many)} )`,
-    'Exit Script [ Result: Lksp_GetHTML ( "div" ; "0" ) ]']),
-  (out) => c.checkAll(out.split('\n\r').slice(0, -1)));
+  bench('W2-read-each', script('w2-each', readEachLines(1)), checkFirstLast);
+  bench('W2-read-bulk', script('w2-bulk', [`Lksp_Navigate ( ${quote(many)} )`, `Exit Script [ Result: ${BULK} ]`]),
+    checkBulk);
+}
+
+function repeatedReads() {
+  bench('W2-read-each-x10', script('w2-each-x10', readEachLines(10)), checkFirstLast);
+  bench('W2-read-bulk-x10', script('w2-bulk-x10', repeated(10, BULK, '$result')), checkBulk);
+  bench('W3-search-2nd-x10', script('w3-2nd-x10', repeated(10, search('needle-4', 2), '$result')),
+    checkSecond);
 }
 
 function w3() {
-  const search = (keyword, occurrence) => [
-    `Lksp_Navigate ( ${quote(many)} )`,
-    `Exit Script [ Result: Lksp_GetItemNumByKeyword ( "div" ; ${quote(keyword)} ; ${occurrence} ) ]`];
+  const lines = (keyword, occurrence) =>
+    [`Lksp_Navigate ( ${quote(many)} )`, `Exit Script [ Result: ${search(keyword, occurrence)} ]`];
   // The one call that searches inside the engine, like the peers' in-page evaluation.
-  bench('W3-search-eval', script('w3', search('needle-42', 1)), (out) => c.checkIndex(Number(out)));
-  // "needle-4" is held by the decoys at N-10 and N-8 and by the needle itself.
-  bench('W3-search-2nd', script('w3-2nd', search('needle-4', 2)), (out) => {
-    if (Number(out) !== c.MANY_N - 8) throw new Error(`2nd holder found at ${out}, want ${c.MANY_N - 8}`);
-  });
+  bench('W3-search-eval', script('w3', lines('needle-42', 1)), (out) => c.checkIndex(Number(out)));
+  bench('W3-search-2nd', script('w3-2nd', lines('needle-4', 2)), checkSecond);
   c.skip(PEER, 'W3-search-each', 'no per-element search of its own: Lksp_GetItemNumByKeyword is W3-search-eval');
 }
 
@@ -140,6 +175,7 @@ function main() {
     if (want.has('W1')) w1();
     if (want.has('W2')) w2();
     if (want.has('W3')) w3();
+    if (want.has('R')) repeatedReads();
     if (want.has('W5')) w5();
     if (want.has('W4')) w4();
     if (want.has('F0')) timeRuns('F0-spawn', ['/bin/true']);

@@ -2,7 +2,8 @@
 // The side-by-side table of a peer run: every workload's median for Larkspur and for each peer,
 // with Larkspur's time as a multiple of the peer's (below 1: Larkspur is faster). The rows marked
 // "+ on nav" take the workload's navigation (W2-nav-only of the same peer) away, leaving what the
-// reading itself adds.
+// reading itself adds; for a workload done ten times after one navigation (its name ends in
+// -x10) the row gives what one of the ten adds.
 //
 //   [STAT=min] node bench/peer_ratios.js results.jsonl
 //
@@ -23,12 +24,15 @@ const own = ms.get('larkspur') || new Map();
 const peers = [...ms.keys()].filter((p) => p !== 'larkspur');
 
 // Each peer's median for the row, and for "+ on nav" rows the part above its navigation.
-const ON_NAV = ['W2-read-each', 'W2-read-bulk', 'W3-search-each', 'W3-search-eval', 'W3-search-2nd'];
+const ON_NAV = ['W2-read-each', 'W2-read-bulk', 'W3-search-each', 'W3-search-eval', 'W3-search-2nd',
+  'W2-read-each-x10', 'W2-read-bulk-x10', 'W3-search-2nd-x10'];
 function value(times, row) {
   if (!row.endsWith(' + on nav')) return times.get(row);
   const base = row.slice(0, -' + on nav'.length);
   const [all, nav] = [times.get(base), times.get('W2-nav-only')];
-  return all === undefined || nav === undefined ? undefined : Math.round((all - nav) * 100) / 100;
+  if (all === undefined || nav === undefined) return undefined;
+  const passes = Number((/-x(\d+)$/.exec(base) || [0, 1])[1]);
+  return Math.round(((all - nav) / passes) * 100) / 100;
 }
 
 const workloads = [...new Set(lines.map((l) => l.workload))].filter((w) => w !== '*').sort();

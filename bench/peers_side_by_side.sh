@@ -6,12 +6,14 @@
 #
 # Settings (environment):
 #   PEERS       peers besides Larkspur: jsdom happy-dom (default), playwright
-#   WORKLOADS   W1 W2 W3 W4 W5 (default: all)
+#   WORKLOADS   W1 W2 W3 W4 W5 (default: all); Larkspur also runs F0 and R (larkspur_peer.js)
 #   RUNS        timed runs per workload (default 5), MANY_N divs of /many (default 10000)
 #   PEERS_DIR   a copy of the harness with its node_modules; made from PEERS_SRC (default: the
 #               shared/peers folder beside the repository) with npm ci when it has none
 #   OUT         where the JSON lines go (default: a temporary file, removed at the end)
 #   STAT        median (default) or min: which run of each workload the table shows
+#   BASELINE_BIN  the bin folder of another Larkspur build (an older commit), run as the peer
+#               "larkspur-baseline" to show what a change gained
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 BIN=$(cd "${1:-$top/build/bin}" && pwd)
@@ -24,6 +26,10 @@ PEERS_SRC=${PEERS_SRC:-$top/../shared/peers}
 for program in larkspur process_runs; do
   [[ -x $BIN/$program ]] || { echo "missing $BIN/$program: build it first" >&2; exit 1; }
 done
+if [[ -n ${BASELINE_BIN:-} ]]; then
+  [[ -x $BASELINE_BIN/larkspur ]] || { echo "missing $BASELINE_BIN/larkspur" >&2; exit 1; }
+  PEERS="larkspur-baseline $PEERS"
+fi
 if [[ ! -d $PEERS_DIR/node_modules ]]; then
   [[ -f $PEERS_SRC/server.js ]] || { echo "no peer harness at $PEERS_SRC (set PEERS_SRC)" >&2; exit 1; }
   mkdir -p "$PEERS_DIR"
@@ -49,7 +55,11 @@ export BASE_URL="http://127.0.0.1:$(sed -n 's/^PORT=//p' "$WORK/server.out")"
 # shellcheck disable=SC2086  # the workload list is meant to split into arguments
 for peer in larkspur $PEERS; do
   case $peer in
-    larkspur) command=(env LARKSPUR_BIN="$BIN" node "$top/bench/larkspur_peer.js" $WORKLOADS F0) ;;
+    larkspur) command=(env LARKSPUR_BIN="$BIN" node "$top/bench/larkspur_peer.js" $WORKLOADS F0 R) ;;
+    # The baseline's own larkspur, timed by this build's process_runs.
+    larkspur-baseline)
+      command=(env LARKSPUR_BIN="$BASELINE_BIN" LARKSPUR_TIMER="$BIN/process_runs"
+        PEER_NAME=larkspur-baseline node "$top/bench/larkspur_peer.js" $WORKLOADS) ;;
     jsdom) command=(node "$PEERS_DIR/peer-jsdom.js" $WORKLOADS) ;;
     happy-dom) command=(node "$PEERS_DIR/peer-happydom.js" $WORKLOADS) ;;
     playwright) command=(node "$PEERS_DIR/peer-playwright.js" $WORKLOADS) ;;
