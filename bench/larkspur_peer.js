@@ -81,7 +81,8 @@ function checkFirstLast(out) {
   c.checkAll(list);
 }
 
-// The W2 and W3 scripts: the navigation, then the reading `passes` times over.
+// The W2 and W3 scripts: the navigation, then the reading `passes` times over. The loop reads each
+// div once and keeps nothing; the first and the last are read again after it for the check.
 function readEachLines(passes) {
   return [
     `Lksp_Navigate ( ${quote(many)} )`,
@@ -91,16 +92,13 @@ function readEachLines(passes) {
     '  Loop',
     '    Set Variable [ $html ; Value: Lksp_GetHTMLItem ( "div" ; $i ; "0" ) ]',
     '    Exit Loop If [ IsEmpty ( $html ) ]',
-    '    If [ $i = 0 ]',
-    '      Set Variable [ $first ; Value: $html ]',
-    '    End If',
-    '    Set Variable [ $last ; Value: $html ]',
     '    Set Variable [ $i ; Value: $i + 1 ]',
     '  End Loop',
     '  Set Variable [ $pass ; Value: $pass + 1 ]',
     `  Exit Loop If [ $pass ≥ ${passes} ]`,
     'End Loop',
-    'Exit Script [ Result: $i & ¶ & $first & ¶ & $last ]'];
+    'Exit Script [ Result: $i & ¶ & Lksp_GetHTMLItem ( "div" ; 0 ; "0" ) & ¶ & ' +
+      'Lksp_GetHTMLItem ( "div" ; $i - 1 ; "0" ) ]'];
 }
 
 function repeated(passes, step, result) {
