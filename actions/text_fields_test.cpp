@@ -7,6 +7,7 @@
 
 #include "../platform/fakes/page_fixture.h"
 #include "../plugin/handlers.h"
+#include "../tests/support/test_support.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(TextFieldsTest, AFailureIsLoggedWithoutTheValueTyped) {
        ("larkspur-functions-" + std::to_string(std::random_device()()) + ".log"))
           .string();
   {
-    fake::ScopedEnvironment debug_log("LARKSPUR_DEBUG_LOG", log);
+    test_support::ScopedEnvironmentVariable debug_log("LARKSPUR_DEBUG_LOG", log);
     user->failures["put_value"] = E_ACCESSDENIED;
     CallHandler(Lksp_InputText, {u"login", u"user", u"s3cret-value"});
   }

@@ -7,15 +7,16 @@
 #include <string>
 
 #include "host/library/host_side.h"
-#include "platform/system/test_support.h"
+#include "platform/fakes/handler_call.h"
 #include "plugin/argument_conversion.h"
 #include "plugin/format_preference.h"
 #include "plugin/handlers.h"
 #include "plugin/plugin_testing.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
-using plugin_testing::HandlerCall;
+using fake::HostCall;
 using plugin_testing::PluginHost;
 using plugin_testing::TempConfigHome;
 
@@ -30,9 +31,9 @@ void StartPlugin() {
 void BM_FormatNumber(benchmark::State& state) {
   StartPlugin();
   const std::u16string pattern = u"1-(###)-###-####";
-  HandlerCall call({pattern, u"555 123 4567"});
+  HostCall call({pattern, u"555 123 4567"});
   for (auto _ : state) {
-    if (call.Run(XMpl_FormatNumber, 26) != 0) state.SkipWithError("formatting failed");
+    if (call.Run(XMpl_FormatNumber, 26).code != 0) state.SkipWithError("formatting failed");
   }
 }
 BENCHMARK(BM_FormatNumber);
@@ -40,9 +41,9 @@ BENCHMARK(BM_FormatNumber);
 // The longest pattern and value the function takes.
 void BM_FormatNumberLongest(benchmark::State& state) {
   StartPlugin();
-  HandlerCall call({std::u16string(259, u'#'), std::u16string(259, u'7')});
+  HostCall call({std::u16string(259, u'#'), std::u16string(259, u'7')});
   for (auto _ : state) {
-    if (call.Run(XMpl_FormatNumber, 26) != 0) state.SkipWithError("formatting failed");
+    if (call.Run(XMpl_FormatNumber, 26).code != 0) state.SkipWithError("formatting failed");
   }
 }
 BENCHMARK(BM_FormatNumberLongest);
@@ -51,16 +52,16 @@ BENCHMARK(BM_FormatNumberLongest);
 void BM_NumToWords(benchmark::State& state) {
   StartPlugin();
   decimal_point = u'.';
-  HandlerCall call({u"987654321987.65"});
+  HostCall call({u"987654321987.65"});
   for (auto _ : state) {
-    if (call.Run(XMpl_NumToWords, 27) != 0) state.SkipWithError("spelling failed");
+    if (call.Run(XMpl_NumToWords, 27).code != 0) state.SkipWithError("spelling failed");
   }
 }
 BENCHMARK(BM_NumToWords);
 
 void BM_ReadArgumentText(benchmark::State& state) {
   StartPlugin();
-  HandlerCall call({std::u16string(static_cast<size_t>(state.range(0)), u'x')});
+  HostCall call({std::u16string(static_cast<size_t>(state.range(0)), u'x')});
   ArgumentBuffer buffer;
   for (auto _ : state) {
     ReadArgumentText(call.arguments(), 0, buffer);
@@ -72,7 +73,7 @@ BENCHMARK(BM_ReadArgumentText)->Arg(16)->Arg(4095);
 
 void BM_SetResultText(benchmark::State& state) {
   StartPlugin();
-  HandlerCall call({});
+  HostCall call({});
   const std::string text(static_cast<size_t>(state.range(0)), 'y');
   for (auto _ : state) SetResultText(call.result(), text);
   state.SetBytesProcessed(state.iterations() * state.range(0));

@@ -10,6 +10,7 @@
 #include "../platform/fakes/page_fixture.h"
 #include "../platform/fakes/scripted_browser.h"
 #include "../plugin/handlers.h"
+#include "../tests/support/test_support.h"
 #include "shared_browser.h"
 
 namespace {
@@ -46,7 +47,7 @@ class BrowserInstanceTest : public ::testing::Test {
 
   fake::ScopedScriptedBrowser installed_;
   std::string log_path_ = UniqueLogPath();
-  fake::ScopedEnvironment debug_log_{"LARKSPUR_DEBUG_LOG", log_path_};
+  test_support::ScopedEnvironmentVariable debug_log_{"LARKSPUR_DEBUG_LOG", log_path_};
 };
 
 TEST_F(BrowserInstanceTest, NavigateCreatesAShownWindowAndForgetsTheFrameChoice) {

@@ -9,6 +9,7 @@
 #include "../platform/fakes/handler_call.h"
 #include "../platform/fakes/page_fixture.h"
 #include "../plugin/handlers.h"
+#include "../tests/support/test_support.h"
 #include "page.h"
 #include "shared_browser.h"
 
@@ -62,7 +63,7 @@ TEST_F(DocumentTest, WaitEndsQuietlyOnAFailedRead) {
 }
 
 TEST_F(DocumentTest, WaitGivesUpAfterTheWaitLimit) {
-  fake::ScopedEnvironment limit("LARKSPUR_WAIT_LIMIT", "1");
+  test_support::ScopedEnvironmentVariable limit("LARKSPUR_WAIT_LIMIT", "1");
   browser->busy_answers = {VARIANT_TRUE};
   const auto started = std::chrono::steady_clock::now();
   auto outcome = CallHandler(Lksp_GetURL, {});
@@ -81,7 +82,7 @@ TEST_F(DocumentTest, WaitGivesUpAfterTheWaitLimit) {
 
 // The largest wait limit is as good as none: the page that completes after a few polls is read.
 TEST_F(DocumentTest, TheLargestWaitLimitWaitsForThePage) {
-  fake::ScopedEnvironment limit("LARKSPUR_WAIT_LIMIT", "9223372036854775807");
+  test_support::ScopedEnvironmentVariable limit("LARKSPUR_WAIT_LIMIT", "9223372036854775807");
   browser->busy_answers = {VARIANT_TRUE, VARIANT_TRUE, VARIANT_FALSE};
   auto outcome = CallHandler(Lksp_GetURL, {});
   fake::ExpectCleanCall(outcome);
@@ -117,7 +118,7 @@ TEST_F(DocumentTest, TargetFrameKeepsTheOldChoiceWhenTheHostFails) {
   for (uint64_t n = 1;; ++n) {
     fake::ChooseFrame("1");
     fake::HostCall call({u"3"});
-    auto outcome = call.Run(Lksp_TargetFrame, n, FMX_ERROR_GENERAL);
+    auto outcome = call.Run(Lksp_TargetFrame, 0, {n, FMX_ERROR_GENERAL});
     EXPECT_TRUE(outcome.code == 0 || outcome.code == FMX_ERROR_GENERAL);
     if (outcome.code != 0) EXPECT_STREQ(FrameSelector().c_str(), "1") << n;
     if (outcome.host_calls < n) break;

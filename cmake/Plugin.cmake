@@ -41,7 +41,8 @@ target_link_libraries(Larkspur PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,larkspur_pl
 set_target_properties(Larkspur PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/plugin/entry/exports.map)
 
 # Tests call handlers in-process: every plug-in layer, the engines, and the fakes.
-set(plugin_test_libs larkspur_plugin larkspur_engines larkspur_test_support)
+set(plugin_test_libs larkspur_plugin larkspur_engines larkspur_test_support
+    larkspur_allocation_failure)
 if(TARGET larkspur_fakes)
   list(PREPEND plugin_test_libs larkspur_fakes)
 endif()

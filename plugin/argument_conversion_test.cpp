@@ -7,12 +7,13 @@
 
 #include "../host/library/host_side.h"
 #include "../platform/com/browser_error.h"
+#include "../platform/fakes/handler_call.h"
 #include "host_calls.h"
 #include "plugin_testing.h"
 
 namespace {
 
-using plugin_testing::HandlerCall;
+using fake::HostCall;
 using plugin_testing::ScopedEnv;
 using plugin_testing::Utf16;
 using plugin_testing::Utf8;
@@ -47,7 +48,7 @@ TEST(DecimalValueTest, LeadingDigitsOnly) {
 }
 
 TEST(ReadArgumentTest, TextAndNumbers) {
-  HandlerCall call({u"hello", u"42px", u"", u"h\u00e9"});
+  HostCall call({u"hello", u"42px", u"", u"h\u00e9"});
   ArgumentBuffer buffer;
   ReadArgumentText(call.arguments(), 0, buffer);
   EXPECT_STREQ(buffer.c_str(), "hello");
@@ -62,7 +63,7 @@ TEST(ReadArgumentTest, LongArgumentIsCutAndStaysTerminated) {
   const std::u16string long_text(5000, u'x');
   // A two-byte character across the cut must not be split.
   const std::u16string straddling = std::u16string(4094, u'a') + u"\u00e9\u00e9";
-  HandlerCall call({long_text, straddling});
+  HostCall call({long_text, straddling});
   ArgumentBuffer buffer;
   ReadArgumentText(call.arguments(), 0, buffer);
   EXPECT_EQ(std::strlen(buffer.c_str()), kArgumentBufferSize - 1);
@@ -71,7 +72,7 @@ TEST(ReadArgumentTest, LongArgumentIsCutAndStaysTerminated) {
 }
 
 TEST(ReadArgumentTest, HostFailureRaisesAndLeaksNothing) {
-  HandlerCall call({u"text"});
+  HostCall call({u"text"});
   ArgumentBuffer buffer;
   const uint64_t before = fmx_host::HostCallCount();
   ReadArgumentText(call.arguments(), 0, buffer);
@@ -97,7 +98,7 @@ TEST(ReadArgumentTest, HostFailureRaisesAndLeaksNothing) {
 }
 
 TEST(SetResultTest, TextIsNotCutAndNumbersAreNumbers) {
-  HandlerCall call({});
+  HostCall call({});
   const std::string big(10000, 'z');
   SetResultText(call.result(), big);
   EXPECT_EQ(call.result_kind(), fmx_host::DataKind::kText);
@@ -114,7 +115,7 @@ TEST(SetResultTest, TextIsNotCutAndNumbersAreNumbers) {
 }
 
 TEST(SetResultTest, LeavesNoHostObjectsBehind) {
-  HandlerCall call({});
+  HostCall call({});
   const int64_t objects = fmx_host::LiveHostObjects();
   SetResultText(call.result(), "x");
   SetResultNumber(call.result(), 3);

@@ -1,5 +1,5 @@
 // Helpers for tests that drive the plug-in in-process, acting as its host: a fresh per-user
-// store, a call record, and argument vectors for calling handlers directly.
+// store and a call record. Handlers are called through fake::HostCall (platform/fakes).
 #pragma once
 
 #include <filesystem>
@@ -9,8 +9,8 @@
 
 #include "../host/library/host_side.h"
 #include "../platform/system/code_page.h"
-#include "../platform/system/test_support.h"
 #include "../platform/system/win32.h"
+#include "../tests/support/test_support.h"
 #include "entry/entry_point.h"
 #include "format_preference.h"
 
@@ -66,43 +66,6 @@ class PluginHost {
     Send(kFMXT_GetString);
     return std::u16string(buffer.c_str());
   }
-};
-
-// An argument vector of texts, a result value and an environment for one handler call.
-class HandlerCall {
- public:
-  HandlerCall(std::initializer_list<std::u16string_view> arguments)
-      : arguments_(fmx_host::NewDataVect()),
-        result_(fmx_host::NewData()),
-        env_(fmx_host::NewExprEnv(nullptr)) {
-    for (std::u16string_view text : arguments) {
-      FMX_Data* value = fmx_host::NewData();
-      fmx_host::SetDataText(value, text);
-      fmx_host::AppendData(arguments_, value);
-      fmx_host::DeleteData(value);
-    }
-  }
-  ~HandlerCall() {
-    fmx_host::DeleteDataVect(arguments_);
-    fmx_host::DeleteData(result_);
-    fmx_host::DeleteExprEnv(env_);
-  }
-  HandlerCall(const HandlerCall&) = delete;
-  HandlerCall& operator=(const HandlerCall&) = delete;
-
-  int16_t Run(FMX_ExternalFunctionHandler handler, int16_t function_id) {
-    return handler(function_id, env_, arguments_, result_);
-  }
-  const FMX_DataVect* arguments() const { return arguments_; }
-  FMX_Data* result() const { return result_; }
-  const FMX_ExprEnv* env() const { return env_; }
-  fmx_host::DataKind result_kind() const { return fmx_host::GetDataKind(result_); }
-  std::string result_text() const { return Utf8(fmx_host::GetDataText(result_)); }
-
- private:
-  FMX_DataVect* arguments_;
-  FMX_Data* result_;
-  FMX_ExprEnv* env_;
 };
 
 }  // namespace plugin_testing

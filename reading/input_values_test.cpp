@@ -3,6 +3,7 @@
 
 #include "../platform/fakes/page_fixture.h"
 #include "../plugin/handlers.h"
+#include "../tests/support/test_support.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(InputValuesTest, FramesAndMissingBrowser) {
 
 TEST_F(InputValuesTest, TextCrossesThroughTheCodePageBothWays) {
   // A character the code page lacks becomes '?' on the way in and on the way out.
-  fake::ScopedEnvironment code_page("LARKSPUR_CODEPAGE", "WINDOWS-1252");
+  test_support::ScopedEnvironmentVariable code_page("LARKSPUR_CODEPAGE", "WINDOWS-1252");
   CallHandler(Lksp_InputText, {u"", u"user", u"caf\u00e9 \u2603"});
   EXPECT_EQ(page->elements[1]->value, u"caf\u00e9 ?");
   page->elements[1]->value = u"\u20ac\u2603";

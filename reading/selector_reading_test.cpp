@@ -5,6 +5,7 @@
 
 #include "../platform/fakes/engine_page_fixture.h"
 #include "../platform/fakes/page_fixture.h"
+#include "../tests/support/test_support.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST_F(SelectorReadingTest, AttributesAsWritten) {
 }
 
 TEST_F(SelectorReadingTest, ASelectorThatDoesNotParseOrANamelessAttributeIsAnError) {
-  fake::ScopedEnvironment debug("LARKSPUR_DEBUG_LOG", log_.string());
+  test_support::ScopedEnvironmentVariable debug("LARKSPUR_DEBUG_LOG", log_.string());
   Open(kPage);
   struct Case {
     FMX_ExternalFunctionHandler handler;

@@ -7,10 +7,10 @@
 
 #include "../host/library/host_side.h"
 #include "../platform/system/dialog_testing.h"
-#include "../platform/system/test_support.h"
 #include "../plugin/format_preference.h"
 #include "../plugin/plugin_testing.h"
 #include "../tests/support/allocation_failure.h"
+#include "../tests/support/test_support.h"
 
 namespace {
 

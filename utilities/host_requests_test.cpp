@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "../host/library/host_side.h"
+#include "../platform/fakes/handler_call.h"
 #include "../plugin/handlers.h"
 #include "../plugin/plugin_testing.h"
 
 namespace {
 
-using plugin_testing::HandlerCall;
+using fake::HostCall;
 using plugin_testing::PluginHost;
 using plugin_testing::TempConfigHome;
 using plugin_testing::Utf8;
@@ -53,24 +54,24 @@ class HostRequestsTest : public ::testing::Test {
 
 TEST_F(HostRequestsTest, EvaluateHandsTheCalculationToTheHost) {
   {
-    HandlerCall call({u"1+1"});
+    HostCall call({u"1+1"});
     const int64_t objects = fmx_host::LiveHostObjects();
-    EXPECT_EQ(call.Run(XMpl_Evaluate, 23), 0);
+    EXPECT_EQ(call.Run(XMpl_Evaluate, 23).code, 0);
     EXPECT_EQ(call.result_kind(), fmx_host::DataKind::kNumber);
     EXPECT_EQ(call.result_text(), "2");
     EXPECT_EQ(fmx_host::LiveHostObjects(), objects);
   }
   {
-    HandlerCall call({u"1+"});
-    EXPECT_EQ(call.Run(XMpl_Evaluate, 23), 1200);
+    HostCall call({u"1+"});
+    EXPECT_EQ(call.Run(XMpl_Evaluate, 23).code, 1200);
     EXPECT_EQ(call.result_kind(), fmx_host::DataKind::kUnset);
   }
 }
 
 TEST_F(HostRequestsTest, StartScriptAsksTheHost) {
-  HandlerCall call({u"Invoices", u"Print"});
+  HostCall call({u"Invoices", u"Print"});
   const int64_t objects = fmx_host::LiveHostObjects();
-  EXPECT_EQ(call.Run(XMpl_StartScript, 24), 0);
+  EXPECT_EQ(call.Run(XMpl_StartScript, 24).code, 0);
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].file, "Invoices");
   EXPECT_EQ(started[0].script, "Print");
@@ -79,18 +80,18 @@ TEST_F(HostRequestsTest, StartScriptAsksTheHost) {
   EXPECT_EQ(call.result_kind(), fmx_host::DataKind::kUnset);
   EXPECT_EQ(fmx_host::LiveHostObjects(), objects);
 
-  HandlerCall missing({u"Invoices", u"missing"});
-  EXPECT_EQ(missing.Run(XMpl_StartScript, 24), 104);  // the host's code, unchanged
+  HostCall missing({u"Invoices", u"missing"});
+  EXPECT_EQ(missing.Run(XMpl_StartScript, 24).code, 104);  // the host's code, unchanged
 }
 
 TEST_F(HostRequestsTest, StartScriptRefusals) {
-  HandlerCall one({u"Invoices"});
-  EXPECT_EQ(one.Run(XMpl_StartScript, 24), -1);
+  HostCall one({u"Invoices"});
+  EXPECT_EQ(one.Run(XMpl_StartScript, 24).code, -1);
   // The latest record decides: one without a script-start function.
   host.record.startScript = nullptr;
   host.Send(kFMXT_Idle);
-  HandlerCall two({u"Invoices", u"Print"});
-  EXPECT_EQ(two.Run(XMpl_StartScript, 24), -1);
+  HostCall two({u"Invoices", u"Print"});
+  EXPECT_EQ(two.Run(XMpl_StartScript, 24).code, -1);
   EXPECT_TRUE(started.empty());
 }
 
@@ -103,17 +104,17 @@ TEST_F(HostRequestsTest, HostFailuresEndBothHandlersWithTheHostsCode) {
   const Case cases[] = {{XMpl_Evaluate, 23, {u"1+1"}},
                         {XMpl_StartScript, 24, {u"Invoices", u"Print"}}};
   for (const Case& c : cases) {
-    HandlerCall probe(c.arguments);
+    HostCall probe(c.arguments);
     const uint64_t before = fmx_host::HostCallCount();
-    ASSERT_EQ(probe.Run(c.handler, c.id), 0);
+    ASSERT_EQ(probe.Run(c.handler, c.id).code, 0);
     const uint64_t calls = fmx_host::HostCallCount() - before;
     for (int32_t code : {FMX_ERROR_OUT_OF_MEMORY, FMX_ERROR_GENERAL}) {
       for (uint64_t n = 1; n <= calls; ++n) {
-        HandlerCall call(c.arguments);
+        HostCall call(c.arguments);
         started.clear();
         const int64_t objects = fmx_host::LiveHostObjects();
         fmx_host::InjectFault(n, code);
-        EXPECT_EQ(call.Run(c.handler, c.id), code) << c.id << " call " << n;
+        EXPECT_EQ(call.Run(c.handler, c.id).code, code) << c.id << " call " << n;
         fmx_host::InjectFault(0, 0);
         EXPECT_TRUE(started.empty());
         EXPECT_EQ(fmx_host::LiveHostObjects(), objects);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../host/library/host_side.h"
+#include "../platform/fakes/handler_call.h"
 #include "../plugin/format_preference.h"
 #include "../plugin/handlers.h"
 #include "../plugin/host_calls.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-using plugin_testing::HandlerCall;
+using fake::HostCall;
 using plugin_testing::PluginHost;
 using plugin_testing::TempConfigHome;
 using plugin_testing::Utf16;
@@ -32,8 +33,8 @@ class NumberPatternTest : public ::testing::Test {
     std::string text;
   };
   Outcome Format(const std::u16string& pattern, const std::u16string& value) {
-    HandlerCall call({pattern, value});
-    const int16_t code = call.Run(XMpl_FormatNumber, kFormatNumber);
+    HostCall call({pattern, value});
+    const int16_t code = call.Run(XMpl_FormatNumber, kFormatNumber).code;
     return {code, call.result_text()};
   }
 
@@ -108,8 +109,8 @@ TEST_F(NumberPatternTest, UserFormatNumberUsesTheStoredPattern) {
       {"12345678901", "-01"},
   };
   for (const Case& c : cases) {
-    HandlerCall call({Utf16(c.value)});
-    EXPECT_EQ(call.Run(XMpl_FormatNumber, kUserFormatNumber), c.text[0] == '-' ? -1 : 0);
+    HostCall call({Utf16(c.value)});
+    EXPECT_EQ(call.Run(XMpl_FormatNumber, kUserFormatNumber).code, c.text[0] == '-' ? -1 : 0);
     EXPECT_EQ(call.result_text(), c.text) << c.value;
   }
 }
@@ -117,8 +118,8 @@ TEST_F(NumberPatternTest, UserFormatNumberUsesTheStoredPattern) {
 TEST_F(NumberPatternTest, EmptyPreferenceGivesTheFailureText) {
   HostErrorSlot slot{1, 0};
   FM_Text_AssignUnicode(FormatPreference(), u"", &slot);
-  HandlerCall call({u"123"});
-  EXPECT_EQ(call.Run(XMpl_FormatNumber, kUserFormatNumber), -1);
+  HostCall call({u"123"});
+  EXPECT_EQ(call.Run(XMpl_FormatNumber, kUserFormatNumber).code, -1);
   EXPECT_EQ(call.result_text(), "-01");
 }
 
@@ -136,22 +137,22 @@ TEST_F(NumberPatternTest, WrongCountOrIdLeavesTheResultUntouched) {
       {27, {u"1"}},
   };
   for (const Case& c : cases) {
-    HandlerCall call(c.arguments);
-    EXPECT_EQ(call.Run(XMpl_FormatNumber, c.id), -1) << c.id;
+    HostCall call(c.arguments);
+    EXPECT_EQ(call.Run(XMpl_FormatNumber, c.id).code, -1) << c.id;
     EXPECT_EQ(call.result_kind(), fmx_host::DataKind::kUnset) << c.id;
   }
 }
 
 TEST_F(NumberPatternTest, HostFailuresAreCaughtAndNothingLeaks) {
-  HandlerCall probe({u"(###)", u"123"});
+  HostCall probe({u"(###)", u"123"});
   const uint64_t before = fmx_host::HostCallCount();
   probe.Run(XMpl_FormatNumber, kFormatNumber);
   const uint64_t calls = fmx_host::HostCallCount() - before;
   for (uint64_t n = 1; n <= calls; ++n) {
-    HandlerCall call({u"(###)", u"123"});
+    HostCall call({u"(###)", u"123"});
     const int64_t objects = fmx_host::LiveHostObjects();
     fmx_host::InjectFault(n, FMX_ERROR_GENERAL);
-    const int16_t code = call.Run(XMpl_FormatNumber, kFormatNumber);
+    const int16_t code = call.Run(XMpl_FormatNumber, kFormatNumber).code;
     fmx_host::InjectFault(0, 0);
     // A failed call ends the handler with the host's code, or was a delete the host refused.
     EXPECT_TRUE(code == FMX_ERROR_GENERAL || code == 0) << n;
@@ -160,7 +161,7 @@ TEST_F(NumberPatternTest, HostFailuresAreCaughtAndNothingLeaks) {
 }
 
 TEST_F(NumberPatternTest, HandlerLeavesNoHostObjects) {
-  HandlerCall call({u"(###)", u"123"});
+  HostCall call({u"(###)", u"123"});
   const int64_t objects = fmx_host::LiveHostObjects();
   call.Run(XMpl_FormatNumber, kFormatNumber);
   call.Run(XMpl_FormatNumber, kFormatNumber);

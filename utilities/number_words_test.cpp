@@ -3,13 +3,14 @@
 #include <string>
 
 #include "../host/library/host_side.h"
+#include "../platform/fakes/handler_call.h"
 #include "../plugin/format_preference.h"
 #include "../plugin/handlers.h"
 #include "../plugin/plugin_testing.h"
 
 namespace {
 
-using plugin_testing::HandlerCall;
+using fake::HostCall;
 using plugin_testing::PluginHost;
 using plugin_testing::TempConfigHome;
 using plugin_testing::Utf16;
@@ -37,8 +38,8 @@ struct Spelled {
 
 void ExpectSpelled(const Spelled& c) {
   SCOPED_TRACE(c.input);
-  HandlerCall call({Utf16(c.input)});
-  const int16_t code = call.Run(XMpl_NumToWords, kNumToWords);
+  HostCall call({Utf16(c.input)});
+  const int16_t code = call.Run(XMpl_NumToWords, kNumToWords).code;
   if (c.words == nullptr) {
     EXPECT_EQ(code, -1);
     EXPECT_EQ(call.result_kind(), fmx_host::DataKind::kUnset);
@@ -108,24 +109,24 @@ TEST_F(NumberWordsTest, CommaDecimalPoint) {
 TEST_F(NumberWordsTest, WrongArgumentCount) {
   for (auto arguments : {std::initializer_list<std::u16string_view>{},
                          std::initializer_list<std::u16string_view>{u"1", u"2"}}) {
-    HandlerCall call(arguments);
-    EXPECT_EQ(call.Run(XMpl_NumToWords, kNumToWords), -1);
+    HostCall call(arguments);
+    EXPECT_EQ(call.Run(XMpl_NumToWords, kNumToWords).code, -1);
     EXPECT_EQ(call.result_kind(), fmx_host::DataKind::kUnset);
   }
 }
 
 TEST_F(NumberWordsTest, LeavesNoHostObjectsAndSurvivesHostFailures) {
-  HandlerCall probe({u"1234.56"});
+  HostCall probe({u"1234.56"});
   const int64_t objects = fmx_host::LiveHostObjects();
   const uint64_t before = fmx_host::HostCallCount();
-  ASSERT_EQ(probe.Run(XMpl_NumToWords, kNumToWords), 0);
+  ASSERT_EQ(probe.Run(XMpl_NumToWords, kNumToWords).code, 0);
   const uint64_t calls = fmx_host::HostCallCount() - before;
   EXPECT_EQ(fmx_host::LiveHostObjects(), objects);
   for (uint64_t n = 1; n <= calls; ++n) {
-    HandlerCall call({u"1234.56"});
+    HostCall call({u"1234.56"});
     const int64_t live = fmx_host::LiveHostObjects();
     fmx_host::InjectFault(n, FMX_ERROR_OUT_OF_MEMORY);
-    const int16_t code = call.Run(XMpl_NumToWords, kNumToWords);
+    const int16_t code = call.Run(XMpl_NumToWords, kNumToWords).code;
     fmx_host::InjectFault(0, 0);
     EXPECT_TRUE(code == FMX_ERROR_OUT_OF_MEMORY || code == 0) << n;
     EXPECT_LE(fmx_host::LiveHostObjects(), live + (code == 0 ? 1 : 0)) << n;

@@ -1,9 +1,6 @@
-// Small helpers for the host library's tests: a fresh slot per call, owned texts, and a scoped
-// LARKSPUR_CODEPAGE.
+// Small helpers for the host library's tests: a fresh slot per call and owned texts.
 #pragma once
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "host_side.h"
@@ -28,24 +25,6 @@ class OwnedText {
 
  private:
   FMX_Text* text_;
-};
-
-class ScopedCodePage {
- public:
-  explicit ScopedCodePage(const char* code_page) {
-    if (const char* old = std::getenv("LARKSPUR_CODEPAGE")) old_ = old;
-    setenv("LARKSPUR_CODEPAGE", code_page, 1);
-  }
-  ~ScopedCodePage() {
-    if (old_) {
-      setenv("LARKSPUR_CODEPAGE", old_->c_str(), 1);
-    } else {
-      unsetenv("LARKSPUR_CODEPAGE");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
 };
 
 }  // namespace fmx_host_test

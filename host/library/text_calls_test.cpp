@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "host_test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
 using fmx_host_test::OwnedText;
-using fmx_host_test::ScopedCodePage;
 using fmx_host_test::Slot;
 
 constexpr uint32_t kEnd = FMX_SIZE_END;
@@ -129,7 +129,7 @@ TEST(TextCalls, AssignDecodesTheEncoding) {
   };
   for (const AssignCase& c : cases) {
     SCOPED_TRACE(std::string(c.code_page) + " / " + std::to_string(c.encoding));
-    ScopedCodePage code_page(c.code_page);
+    test_support::ScopedEnvironmentVariable code_page("LARKSPUR_CODEPAGE", c.code_page);
     OwnedText text(u"old");
     Slot slot;
     FM_Text_Assign(text.get(), c.bytes, c.encoding, &slot);
@@ -178,7 +178,7 @@ TEST(TextCalls, GetBytesEncodesCutsOnCharactersAndTerminates) {
   };
   for (const GetBytesCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ScopedCodePage code_page(c.code_page);
+    test_support::ScopedEnvironmentVariable code_page("LARKSPUR_CODEPAGE", c.code_page);
     OwnedText text(c.units);
     std::vector<char> buffer(c.buffer_size + 8, '#');
     Slot slot;

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/test_support.h"
+
 namespace {
 
 using fmx_host::DataKind;
@@ -26,15 +28,7 @@ SessionOptions Options(uint16_t host_version = 57, bool keep = false) {
   return options;
 }
 
-// Sets an environment variable of the test plug-in for a scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
-  ~ScopedEnv() { unsetenv(name_); }
-
- private:
-  const char* name_;
-};
+using ScopedEnv = test_support::ScopedEnvironmentVariable;
 
 class PluginSessionTest : public ::testing::Test {
  protected:
@@ -86,7 +80,7 @@ TEST_F(PluginSessionTest, InterfaceVersionsAndRefusals) {
       {50, nullptr, 51}, {255, nullptr, 51}, {49, nullptr, -1}, {256, nullptr, -1}, {57, "-2", -2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
-    if (c.answer) setenv("HOST_TEST_PLUGIN_ANSWER", c.answer, 1);
+    test_support::ScopedEnvironmentVariable answer("HOST_TEST_PLUGIN_ANSWER", c.answer);
     {
       PluginSession session(Options(c.version));
       EXPECT_EQ(session.init_result(), c.expected);
@@ -98,7 +92,6 @@ TEST_F(PluginSessionTest, InterfaceVersionsAndRefusals) {
         EXPECT_EQ(session.strings().name, u"");
       }
     }
-    unsetenv("HOST_TEST_PLUGIN_ANSWER");
   }
 }
 

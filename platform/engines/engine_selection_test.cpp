@@ -1,8 +1,8 @@
 #include "engine_selection.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include "../../tests/support/test_support.h"
 #include "../com/com_runtime.h"
 
 namespace {
@@ -10,11 +10,13 @@ namespace {
 // The registry registers whatever engine LARKSPUR_BROWSER names when a browser is first asked for.
 TEST(EngineSelection, RegistersTheEngineTheSettingNamesAtFirstUse) {
   com_registry::SetDefaultClasses(&RegisterConfiguredBrowserEngine);
-  setenv("LARKSPUR_BROWSER", "chromium", 1);
-  com_registry::Reset();
   CLSID clsid;
-  EXPECT_EQ(CLSIDFromProgID(u"InternetExplorer.Application", &clsid), CO_E_CLASSSTRING);
-  unsetenv("LARKSPUR_BROWSER");
+  {
+    test_support::ScopedEnvironmentVariable chromium("LARKSPUR_BROWSER", "chromium");
+    com_registry::Reset();
+    EXPECT_EQ(CLSIDFromProgID(u"InternetExplorer.Application", &clsid), CO_E_CLASSSTRING);
+  }
+  test_support::ScopedEnvironmentVariable unset("LARKSPUR_BROWSER", nullptr);
   com_registry::Reset();
   EXPECT_EQ(CLSIDFromProgID(u"InternetExplorer.Application", &clsid), S_OK);
   EXPECT_EQ(clsid, CLSID_InternetExplorer);

@@ -1,6 +1,6 @@
 // Calling a plug-in handler in-process the way the host does, for tests: host values made
-// through the host library, the result read back, and the live object counts compared around
-// the call.
+// through the host library, the result read back, the live object counts compared around the
+// call, and host faults injected into it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "../../host/library/host_side.h"
 #include "../com/com_runtime.h"
+#include "../system/code_page.h"
 
 namespace fake {
 
@@ -27,10 +28,23 @@ struct HandlerOutcome {
   uint64_t host_calls = 0;  // FM_* calls the handler made
 };
 
-// Host values for one call, kept apart so that faults can be injected into the handler alone.
+// A host fault for one handler call: the `nth` host call inside it fails with `code` (1: out of
+// memory, 2: a general failure). nth 0: none.
+struct HostFault {
+  uint64_t nth = 0;
+  int32_t code = 0;
+};
+
+// One handler call as the host makes it: the argument values, a result value and an expression
+// environment, made through the host library and kept apart from the call, so that faults reach
+// the handler alone. The one harness for calling handlers in tests.
 class HostCall {
  public:
-  explicit HostCall(std::initializer_list<std::u16string_view> arguments) {
+  explicit HostCall(std::initializer_list<std::u16string_view> arguments)
+      : HostCall(std::vector<std::u16string_view>(arguments)) {}
+  explicit HostCall(const std::vector<std::u16string>& arguments)
+      : HostCall(std::vector<std::u16string_view>(arguments.begin(), arguments.end())) {}
+  explicit HostCall(const std::vector<std::u16string_view>& arguments) {
     vector_ = fmx_host::NewDataVect();
     for (std::u16string_view argument : arguments) {
       FMX_Data* value = fmx_host::NewData();
@@ -49,16 +63,16 @@ class HostCall {
   HostCall(const HostCall&) = delete;
   HostCall& operator=(const HostCall&) = delete;
 
-  // Calls the handler; with `fault_at` > 0 the fault_at-th host call inside it fails with
-  // `fault_code`.
-  HandlerOutcome Run(FMX_ExternalFunctionHandler handler, uint64_t fault_at = 0,
-                     int32_t fault_code = 0) {
+  // Calls the handler as function `function_id` (a handler that serves two ids tells them apart
+  // by it), with `fault` injected into its host calls.
+  HandlerOutcome Run(FMX_ExternalFunctionHandler handler, int16_t function_id = 0,
+                     HostFault fault = {}) {
     HandlerOutcome outcome;
     const int64_t com_before = LiveComObjects();
     const int64_t host_before = fmx_host::LiveHostObjects();
     const uint64_t calls_before = fmx_host::HostCallCount();
-    if (fault_at > 0) fmx_host::InjectFault(fault_at, fault_code);
-    outcome.code = handler(0, env_, vector_, result_);
+    if (fault.nth > 0) fmx_host::InjectFault(fault.nth, fault.code);
+    outcome.code = handler(function_id, env_, vector_, result_);
     fmx_host::InjectFault(0, 0);
     outcome.host_calls = fmx_host::HostCallCount() - calls_before;
     outcome.com_change = LiveComObjects() - com_before;
@@ -67,6 +81,14 @@ class HostCall {
     outcome.text = fmx_host::GetDataText(result_);
     return outcome;
   }
+
+  // The values themselves, for tests of the conversions a handler uses.
+  const FMX_DataVect* arguments() const { return vector_; }
+  FMX_Data* result() const { return result_; }
+  const FMX_ExprEnv* env() const { return env_; }
+  fmx_host::DataKind result_kind() const { return fmx_host::GetDataKind(result_); }
+  // The result's text in UTF-8.
+  std::string result_text() const { return code_page::Utf16ToUtf8(fmx_host::GetDataText(result_)); }
 
  private:
   FMX_DataVect* vector_ = nullptr;
@@ -92,7 +114,7 @@ std::vector<HandlerOutcome> CallWithEveryHostFault(
     for (uint64_t n = 1; n < 10000; ++n) {
       prepare();
       HostCall call(arguments);
-      HandlerOutcome outcome = call.Run(handler, n, code);
+      HandlerOutcome outcome = call.Run(handler, 0, {n, code});
       const bool reached = outcome.host_calls >= n;
       outcomes.push_back(outcome);
       if (!reached) break;
@@ -100,31 +122,6 @@ std::vector<HandlerOutcome> CallWithEveryHostFault(
   }
   return outcomes;
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_old_ = true;
-      old_ = old;
-    }
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (had_old_)
-      ::setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      ::unsetenv(name_.c_str());
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  std::string name_;
-  std::string old_;
-  bool had_old_ = false;
-};
 
 inline std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/system/test_support.h"
 #include "tests/site/test_site.h"
+#include "tests/support/test_support.h"
 
 namespace net {
 namespace {

@@ -4,14 +4,15 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/test_support.h"
 #include "win32.h"
 
 namespace {
 
-class CodePage {
+// LARKSPUR_CODEPAGE for a scope.
+class CodePage : test_support::ScopedEnvironmentVariable {
  public:
-  explicit CodePage(const char* name) { setenv("LARKSPUR_CODEPAGE", name, 1); }
-  ~CodePage() { unsetenv("LARKSPUR_CODEPAGE"); }
+  explicit CodePage(const char* name) : ScopedEnvironmentVariable("LARKSPUR_CODEPAGE", name) {}
 };
 
 TEST(AnsiCodePageTest, NarrowToWide) {

@@ -1,6 +1,5 @@
-// Process facilities for tests of the plug-in's folders, which include no system headers: a
-// scoped environment variable, a temporary folder, and running code in a child process that has
-// no controlling terminal.
+// Process facilities for tests: a scoped environment variable (the one every test uses), a
+// temporary folder, and running code in a child process that has no controlling terminal.
 #pragma once
 
 #include <filesystem>
@@ -10,10 +9,12 @@
 
 namespace test_support {
 
-// Sets (or, with null, unsets) an environment variable for the scope.
+// Sets (or, with null, unsets) an environment variable for the scope, and puts back what it was.
 class ScopedEnvironmentVariable {
  public:
   ScopedEnvironmentVariable(const char* name, const char* value);
+  ScopedEnvironmentVariable(const char* name, const std::string& value)
+      : ScopedEnvironmentVariable(name, value.c_str()) {}
   ~ScopedEnvironmentVariable();
   ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
   ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
