@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libcurl4-openssl-dev nlohmann-json3-dev libreadline-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libreadline-dev libboost-dev
+  chromium
   libgtest-dev libgmock-dev libbenchmark-dev
   ca-certificates tmux clang clang-format libclang-rt-14-dev
   dpkg-dev file lintian man-db groff-base bsdextrautils

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "../system/settings.h"
 #include "../system/win32.h"
 
 namespace chromium {
@@ -12,6 +13,21 @@ namespace {
 constexpr std::chrono::seconds kSendLimit{30};
 
 CallResult Disconnected() { return CallResult{CallStatus::kDisconnected, {}, 0, {}}; }
+
+// LARKSPUR_CHROMIUM_TRACE=1 writes every message (cut at 300 characters) to the debug sink.
+bool Tracing() {
+  static const bool tracing = settings::Text("LARKSPUR_CHROMIUM_TRACE", "") == "1";
+  return tracing;
+}
+
+void Trace(const char* direction, std::string_view text) {
+  std::string line = "Larkspur: chromium ";
+  line += direction;
+  line += ' ';
+  line.append(text.substr(0, 300));
+  line += '\n';
+  OutputDebugStringA(line.c_str());
+}
 
 }  // namespace
 
@@ -24,7 +40,9 @@ int64_t DevToolsClient::Send(std::string_view method, Json params, std::string_v
   const int64_t id = next_id_++;
   Json message = {{"id", id}, {"method", method}, {"params", std::move(params)}};
   if (!session.empty()) message["sessionId"] = session;
-  const TransportStatus sent = transport_->Send(SerializeMessage(message), deadline);
+  const std::string text = SerializeMessage(message);
+  if (Tracing()) Trace(">", text);
+  const TransportStatus sent = transport_->Send(text, deadline);
   if (sent == TransportStatus::kClosed) {
     Disconnect();
     return 0;
@@ -91,6 +109,7 @@ bool DevToolsClient::WaitUntil(const std::function<bool()>& done, Deadline deadl
 }
 
 void DevToolsClient::Handle(const std::string& text) {
+  if (Tracing()) Trace("<", text);
   std::optional<Json> parsed = ParseMessage(text);
   if (!parsed || !parsed->is_object()) {
     OutputDebugStringA(

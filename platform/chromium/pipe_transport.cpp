@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +26,35 @@ void MakeNonBlocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
+
+// Writing to a pipe whose reader died raises SIGPIPE, which would end the host: the signal is
+// held back while this object writes, and one it caused is taken away before it is let through.
+class SigpipeHold {
+ public:
+  SigpipeHold() {
+    sigemptyset(&pipe_only_);
+    sigaddset(&pipe_only_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    already_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_only_, &previous_);
+  }
+  ~SigpipeHold() {
+    if (caused_ && !already_pending_) {
+      const timespec none{0, 0};
+      while (sigtimedwait(&pipe_only_, nullptr, &none) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  void Caused() { caused_ = true; }
+
+ private:
+  sigset_t pipe_only_;
+  sigset_t previous_;
+  bool already_pending_ = false;
+  bool caused_ = false;
+};
 
 }  // namespace
 
@@ -48,9 +79,11 @@ TransportStatus PipeTransport::Send(std::string_view message, Deadline deadline)
   framed.reserve(message.size() + 1);
   framed.append(message);
   framed += '\0';
+  SigpipeHold hold;
   size_t done = 0;
   while (done < framed.size()) {
     const ssize_t n = ::write(to_browser_, framed.data() + done, framed.size() - done);
+    if (n < 0 && errno == EPIPE) hold.Caused();
     if (n > 0) {
       done += static_cast<size_t>(n);
       continue;

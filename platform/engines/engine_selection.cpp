@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../chromium/engine_registration.h"
 #include "../com/com_runtime.h"
 #include "../embedded/engine_registration.h"
 #include "../system/settings.h"
@@ -16,9 +17,7 @@ void RegisterConfiguredBrowserEngine() {
     return;
   }
   if (engine == "chromium") {
-    OutputDebugStringA(
-        "Larkspur: the chromium browser engine is not available in this build; "
-        "no browser classes are registered\n");
+    chromium::RegisterChromiumEngine();
     return;
   }
   OutputDebugStringA(("Larkspur: unknown browser engine \"" + engine +

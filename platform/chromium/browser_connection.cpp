@@ -1,0 +1,231 @@
+#include "browser_connection.h"
+
+#include "../system/settings.h"
+#include "../system/win32.h"
+#include "page_session.h"
+#include "pipe_transport.h"
+
+namespace chromium {
+namespace {
+
+constexpr long kDefaultWaitLimitSeconds = 300;
+
+std::string Text(const Json& object, const char* key) {
+  auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+void DebugLine(const std::string& line) {
+  OutputDebugStringA(("Larkspur: chromium: " + line + "\n").c_str());
+}
+
+}  // namespace
+
+std::chrono::milliseconds CommandTimeout() {
+  long seconds = settings::Number("LARKSPUR_WAIT_LIMIT", kDefaultWaitLimitSeconds);
+  if (seconds <= 0) seconds = kDefaultWaitLimitSeconds;
+  return std::chrono::seconds(seconds);
+}
+
+Browser::Browser(std::unique_ptr<DevToolsClient> client, std::unique_ptr<BrowserProcess> process,
+                 bool launched)
+    : process_(std::move(process)), client_(std::move(client)), launched_(launched) {
+  client_->SetEventHandler([this](const Event& event) { OnEvent(event); });
+  client_->SetDisconnectHandler([this] { Lost(); });
+}
+
+Browser::~Browser() {
+  for (auto& [id, session] : sessions_) session->Detach();
+  sessions_.clear();
+  routes_.clear();
+  client_->SetEventHandler({});
+  client_->SetDisconnectHandler({});
+  client_.reset();   // closes the connection
+  process_.reset();  // ends a browser the engine started, and removes its profile
+}
+
+std::unique_ptr<Browser> Browser::Connect(std::string* error) {
+  const std::string endpoint = settings::Text("LARKSPUR_CDP_ENDPOINT", "");
+  std::unique_ptr<Browser> browser;
+  if (!endpoint.empty()) {
+    *error = "attaching to a running browser is not available in this build";
+    return nullptr;
+  }
+  std::unique_ptr<BrowserProcess> process = BrowserProcess::Launch(error);
+  if (!process) return nullptr;
+  auto transport = std::make_unique<PipeTransport>(process->to_browser(), process->from_browser());
+  process->ReleasePipe();
+  browser.reset(new Browser(std::make_unique<DevToolsClient>(std::move(transport)),
+                            std::move(process), true));
+  if (!browser->Start(error)) return nullptr;
+  return browser;
+}
+
+std::unique_ptr<Browser> Browser::OnTransport(std::unique_ptr<Transport> transport, bool launched) {
+  std::unique_ptr<Browser> browser(
+      new Browser(std::make_unique<DevToolsClient>(std::move(transport)), nullptr, launched));
+  std::string error;
+  if (!browser->Start(&error)) return nullptr;
+  return browser;
+}
+
+bool Browser::Start(std::string* error) {
+  client_->Post("Target.setDiscoverTargets", {{"discover", true}}, "");
+  if (launched_) {
+    // Downloads a page starts are refused (Lksp_URLDownloadToFile saves files); a browser the
+    // user runs keeps its own rule.
+    client_->Post("Browser.setDownloadBehavior", {{"behavior", "deny"}, {"eventsEnabled", true}},
+                  "");
+  }
+  CallResult targets = client_->Call("Target.getTargets", Json::object(), "", CommandTimeout());
+  if (!targets.ok()) {
+    *error = targets.status == CallStatus::kTimeout ? "the browser did not answer in time"
+                                                    : "the browser closed its connection";
+    if (!targets.error_message.empty()) *error = targets.error_message;
+    return false;
+  }
+  for (const Json& info : targets.result["targetInfos"]) {
+    if (Text(info, "type") != "page") continue;
+    const std::string id = Text(info, "targetId");
+    bool known = false;
+    for (const PageTarget& page : pages_) known = known || page.id == id;
+    if (!known)
+      pages_.push_back({id, Text(info, "url"), Text(info, "title"), Text(info, "openerId")});
+  }
+  if (launched_ && !pages_.empty()) first_page_ = pages_.front().id;
+  return true;
+}
+
+std::vector<std::string> Browser::PageTargets() {
+  Pump();
+  std::vector<std::string> ids;
+  for (const PageTarget& page : pages_) ids.push_back(page.id);
+  return ids;
+}
+
+std::shared_ptr<PageSession> Browser::Attach(const std::string& target_id) {
+  auto known = sessions_.find(target_id);
+  if (known != sessions_.end()) {
+    if (known->second->alive()) return known->second;
+    sessions_.erase(known);
+  }
+  if (!alive()) return nullptr;
+  CallResult attached = client_->Call(
+      "Target.attachToTarget", {{"targetId", target_id}, {"flatten", true}}, "", CommandTimeout());
+  if (!attached.ok()) return nullptr;
+  const std::string session_id = Text(attached.result, "sessionId");
+  auto page = std::make_shared<PageSession>(this, target_id, session_id);
+  sessions_[target_id] = page;
+  RouteSession(session_id, page);
+  if (FAILED(page->Start())) {
+    page->MarkGone();
+    return nullptr;
+  }
+  return page;
+}
+
+std::shared_ptr<PageSession> Browser::NewPage(HRESULT* status) {
+  *status = S_OK;
+  Pump();
+  if (!alive()) {
+    *status = RPC_E_DISCONNECTED;
+    return nullptr;
+  }
+  std::string target_id;
+  if (!first_page_.empty()) {
+    // The started browser opened one blank page of its own: that is the first window.
+    for (const PageTarget& page : pages_)
+      if (page.id == first_page_) target_id = first_page_;
+    first_page_.clear();
+  }
+  if (target_id.empty()) {
+    CallResult created =
+        client_->Call("Target.createTarget", {{"url", "about:blank"}}, "", CommandTimeout());
+    if (!created.ok()) {
+      *status = created.status == CallStatus::kDisconnected ? RPC_E_DISCONNECTED : E_FAIL;
+      return nullptr;
+    }
+    target_id = Text(created.result, "targetId");
+    bool known = false;
+    for (const PageTarget& page : pages_) known = known || page.id == target_id;
+    if (!known) pages_.push_back({target_id, "about:blank", "", ""});
+  }
+  std::shared_ptr<PageSession> page = Attach(target_id);
+  if (!page) *status = alive() ? E_FAIL : RPC_E_DISCONNECTED;
+  return page;
+}
+
+std::string Browser::ProgramPath() const { return process_ ? process_->binary() : std::string(); }
+
+void Browser::RouteSession(const std::string& session_id,
+                           const std::shared_ptr<PageSession>& page) {
+  routes_[session_id] = page;
+}
+
+void Browser::ForgetSession(const std::string& session_id) { routes_.erase(session_id); }
+
+void Browser::OnEvent(const Event& event) {
+  if (event.session_id.empty()) {
+    OnTargetEvent(event);
+    return;
+  }
+  auto route = routes_.find(event.session_id);
+  if (route == routes_.end()) return;
+  if (std::shared_ptr<PageSession> page = route->second.lock()) page->OnEvent(event);
+}
+
+void Browser::OnTargetEvent(const Event& event) {
+  const std::string& method = event.method;
+  const Json& params = event.params;
+  if (method == "Target.targetCreated") {
+    const Json& info = params["targetInfo"];
+    if (Text(info, "type") != "page") return;
+    const std::string id = Text(info, "targetId");
+    for (const PageTarget& page : pages_)
+      if (page.id == id) return;
+    pages_.push_back({id, Text(info, "url"), Text(info, "title"), Text(info, "openerId")});
+  } else if (method == "Target.targetInfoChanged") {
+    const Json& info = params["targetInfo"];
+    for (PageTarget& page : pages_) {
+      if (page.id != Text(info, "targetId")) continue;
+      page.url = Text(info, "url");
+      page.title = Text(info, "title");
+    }
+  } else if (method == "Target.targetDestroyed" || method == "Target.targetCrashed") {
+    const std::string id = Text(params, "targetId");
+    if (method == "Target.targetCrashed") DebugLine("a page crashed: " + id);
+    for (auto it = pages_.begin(); it != pages_.end(); ++it) {
+      if (it->id != id) continue;
+      pages_.erase(it);
+      break;
+    }
+    auto session = sessions_.find(id);
+    if (session != sessions_.end()) {
+      session->second->MarkGone();
+      client_->AbandonSession(session->second->session_id());
+      routes_.erase(session->second->session_id());
+      sessions_.erase(session);
+    }
+  } else if (method == "Target.detachedFromTarget") {
+    const std::string session_id = Text(params, "sessionId");
+    auto route = routes_.find(session_id);
+    if (route == routes_.end()) return;
+    if (std::shared_ptr<PageSession> page = route->second.lock()) {
+      if (page->session_id() == session_id) page->MarkGone();
+    }
+    client_->AbandonSession(session_id);
+    routes_.erase(route);
+  } else if (method == "Browser.downloadWillBegin") {
+    DebugLine("a download the page started was refused: " + Text(params, "url") +
+              " (use Lksp_URLDownloadToFile)");
+  }
+}
+
+void Browser::Lost() {
+  if (lost_) return;
+  lost_ = true;
+  DebugLine("the connection to the browser is gone");
+  for (auto& [id, session] : sessions_) session->MarkGone();
+}
+
+}  // namespace chromium

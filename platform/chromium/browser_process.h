@@ -1,0 +1,63 @@
+// A Chromium the engine starts for itself: found on the system, run headless or not with a fresh
+// temporary profile, in its own process group, speaking DevTools on --remote-debugging-pipe
+// (descriptors 3 and 4 of the child). Everything it leaves (processes, profile) goes with the
+// object.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace chromium {
+
+// The binary to start: LARKSPUR_CHROMIUM (a path, or a name looked up on PATH), else chromium,
+// chromium-browser or google-chrome on PATH. Debian's /usr/bin/chromium is a shell script in
+// front of /usr/lib/chromium/chromium, which is started directly (it starts faster). Empty, with
+// `why` set, when there is none.
+std::string FindChromiumBinary(std::string* why);
+
+// The command line of a browser that makes no connection of its own (no updates, sync,
+// telemetry, prediction or QUIC) and opens one about:blank page.
+std::vector<std::string> ChromiumArguments(const std::string& binary, const std::string& profile,
+                                           bool headless, bool no_sandbox);
+
+// Headless unless LARKSPUR_HEADLESS says otherwise; by default headless unless a display is set.
+bool WantHeadless();
+
+class BrowserProcess {
+ public:
+  // Starts the browser. Null, with `error` set, when it cannot be started.
+  static std::unique_ptr<BrowserProcess> Launch(std::string* error);
+  // Kills the browser's process group, reaps it and removes the profile.
+  ~BrowserProcess();
+  BrowserProcess(const BrowserProcess&) = delete;
+  BrowserProcess& operator=(const BrowserProcess&) = delete;
+
+  // The descriptors of the debugging pipe; the transport takes them over (ReleasePipe).
+  int to_browser() const { return to_browser_; }
+  int from_browser() const { return from_browser_; }
+  void ReleasePipe() { to_browser_ = from_browser_ = -1; }
+
+  const std::string& binary() const { return binary_; }
+  pid_t pid() const { return pid_; }
+  // True once the browser's main process has ended (reaped here).
+  bool Exited();
+
+ private:
+  BrowserProcess() = default;
+
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int to_browser_ = -1;
+  int from_browser_ = -1;
+  std::string binary_;
+  std::string profile_;
+};
+
+// Removes the profiles of browsers this user started from processes that are gone (a host that
+// was killed leaves its profile behind).
+void RemoveAbandonedProfiles();
+
+}  // namespace chromium

@@ -1,0 +1,60 @@
+// The document object of a page or frame in Chromium: IHTMLDocument2 and IHTMLDocument3 over one
+// DocumentState. A window or frame that shows no HTML page gives a document that answers neither
+// (OtherDocument).
+#pragma once
+
+#include <memory>
+
+#include "../com/browser_interfaces.h"
+#include "../com/com_ptr.h"
+#include "../com/com_runtime.h"
+#include "document_state.h"
+
+namespace chromium {
+
+class Document final : public ComObjectBase, public IHTMLDocument2, public IHTMLDocument3 {
+ public:
+  static ComPtr<Document> Make(std::shared_ptr<DocumentState> state);
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  LARKSPUR_COM_REFCOUNT
+  HRESULT Invoke(DISPID member, REFIID reserved, LCID locale, WORD flags, DISPPARAMS* params,
+                 VARIANT* result, EXCEPINFO* exception, UINT* argument_error) override;
+
+  // IHTMLDocument2
+  HRESULT get_all(IHTMLElementCollection** all) override;
+  HRESULT get_forms(IHTMLElementCollection** forms) override;
+  HRESULT get_frames(IHTMLFramesCollection2** frames) override;
+  HRESULT get_URL(BSTR* url) override;
+  HRESULT get_title(BSTR* title) override;
+  HRESULT get_body(IHTMLElement** body) override;
+  HRESULT get_charset(BSTR* charset) override;
+
+  // IHTMLDocument3
+  HRESULT getElementsByTagName(BSTR tag_name, IHTMLElementCollection** elements) override;
+  HRESULT getElementsByName(BSTR name, IHTMLElementCollection** elements) override;
+  HRESULT getElementById(BSTR id, IHTMLElement** element) override;
+  HRESULT get_documentElement(IHTMLElement** root) override;
+
+  const std::shared_ptr<DocumentState>& state() const { return state_; }
+
+ private:
+  explicit Document(std::shared_ptr<DocumentState> state) : state_(std::move(state)) {}
+  HRESULT Collection(CollectionKey key, IHTMLElementCollection** out);
+  HRESULT DocumentText(const char* field, BSTR* out);
+  HRESULT FoundElement(const char* op, Json arguments, IHTMLElement** out);
+
+  std::shared_ptr<DocumentState> state_;
+};
+
+// The document of a resource that is no HTML page: an object with no document interface.
+class OtherDocument final : public ComObjectBase, public IDispatch {
+ public:
+  static ComPtr<IDispatch> Make();
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  LARKSPUR_COM_REFCOUNT
+  HRESULT Invoke(DISPID member, REFIID reserved, LCID locale, WORD flags, DISPPARAMS* params,
+                 VARIANT* result, EXCEPINFO* exception, UINT* argument_error) override;
+};
+
+}  // namespace chromium

@@ -1,0 +1,336 @@
+#include "page_session.h"
+
+#include "../system/win32.h"
+#include "browser_connection.h"
+#include "document_state.h"
+#include "page_script.h"
+
+namespace chromium {
+namespace {
+
+std::string Text(const Json& object, const char* key) {
+  auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+void DebugLine(const std::string& line) {
+  OutputDebugStringA(("Larkspur: chromium: " + line + "\n").c_str());
+}
+
+// What every session of a page (its own, and those of frames of other sites) is set up with:
+// page and runtime events, the helpers in every new document, the binding through which they
+// report mutations, and frames of other sites attached as sessions of their own.
+void PostSessionSetUp(DevToolsClient& client, const std::string& session) {
+  client.Post("Page.enable", Json::object(), session);
+  client.Post("Runtime.enable", Json::object(), session);
+  client.Post("Page.addScriptToEvaluateOnNewDocument",
+              {{"source", kPageScript}, {"worldName", kWorldName}, {"runImmediately", true}},
+              session);
+  client.Post("Runtime.addBinding",
+              {{"name", kMutationBinding}, {"executionContextName", kWorldName}}, session);
+  client.Post("Target.setAutoAttach",
+              {{"autoAttach", true},
+               {"waitForDebuggerOnStart", true},
+               {"flatten", true},
+               {"filter", Json::array({{{"type", "iframe"}}})}},
+              session);
+}
+
+}  // namespace
+
+PageSession::PageSession(Browser* browser, std::string target_id, std::string session_id)
+    : browser_(browser), target_id_(std::move(target_id)), session_id_(std::move(session_id)) {
+  FrameInfo main;
+  main.id = target_id_;
+  main.session_id = session_id_;
+  main.mime_type = "text/html";
+  frames_[target_id_] = main;
+}
+
+PageSession::~PageSession() = default;
+
+HRESULT PageSession::Start() {
+  DevToolsClient& client = browser_->client();
+  PostSessionSetUp(client, session_id_);
+  // The page as it is now: its frames, and how far its document has loaded.
+  CallResult tree = client.Call("Page.getFrameTree", Json::object(), session_id_, CommandTimeout());
+  if (!tree.ok()) return tree.status == CallStatus::kDisconnected ? RPC_E_DISCONNECTED : E_FAIL;
+  const Json& main = tree.result["frameTree"]["frame"];
+  frames_[target_id_].url = Text(main, "url");
+  frames_[target_id_].name = Text(main, "name");
+  frames_[target_id_].mime_type = Text(main, "mimeType");
+  CallResult state = client.Call("Runtime.evaluate",
+                                 {{"expression", "document.readyState"}, {"returnByValue", true}},
+                                 session_id_, CommandTimeout());
+  const std::string ready = state.ok() ? Text(state.result["result"], "value") : "complete";
+  document_state_ = ready == "loading"       ? READYSTATE_LOADING
+                    : ready == "interactive" ? READYSTATE_INTERACTIVE
+                                             : READYSTATE_COMPLETE;
+  client.Post("Runtime.runIfWaitingForDebugger", Json::object(), session_id_);
+  return S_OK;
+}
+
+void PageSession::Pump() {
+  if (browser_) browser_->Pump();
+}
+
+bool PageSession::Busy() {
+  Pump();
+  return navigate_pending_ || !loading_.empty() || !requested_.empty();
+}
+
+READYSTATE PageSession::ReadyState() {
+  Pump();
+  if (navigate_pending_) return READYSTATE_LOADING;
+  return document_state_;
+}
+
+std::string PageSession::Url() {
+  Pump();
+  return frames_[target_id_].url;
+}
+
+const FrameInfo* PageSession::Frame(const std::string& frame_id) const {
+  auto found = frames_.find(frame_id);
+  return found == frames_.end() ? nullptr : &found->second;
+}
+
+HRESULT PageSession::Navigate(const std::string& url) {
+  if (!alive()) return RPC_E_DISCONNECTED;
+  navigate_pending_ = true;
+  navigate_answered_ = false;
+  std::weak_ptr<PageSession> self = weak_from_this();
+  const bool sent = browser_->client().Post(
+      "Page.navigate", {{"url", url}}, session_id_, [self, url](const CallResult& reply) {
+        std::shared_ptr<PageSession> page = self.lock();
+        if (!page) return;
+        page->navigate_answered_ = true;
+        if (!reply.ok()) {
+          // No load starts (an address the browser refuses): nothing more to wait for.
+          page->navigate_pending_ = false;
+          if (reply.status == CallStatus::kError)
+            DebugLine("cannot load " + url + ": " + reply.error_message);
+          return;
+        }
+        if (reply.result.value("isDownload", false))
+          DebugLine("the page at " + url +
+                    " is a download, which is refused (use Lksp_URLDownloadToFile)");
+        if (!reply.result.contains("loaderId")) page->navigate_pending_ = false;  // same document
+      });
+  if (!sent) {
+    navigate_pending_ = false;
+    return RPC_E_DISCONNECTED;
+  }
+  return S_OK;
+}
+
+HRESULT PageSession::Close() {
+  if (!alive()) return RPC_E_DISCONNECTED;
+  CallResult closed = browser_->client().Call("Target.closeTarget", {{"targetId", target_id_}}, "",
+                                              CommandTimeout());
+  MarkGone();
+  return closed.status == CallStatus::kDisconnected ? RPC_E_DISCONNECTED : S_OK;
+}
+
+std::shared_ptr<DocumentState> PageSession::Document(const std::string& frame_id, HRESULT* status) {
+  *status = S_OK;
+  Pump();
+  if (!alive()) {
+    *status = RPC_E_DISCONNECTED;
+    return nullptr;
+  }
+  auto found = frames_.find(frame_id);
+  if (found == frames_.end()) {
+    *status = E_INVALIDARG;
+    return nullptr;
+  }
+  FrameInfo& frame = found->second;
+  if (frame.world == 0) {
+    // The document came before the engine's script (a page that was open already): make the
+    // helpers' world in it now.
+    CallResult world = browser_->client().Call("Page.createIsolatedWorld",
+                                               {{"frameId", frame_id}, {"worldName", kWorldName}},
+                                               frame.session_id, CommandTimeout());
+    if (!world.ok()) {
+      *status = world.status == CallStatus::kDisconnected ? RPC_E_DISCONNECTED : E_FAIL;
+      return nullptr;
+    }
+    frame.world = world.result.value("executionContextId", int64_t{0});
+  }
+  const auto key = std::make_pair(frame.session_id, frame.world);
+  if (std::shared_ptr<DocumentState> known = documents_[key].lock()) return known;
+  auto made =
+      std::make_shared<DocumentState>(shared_from_this(), frame.session_id, frame_id, frame.world);
+  documents_[key] = made;
+  return made;
+}
+
+void PageSession::MarkGone() {
+  if (gone_) return;
+  gone_ = true;
+  for (auto& [key, weak] : documents_)
+    if (std::shared_ptr<DocumentState> document = weak.lock()) document->MarkGone();
+}
+
+void PageSession::Detach() {
+  MarkGone();
+  browser_ = nullptr;
+}
+
+void PageSession::OnEvent(const Event& event) {
+  if (gone_) return;
+  const std::string& method = event.method;
+  if (method.rfind("Page.", 0) == 0) {
+    OnPageEvent(event);
+  } else if (method.rfind("Runtime.", 0) == 0) {
+    OnRuntimeEvent(event);
+  } else if (method == "Target.attachedToTarget") {
+    OnFrameAttached(event);
+  } else if (method == "Target.detachedFromTarget") {
+    const std::string session = Text(event.params, "sessionId");
+    if (frame_sessions_.erase(session)) {
+      browser_->ForgetSession(session);
+      browser_->client().AbandonSession(session);
+    }
+  } else if (method == "Inspector.targetCrashed" && event.session_id == session_id_) {
+    DebugLine("the page crashed");
+    MarkGone();
+  } else if (method == "Inspector.detached" && event.session_id == session_id_) {
+    MarkGone();
+  }
+}
+
+void PageSession::SetNavigated(const Json& frame, const std::string& session_id) {
+  const std::string id = Text(frame, "id");
+  FrameInfo& info = frames_[id];
+  info.id = id;
+  info.parent_id = Text(frame, "parentId");
+  info.session_id = session_id;
+  info.url = Text(frame, "url") + Text(frame, "urlFragment");
+  info.name = Text(frame, "name");
+  info.mime_type = Text(frame, "mimeType");
+  if (IsMainFrame(id)) document_state_ = READYSTATE_LOADING;
+}
+
+void PageSession::OnPageEvent(const Event& event) {
+  const std::string& method = event.method;
+  const Json& params = event.params;
+  const std::string frame = Text(params, "frameId");
+  if (method == "Page.frameStartedLoading") {
+    loading_.insert(frame);
+    requested_.erase(frame);
+    if (IsMainFrame(frame)) navigate_pending_ = false;
+  } else if (method == "Page.frameStoppedLoading") {
+    loading_.erase(frame);
+    requested_.erase(frame);
+    if (IsMainFrame(frame) && navigate_answered_) navigate_pending_ = false;
+  } else if (method == "Page.frameRequestedNavigation") {
+    // A navigation the page itself started (a link, a form, a script that set the address):
+    // busy from now, so that nothing reads the page it leaves.
+    if (Text(params, "disposition") == "currentTab") requested_.insert(frame);
+  } else if (method == "Page.frameNavigated") {
+    SetNavigated(params["frame"], event.session_id);
+  } else if (method == "Page.navigatedWithinDocument") {
+    frames_[frame].url = Text(params, "url");
+  } else if (method == "Page.domContentEventFired") {
+    if (event.session_id == session_id_ && document_state_ == READYSTATE_LOADING)
+      document_state_ = READYSTATE_INTERACTIVE;
+  } else if (method == "Page.loadEventFired") {
+    if (event.session_id == session_id_) document_state_ = READYSTATE_COMPLETE;
+  } else if (method == "Page.frameAttached") {
+    FrameInfo& info = frames_[frame];
+    info.id = frame;
+    info.parent_id = Text(params, "parentFrameId");
+    if (info.session_id.empty()) info.session_id = event.session_id;
+  } else if (method == "Page.frameDetached") {
+    // "swap": the frame moves to a process (and session) of its own, and stays.
+    if (Text(params, "reason") != "swap" && !IsMainFrame(frame)) {
+      frames_.erase(frame);
+      loading_.erase(frame);
+      requested_.erase(frame);
+    }
+  } else if (method == "Page.javascriptDialogOpening") {
+    AnswerDialog(event);
+  }
+}
+
+void PageSession::AnswerDialog(const Event& event) {
+  const std::string type = Text(event.params, "type");
+  const std::string prompt = Text(event.params, "defaultPrompt");
+  DebugLine("answered a " + type + " dialog of " + Text(event.params, "url") + " (\"" +
+            Text(event.params, "message") + "\") with OK");
+  Json answer = {{"accept", true}};
+  if (type == "prompt") answer["promptText"] = prompt;
+  browser_->client().Post("Page.handleJavaScriptDialog", answer, event.session_id);
+}
+
+void PageSession::ForgetWorld(const std::string& session_id, int64_t context) {
+  for (auto& [id, frame] : frames_)
+    if (frame.session_id == session_id && (context == 0 || frame.world == context)) frame.world = 0;
+  for (auto it = documents_.begin(); it != documents_.end();) {
+    if (it->first.first == session_id && (context == 0 || it->first.second == context)) {
+      if (std::shared_ptr<DocumentState> document = it->second.lock()) document->MarkGone();
+      it = documents_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void PageSession::OnRuntimeEvent(const Event& event) {
+  const std::string& method = event.method;
+  const Json& params = event.params;
+  if (method == "Runtime.executionContextCreated") {
+    const Json& context = params["context"];
+    if (Text(context, "name") != kWorldName) return;
+    const std::string frame = Text(context["auxData"], "frameId");
+    auto found = frames_.find(frame);
+    if (found == frames_.end()) {
+      FrameInfo info;
+      info.id = frame;
+      info.session_id = event.session_id;
+      found = frames_.emplace(frame, info).first;
+    }
+    found->second.world = context.value("id", int64_t{0});
+  } else if (method == "Runtime.executionContextDestroyed") {
+    ForgetWorld(event.session_id, params.value("executionContextId", int64_t{0}));
+  } else if (method == "Runtime.executionContextsCleared") {
+    ForgetWorld(event.session_id, 0);
+  } else if (method == "Runtime.bindingCalled") {
+    if (Text(params, "name") != kMutationBinding) return;
+    auto found =
+        documents_.find({event.session_id, params.value("executionContextId", int64_t{0})});
+    if (found == documents_.end()) return;
+    if (std::shared_ptr<DocumentState> document = found->second.lock()) {
+      try {
+        document->ObserveGeneration(std::stoll(Text(params, "payload")));
+      } catch (const std::exception&) {
+      }
+    }
+  }
+}
+
+void PageSession::OnFrameAttached(const Event& event) {
+  const std::string session = Text(event.params, "sessionId");
+  const Json& target = event.params["targetInfo"];
+  if (Text(target, "type") != "iframe") {
+    browser_->client().Post("Runtime.runIfWaitingForDebugger", Json::object(), session);
+    return;
+  }
+  const std::string frame = Text(target, "targetId");
+  frame_sessions_.insert(session);
+  browser_->RouteSession(session, shared_from_this());
+  FrameInfo& info = frames_[frame];
+  info.id = frame;
+  info.session_id = session;
+  info.world = 0;
+  StartFrameSession(session);
+}
+
+void PageSession::StartFrameSession(const std::string& session_id) {
+  DevToolsClient& client = browser_->client();
+  PostSessionSetUp(client, session_id);
+  client.Post("Runtime.runIfWaitingForDebugger", Json::object(), session_id);
+}
+
+}  // namespace chromium
