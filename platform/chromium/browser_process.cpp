@@ -183,7 +183,6 @@ std::vector<std::string> ChromiumArguments(const std::string& binary, const std:
       "--disable-renderer-backgrounding",
       "--disable-ipc-flooding-protection",
       "--disable-hang-monitor",
-      "--disable-prompt-on-repost",
       "--disable-popup-blocking",
       "--disable-search-engine-choice-screen",
       "--mute-audio",

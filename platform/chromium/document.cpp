@@ -1,6 +1,7 @@
 #include "document.h"
 
 #include "../com/com_edge.h"
+#include "children_collection.h"
 #include "com_text.h"
 #include "element.h"
 #include "element_collection.h"
@@ -20,6 +21,8 @@ HRESULT Document::QueryInterface(REFIID iid, void** object) {
       *object = static_cast<IHTMLDocument2*>(this);
     } else if (iid == IID_IHTMLDocument3) {
       *object = static_cast<IHTMLDocument3*>(this);
+    } else if (iid == IID_IDocumentSelector) {
+      *object = static_cast<IDocumentSelector*>(this);
     } else {
       return E_NOINTERFACE;
     }
@@ -114,6 +117,26 @@ HRESULT Document::getElementById(BSTR id, IHTMLElement** element) {
 
 HRESULT Document::get_documentElement(IHTMLElement** root) {
   return ComEdge([&] { return FoundElement("root", Json::array(), root); });
+}
+
+HRESULT Document::get_Script(IDispatch** script) {
+  return ComEdge([&]() -> HRESULT {
+    if (!script) return E_POINTER;
+    *script = nullptr;
+    HRESULT status = state_->Check();
+    if (FAILED(status)) return status;
+    AddRef();
+    *script = static_cast<IHTMLDocument2*>(this);
+    return S_OK;
+  });
+}
+
+HRESULT Document::querySelector(BSTR selectors, IHTMLElement** element) {
+  return ComEdge([&] { return QueryFirst(state_, 0, selectors, element); });
+}
+
+HRESULT Document::querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) {
+  return ComEdge([&] { return QueryAll(state_, 0, selectors, elements); });
 }
 
 ComPtr<IDispatch> OtherDocument::Make() { return ComPtr<IDispatch>::adopt(new OtherDocument()); }

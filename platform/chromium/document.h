@@ -12,7 +12,10 @@
 
 namespace chromium {
 
-class Document final : public ComObjectBase, public IHTMLDocument2, public IHTMLDocument3 {
+class Document final : public ComObjectBase,
+                       public IHTMLDocument2,
+                       public IHTMLDocument3,
+                       public IDocumentSelector {
  public:
   static ComPtr<Document> Make(std::shared_ptr<DocumentState> state);
 
@@ -29,12 +32,18 @@ class Document final : public ComObjectBase, public IHTMLDocument2, public IHTML
   HRESULT get_title(BSTR* title) override;
   HRESULT get_body(IHTMLElement** body) override;
   HRESULT get_charset(BSTR* charset) override;
+  // The document itself: its pages run script.
+  HRESULT get_Script(IDispatch** script) override;
 
   // IHTMLDocument3
   HRESULT getElementsByTagName(BSTR tag_name, IHTMLElementCollection** elements) override;
   HRESULT getElementsByName(BSTR name, IHTMLElementCollection** elements) override;
   HRESULT getElementById(BSTR id, IHTMLElement** element) override;
   HRESULT get_documentElement(IHTMLElement** root) override;
+
+  // IDocumentSelector
+  HRESULT querySelector(BSTR selectors, IHTMLElement** element) override;
+  HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) override;
 
   const std::shared_ptr<DocumentState>& state() const { return state_; }
 

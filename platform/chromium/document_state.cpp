@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../com/browser_interfaces.h"
 #include "../system/win32.h"
 #include "browser_connection.h"
 #include "element.h"
@@ -54,6 +55,10 @@ ElementKind KindFromLetter(char letter) {
     case 's':
     case 'm':
     case 'f':
+    case 'p':
+    case 'T':
+    case 'r':
+    case 'c':
       return static_cast<ElementKind>(letter);
     default:
       return ElementKind::kOther;
@@ -152,7 +157,12 @@ HRESULT DocumentState::Call(std::string_view op, Json arguments, Json* value, Mo
       auto generation = answer.find("g");
       if (generation != answer.end() && generation->is_number_integer())
         ObserveGeneration(generation->get<int64_t>());
-      if (answer.contains("error")) return E_INVALIDARG;
+      auto error = answer.find("error");
+      if (error != answer.end()) {
+        // As querySelector throws it for a selector that does not parse.
+        if (*error == "SyntaxError") return E_SELECTOR_SYNTAX;
+        return E_INVALIDARG;
+      }
     }
     *value = std::move(answer);
     return S_OK;

@@ -38,12 +38,18 @@ enum class ElementKind : char {
   kSelect = 's',
   kImage = 'm',
   kForm = 'f',
+  kOption = 'p',
+  kTable = 'T',
+  kTableRow = 'r',
+  kTableCell = 'c',
 };
 ElementKind KindFromLetter(char letter);
 
 // Which elements a collection holds.
 struct CollectionKey {
-  std::string what;  // "all", "tag", "name", "forms", "controls", "frames"
+  // "all", "tag", "name", "forms", "frames"; "controls" (of a form), "options" (of a select),
+  // "rows" (of a table), "cells" (of a row)
+  std::string what;
   std::string text;  // the tag name or the name (WTF-8)
   int64_t root = 0;  // the element it is rooted at (0: the document)
 

@@ -1,6 +1,8 @@
 #include "element.h"
 
 #include "../com/com_edge.h"
+#include "../system/secret_values.h"
+#include "children_collection.h"
 #include "com_text.h"
 #include "element_collection.h"
 
@@ -49,6 +51,16 @@ HRESULT Element::QueryInterface(REFIID iid, void** object) {
       answer = static_cast<IHTMLImgElement*>(this);
     } else if (iid == IID_IHTMLFormElement && kind_ == ElementKind::kForm) {
       answer = static_cast<IHTMLFormElement*>(this);
+    } else if (iid == IID_IHTMLOptionElement && kind_ == ElementKind::kOption) {
+      answer = static_cast<IHTMLOptionElement*>(this);
+    } else if (iid == IID_IHTMLTableElement && kind_ == ElementKind::kTable) {
+      answer = static_cast<IHTMLTableElement*>(this);
+    } else if (iid == IID_IHTMLTableRow && kind_ == ElementKind::kTableRow) {
+      answer = static_cast<IHTMLTableRow*>(this);
+    } else if (iid == IID_IHTMLTableCell && kind_ == ElementKind::kTableCell) {
+      answer = static_cast<IHTMLTableCell*>(this);
+    } else if (iid == IID_IElementSelector) {
+      answer = static_cast<IElementSelector*>(this);
     }
     if (!answer) return E_NOINTERFACE;
     AddRef();
@@ -208,8 +220,13 @@ HRESULT Element::put_value(BSTR value) {
   return ComEdge([&]() -> HRESULT {
     if (!IsInput() && kind_ != ElementKind::kTextArea && kind_ != ElementKind::kSelect)
       return E_INVALIDARG;
-    return Act("setValue", Json::array({handle_, Wtf8FromBstr(value)}),
-               DocumentState::Mode::kAction);
+    Json answer;
+    HRESULT status = document_->Call("setValue", Json::array({handle_, Wtf8FromBstr(value)}),
+                                     &answer, DocumentState::Mode::kAction);
+    // What goes into a password field is kept out of the host's traces.
+    if (answer.is_object() && answer.value("secret", false))
+      secret_values::Note(std::u16string_view(value ? value : u"", SysStringLen(value)));
+    return status;
   });
 }
 
@@ -322,6 +339,18 @@ HRESULT Element::item(VARIANT name, VARIANT index, IDispatch** control) {
   return ComEdge([&]() -> HRESULT {
     if (!control) return E_POINTER;
     *control = nullptr;
+    if (kind_ == ElementKind::kSelect) {
+      // An option by its position only.
+      Variant position;
+      if (FAILED(VariantChangeType(position.get(), &name, 0, VT_I4))) return E_INVALIDARG;
+      Members members;
+      HRESULT status = CollectMembers(document_, {"options", "", handle_}, std::nullopt, &members);
+      if (FAILED(status)) return status;
+      const LONG at = position.get()->lVal;
+      if (at < 0 || static_cast<size_t>(at) >= members.size()) return S_OK;
+      *control = MemberElement(document_, members, static_cast<size_t>(at));
+      return S_OK;
+    }
     if (kind_ != ElementKind::kForm) return DISP_E_MEMBERNOTFOUND;
     return ItemOf(document_, {"controls", "", handle_}, std::nullopt, name, index, control);
   });
@@ -355,6 +384,102 @@ HRESULT Element::get_method(BSTR* method) {
     if (!(kind_ == ElementKind::kForm)) return DISP_E_MEMBERNOTFOUND;
     return ReadStateText("method", method);
   });
+}
+
+// ---- Options ------------------------------------------------------------------------------------
+
+HRESULT Element::get_text(BSTR* text) {
+  return ComEdge([&]() -> HRESULT {
+    if (text) *text = nullptr;
+    if (kind_ != ElementKind::kOption) return DISP_E_MEMBERNOTFOUND;
+    return ReadStateText("text", text);
+  });
+}
+
+HRESULT Element::get_label(BSTR* label) {
+  return ComEdge([&]() -> HRESULT {
+    if (label) *label = nullptr;
+    if (kind_ != ElementKind::kOption) return DISP_E_MEMBERNOTFOUND;
+    return ReadStateText("label", label);
+  });
+}
+
+HRESULT Element::get_selected(VARIANT_BOOL* selected) {
+  return ComEdge([&]() -> HRESULT {
+    if (!selected) return E_POINTER;
+    *selected = VARIANT_FALSE;
+    if (kind_ != ElementKind::kOption) return DISP_E_MEMBERNOTFOUND;
+    Json value;
+    HRESULT status = ReadState("selected", &value);
+    if (FAILED(status)) return status;
+    *selected = value.is_boolean() && value.get<bool>() ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  });
+}
+
+HRESULT Element::put_selected(VARIANT_BOOL selected) {
+  return ComEdge([&]() -> HRESULT {
+    if (kind_ != ElementKind::kOption) return DISP_E_MEMBERNOTFOUND;
+    return Act("setSelected", Json::array({handle_, selected != VARIANT_FALSE}),
+               DocumentState::Mode::kAction);
+  });
+}
+
+HRESULT Element::ReadNumber(ElementKind wanted, const char* property, LONG* out, LONG fallback) {
+  if (!out) return E_POINTER;
+  *out = fallback;
+  if (kind_ != wanted) return DISP_E_MEMBERNOTFOUND;
+  Json value;
+  HRESULT status = ReadState(property, &value);
+  if (FAILED(status)) return status;
+  if (value.is_number_integer()) *out = value.get<LONG>();
+  return S_OK;
+}
+
+HRESULT Element::get_index(LONG* index) {
+  return ComEdge([&] { return ReadNumber(ElementKind::kOption, "index", index, 0); });
+}
+
+// ---- Tables -------------------------------------------------------------------------------------
+
+HRESULT Element::Rows(const char* what, ElementKind wanted, IHTMLElementCollection** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (kind_ != wanted) return DISP_E_MEMBERNOTFOUND;
+  HRESULT status = document_->Check();
+  if (FAILED(status)) return status;
+  *out = ElementCollection::Make(document_, {what, "", handle_}).detach();
+  return S_OK;
+}
+
+HRESULT Element::get_rows(IHTMLElementCollection** rows) {
+  return ComEdge([&] { return Rows("rows", ElementKind::kTable, rows); });
+}
+
+HRESULT Element::get_cells(IHTMLElementCollection** cells) {
+  return ComEdge([&] { return Rows("cells", ElementKind::kTableRow, cells); });
+}
+
+HRESULT Element::get_sectionRowIndex(LONG* index) {
+  return ComEdge([&] { return ReadNumber(ElementKind::kTableRow, "sectionRowIndex", index, -1); });
+}
+
+HRESULT Element::get_colSpan(LONG* span) {
+  return ComEdge([&] { return ReadNumber(ElementKind::kTableCell, "colSpan", span, 1); });
+}
+
+HRESULT Element::get_rowSpan(LONG* span) {
+  return ComEdge([&] { return ReadNumber(ElementKind::kTableCell, "rowSpan", span, 1); });
+}
+
+// ---- Selectors ----------------------------------------------------------------------------------
+
+HRESULT Element::querySelector(BSTR selectors, IHTMLElement** element) {
+  return ComEdge([&] { return QueryFirst(document_, handle_, selectors, element); });
+}
+
+HRESULT Element::querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) {
+  return ComEdge([&] { return QueryAll(document_, handle_, selectors, elements); });
 }
 
 }  // namespace chromium

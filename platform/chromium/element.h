@@ -23,7 +23,12 @@ class Element final : public ComObjectBase,
                       public IHTMLTextAreaElement,
                       public IHTMLSelectElement,
                       public IHTMLImgElement,
-                      public IHTMLFormElement {
+                      public IHTMLFormElement,
+                      public IHTMLOptionElement,
+                      public IHTMLTableElement,
+                      public IHTMLTableRow,
+                      public IHTMLTableCell,
+                      public IElementSelector {
  public:
   // Made by DocumentState::ElementFor only.
   Element(std::shared_ptr<DocumentState> document, int64_t handle, ElementKind kind);
@@ -64,12 +69,30 @@ class Element final : public ComObjectBase,
   HRESULT get_nameProp(BSTR* name) override;
   HRESULT get_alt(BSTR* alt) override;
 
-  // IHTMLFormElement
+  // IHTMLFormElement (its controls) and IHTMLSelectElement (its options)
   HRESULT item(VARIANT name, VARIANT index, IDispatch** control) override;
   HRESULT submit() override;
   HRESULT reset() override;
   HRESULT get_action(BSTR* action) override;
   HRESULT get_method(BSTR* method) override;
+
+  // IHTMLOptionElement (its value is get_value's)
+  HRESULT get_text(BSTR* text) override;
+  HRESULT get_label(BSTR* label) override;
+  HRESULT get_selected(VARIANT_BOOL* selected) override;
+  HRESULT put_selected(VARIANT_BOOL selected) override;
+  HRESULT get_index(LONG* index) override;
+
+  // IHTMLTableElement, IHTMLTableRow, IHTMLTableCell
+  HRESULT get_rows(IHTMLElementCollection** rows) override;
+  HRESULT get_cells(IHTMLElementCollection** cells) override;
+  HRESULT get_sectionRowIndex(LONG* index) override;
+  HRESULT get_colSpan(LONG* span) override;
+  HRESULT get_rowSpan(LONG* span) override;
+
+  // IElementSelector
+  HRESULT querySelector(BSTR selectors, IHTMLElement** element) override;
+  HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) override;
 
   int64_t handle() const { return handle_; }
   ElementKind kind() const { return kind_; }
@@ -84,6 +107,8 @@ class Element final : public ComObjectBase,
   HRESULT ReadState(const char* property, Json* value);
   HRESULT ReadStateText(const char* property, BSTR* out);
   HRESULT Act(const char* op, Json arguments, DocumentState::Mode mode);
+  HRESULT ReadNumber(ElementKind wanted, const char* property, LONG* out, LONG fallback);
+  HRESULT Rows(const char* what, ElementKind wanted, IHTMLElementCollection** out);
 
   std::shared_ptr<DocumentState> document_;
   int64_t handle_;

@@ -58,6 +58,10 @@ function kind(e) {
     case 'select': return 's';
     case 'img': return 'm';
     case 'form': return 'f';
+    case 'option': return 'p';
+    case 'table': return 'T';
+    case 'tr': return 'r';
+    case 'td': case 'th': return 'c';
     default: return 'e';
   }
 }
@@ -75,6 +79,9 @@ function elementsOf(what, text, root) {
     case 'forms': return document.forms;
     case 'controls': return controls(node(root));
     case 'frames': return document.querySelectorAll('frame,iframe');
+    case 'options': return node(root).options;
+    case 'rows': return node(root).rows;
+    case 'cells': return node(root).cells;
   }
   throw new Error('larkspur: no such collection');
 }
@@ -110,6 +117,13 @@ function stateOf(what, e) {
     case 'alt': return e.getAttribute('alt') || '';
     case 'tagName': return e.tagName;
     case 'id': return e.id;
+    case 'text': return e.text;
+    case 'label': return e.label;
+    case 'selected': return !!e.selected;
+    case 'index': return e.index;
+    case 'sectionRowIndex': return e.sectionRowIndex;
+    case 'colSpan': return e.colSpan;
+    case 'rowSpan': return e.rowSpan;
   }
   throw new Error('larkspur: no such property');
 }
@@ -172,10 +186,29 @@ const ops = {
   },
   async setValue(h, text) {
     const e = node(h);
+    const secret = e.type === 'password';
     try { e.value = text; } catch (error) { return invalid(error); }
     edited(e);
     await null;
+    return {g: current(), secret};
+  },
+  async setSelected(h, selected) {
+    const e = node(h);
+    e.selected = selected;
+    const list = e.parentElement && e.parentElement.closest('select');
+    if (list) edited(list);
+    await null;
     return {g: current()};
+  },
+  query(root, selectors, all) {
+    const scope = root ? node(root) : document;
+    let found;
+    try {
+      found = all ? Array.from(scope.querySelectorAll(selectors)) : [scope.querySelector(selectors)].filter((e) => e);
+    } catch (error) {
+      return invalid(error);
+    }
+    return {h: found.map(handle), k: found.map(kind).join(''), g: current()};
   },
   async setChecked(h, checked) {
     const e = node(h);

@@ -1,5 +1,8 @@
 #include "page_session.h"
 
+#include <algorithm>
+
+#include "../system/settings.h"
 #include "../system/win32.h"
 #include "browser_connection.h"
 #include "document_state.h"
@@ -95,10 +98,24 @@ const FrameInfo* PageSession::Frame(const std::string& frame_id) const {
   return found == frames_.end() ? nullptr : &found->second;
 }
 
+bool PageSession::NavigationInFlight() const {
+  if (navigate_pending_ || requested_.count(target_id_)) return true;
+  return loading_.count(target_id_) && !started_loader_.empty() &&
+         started_loader_ != committed_loader_;
+}
+
 HRESULT PageSession::Navigate(const std::string& url) {
   if (!alive()) return RPC_E_DISCONNECTED;
-  navigate_pending_ = true;
-  navigate_answered_ = false;
+  // A navigation an action started (a submission) is let through to its answer first, as a
+  // script that goes on to another page means it to be: the answer is then in the history and
+  // the server saw the request. A server that does not answer holds it only so long.
+  if (NavigationInFlight()) {
+    const long seconds = std::max(1L, settings::Number("LARKSPUR_LOAD_TIMEOUT", 60));
+    browser_->client().WaitUntil([this] { return !alive() || !NavigationInFlight(); },
+                                 Clock::now() + std::chrono::seconds(seconds));
+    if (!alive()) return RPC_E_DISCONNECTED;
+  }
+  ExpectLoad();
   std::weak_ptr<PageSession> self = weak_from_this();
   const bool sent = browser_->client().Post(
       "Page.navigate", {{"url", url}}, session_id_, [self, url](const CallResult& reply) {
@@ -121,6 +138,63 @@ HRESULT PageSession::Navigate(const std::string& url) {
     navigate_pending_ = false;
     return RPC_E_DISCONNECTED;
   }
+  return S_OK;
+}
+
+void PageSession::ExpectLoad() {
+  navigate_pending_ = true;
+  navigate_answered_ = false;
+  load_started_ = false;
+}
+
+DevToolsClient::ReplyHandler PageSession::LoadAnswered() {
+  std::weak_ptr<PageSession> self = weak_from_this();
+  return [self](const CallResult& reply) {
+    std::shared_ptr<PageSession> page = self.lock();
+    if (!page) return;
+    page->navigate_answered_ = true;
+    // The browser starts the load before it answers; one that has not started will not.
+    if (!reply.ok() || !page->load_started_) page->navigate_pending_ = false;
+  };
+}
+
+HRESULT PageSession::GoInHistory(int step) {
+  if (!alive()) return RPC_E_DISCONNECTED;
+  CallResult history = browser_->client().Call("Page.getNavigationHistory", Json::object(),
+                                               session_id_, CommandTimeout());
+  if (!history.ok())
+    return history.status == CallStatus::kDisconnected ? RPC_E_DISCONNECTED : E_FAIL;
+  const Json& entries = history.result["entries"];
+  const int64_t wanted = history.result.value("currentIndex", int64_t{0}) + step;
+  if (!entries.is_array() || wanted < 0 || wanted >= static_cast<int64_t>(entries.size()))
+    return S_FALSE;
+  // The blank page a new window starts with is no page of its history.
+  if (wanted == 0 && step < 0 && Text(entries[0], "url") == "about:blank") return S_FALSE;
+  ExpectLoad();
+  // A history entry comes back from the back-forward cache or the HTTP cache; a POST's answer
+  // that is in neither shows an error page rather than being posted again.
+  browser_->client().Post("Page.navigateToHistoryEntry",
+                          {{"entryId", entries[static_cast<size_t>(wanted)]["id"]}}, session_id_,
+                          LoadAnswered());
+  return S_OK;
+}
+
+HRESULT PageSession::Reload() {
+  if (!alive()) return RPC_E_DISCONNECTED;
+  // The answer to a form is shown again from the history (the cache) rather than reloaded,
+  // which would send the form again.
+  CallResult history = browser_->client().Call("Page.getNavigationHistory", Json::object(),
+                                               session_id_, CommandTimeout());
+  if (!history.ok())
+    return history.status == CallStatus::kDisconnected ? RPC_E_DISCONNECTED : E_FAIL;
+  const Json& entries = history.result["entries"];
+  const int64_t current = history.result.value("currentIndex", int64_t{-1});
+  const bool form_answer =
+      entries.is_array() && current >= 0 && current < static_cast<int64_t>(entries.size()) &&
+      Text(entries[static_cast<size_t>(current)], "transitionType") == "form_submit";
+  if (form_answer) return S_OK;  // it stays as it was shown
+  ExpectLoad();
+  browser_->client().Post("Page.reload", Json::object(), session_id_, LoadAnswered());
   return S_OK;
 }
 
@@ -209,7 +283,10 @@ void PageSession::SetNavigated(const Json& frame, const std::string& session_id)
   info.url = Text(frame, "url") + Text(frame, "urlFragment");
   info.name = Text(frame, "name");
   info.mime_type = Text(frame, "mimeType");
-  if (IsMainFrame(id)) document_state_ = READYSTATE_LOADING;
+  if (IsMainFrame(id)) {
+    document_state_ = READYSTATE_LOADING;
+    committed_loader_ = Text(frame, "loaderId");
+  }
 }
 
 void PageSession::OnPageEvent(const Event& event) {
@@ -219,17 +296,29 @@ void PageSession::OnPageEvent(const Event& event) {
   if (method == "Page.frameStartedLoading") {
     loading_.insert(frame);
     requested_.erase(frame);
-    if (IsMainFrame(frame)) navigate_pending_ = false;
+    if (IsMainFrame(frame)) {
+      navigate_pending_ = false;
+      load_started_ = true;
+    }
   } else if (method == "Page.frameStoppedLoading") {
     loading_.erase(frame);
     requested_.erase(frame);
     if (IsMainFrame(frame) && navigate_answered_) navigate_pending_ = false;
+  } else if (method == "Page.frameStartedNavigating") {
+    if (IsMainFrame(frame)) {
+      started_loader_ = Text(params, "loaderId");
+      load_started_ = true;
+    }
   } else if (method == "Page.frameRequestedNavigation") {
     // A navigation the page itself started (a link, a form, a script that set the address):
     // busy from now, so that nothing reads the page it leaves.
     if (Text(params, "disposition") == "currentTab") requested_.insert(frame);
   } else if (method == "Page.frameNavigated") {
     SetNavigated(params["frame"], event.session_id);
+    // A page back from the back-forward cache fires no load events: it was complete when it left.
+    if (Text(params, "type") == "BackForwardCacheRestore" &&
+        IsMainFrame(Text(params["frame"], "id")))
+      document_state_ = READYSTATE_COMPLETE;
   } else if (method == "Page.navigatedWithinDocument") {
     frames_[frame].url = Text(params, "url");
   } else if (method == "Page.domContentEventFired") {

@@ -53,6 +53,10 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
 
   // Starts loading `url`; the load goes on after the call returns.
   HRESULT Navigate(const std::string& url);
+  // Moves `step` entries in the session history (S_FALSE when there is none that way), or loads
+  // the current entry again; the load goes on after the call returns.
+  HRESULT GoInHistory(int step);
+  HRESULT Reload();
   // Closes the page.
   HRESULT Close();
 
@@ -80,6 +84,12 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   void SetNavigated(const Json& frame, const std::string& session_id);
   void ForgetWorld(const std::string& session_id, int64_t context);
   void AnswerDialog(const Event& event);
+  // Marks the window busy until a load it asked for has started (or turned out not to).
+  void ExpectLoad();
+  // What a reply to a command that loads does to the busy state.
+  DevToolsClient::ReplyHandler LoadAnswered();
+  // True while a navigation of the main frame has started and its document has not come yet.
+  bool NavigationInFlight() const;
   bool IsMainFrame(const std::string& frame_id) const { return frame_id == target_id_; }
 
   Browser* browser_;
@@ -93,6 +103,9 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   std::set<std::string> requested_;       // frames whose document asked for a navigation
   bool navigate_pending_ = false;         // Navigate was called and its load has not started
   bool navigate_answered_ = false;
+  bool load_started_ = false;
+  std::string started_loader_;    // the main frame's latest navigation
+  std::string committed_loader_;  // the main frame's document
   READYSTATE document_state_ = READYSTATE_COMPLETE;
 
   // Documents by (session, world context) while anyone holds them.

@@ -195,4 +195,28 @@ HRESULT Window::Quit() {
   });
 }
 
+HRESULT Window::GoBack() {
+  return ComEdge([&]() -> HRESULT {
+    HRESULT status = Check();
+    if (FAILED(status)) return status;
+    return page_->GoInHistory(-1);
+  });
+}
+
+HRESULT Window::GoForward() {
+  return ComEdge([&]() -> HRESULT {
+    HRESULT status = Check();
+    if (FAILED(status)) return status;
+    return page_->GoInHistory(+1);
+  });
+}
+
+HRESULT Window::Refresh() {
+  return ComEdge([&]() -> HRESULT {
+    HRESULT status = Check();
+    if (FAILED(status)) return status;
+    return page_->Reload();
+  });
+}
+
 }  // namespace chromium

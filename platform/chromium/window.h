@@ -35,6 +35,9 @@ class Window final : public ComObjectBase, public IWebBrowser2 {
   HRESULT get_FullName(BSTR* path) override;
   HRESULT get_HWND(SHANDLE_PTR* window) override;
   HRESULT Quit() override;
+  HRESULT GoBack() override;
+  HRESULT GoForward() override;
+  HRESULT Refresh() override;
 
   const std::shared_ptr<PageSession>& page() const { return page_; }
 

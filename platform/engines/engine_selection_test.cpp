@@ -11,8 +11,13 @@ namespace {
 TEST(EngineSelection, RegistersTheEngineTheSettingNamesAtFirstUse) {
   com_registry::SetDefaultClasses(&RegisterConfiguredBrowserEngine);
   CLSID clsid;
+  for (const char* engine : {"chromium", "embedded"}) {
+    test_support::ScopedEnvironmentVariable chosen("LARKSPUR_BROWSER", engine);
+    com_registry::Reset();
+    EXPECT_EQ(CLSIDFromProgID(u"InternetExplorer.Application", &clsid), S_OK) << engine;
+  }
   {
-    test_support::ScopedEnvironmentVariable chromium("LARKSPUR_BROWSER", "chromium");
+    test_support::ScopedEnvironmentVariable unknown("LARKSPUR_BROWSER", "no-such-engine");
     com_registry::Reset();
     EXPECT_EQ(CLSIDFromProgID(u"InternetExplorer.Application", &clsid), CO_E_CLASSSTRING);
   }

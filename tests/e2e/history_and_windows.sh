@@ -23,7 +23,12 @@ expect_eval 'Lksp_Navigate ( "@SITE/order.html" ) & Lksp_SelectOption ( "size" ;
   Lksp_Forward & Lksp_Forward & Lksp_GetTitle & "|" & Lksp_Forward & "|" & Lksp_Reload & Lksp_GetURL' \
   "2Second page|1Echo:size=l|1size=l|1Order form|0|11Second page|0|1$SITE/second.html"
 expect_requests "POST /echo" 2
-expect_requests "GET /second.html" 3
+# Chromium brings the page forward from its back-forward cache without asking the server again.
+if [[ ${LARKSPUR_BROWSER:-embedded} == chromium ]]; then
+  expect_requests "GET /second.html" 2
+else
+  expect_requests "GET /second.html" 3
+fi
 
 # A link that opens a new window: both are listed, and either can be chosen.
 expect_eval 'Lksp_Navigate ( "@SITE/order.html" ) & Lksp_Click ( "a" ; 0 ) & Lksp_Windows & "|" &

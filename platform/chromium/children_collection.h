@@ -1,0 +1,47 @@
+// IHTMLDOMChildrenCollection of the Chromium engine: the elements a selector query found, as a
+// list that stays as it was found. And the two queries themselves, shared by documents (root 0)
+// and elements.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../com/browser_interfaces.h"
+#include "../com/com_ptr.h"
+#include "../com/com_runtime.h"
+#include "document_state.h"
+
+namespace chromium {
+
+class ChildrenCollection final : public ComObjectBase, public IHTMLDOMChildrenCollection {
+ public:
+  // Takes a holder's share of every handle.
+  static ComPtr<ChildrenCollection> Make(std::shared_ptr<DocumentState> document,
+                                         std::vector<int64_t> handles, std::string kinds);
+  ~ChildrenCollection() override;
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  LARKSPUR_COM_REFCOUNT
+  HRESULT Invoke(DISPID member, REFIID reserved, LCID locale, WORD flags, DISPPARAMS* params,
+                 VARIANT* result, EXCEPINFO* exception, UINT* argument_error) override;
+
+  HRESULT get_length(LONG* length) override;
+  HRESULT item(LONG index, IDispatch** element) override;
+
+ private:
+  ChildrenCollection(std::shared_ptr<DocumentState> document, std::vector<int64_t> handles,
+                     std::string kinds);
+
+  std::shared_ptr<DocumentState> document_;
+  std::vector<int64_t> handles_;
+  std::string kinds_;
+};
+
+// querySelector and querySelectorAll in the page, under `root` (0: the document).
+HRESULT QueryFirst(const std::shared_ptr<DocumentState>& document, int64_t root, BSTR selectors,
+                   IHTMLElement** element);
+HRESULT QueryAll(const std::shared_ptr<DocumentState>& document, int64_t root, BSTR selectors,
+                 IHTMLDOMChildrenCollection** elements);
+
+}  // namespace chromium
