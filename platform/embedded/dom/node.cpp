@@ -173,7 +173,7 @@ Document::~Document() {
 }
 
 void* Document::Allocate(size_t size) {
-  constexpr size_t kAlignment = alignof(std::max_align_t);
+  constexpr size_t kAlignment = alignof(Element);
   size = (size + kAlignment - 1) & ~(kAlignment - 1);
   if (blocks_.empty() || block_used_ + size > block_size_) {
     // Blocks grow with the document, from 4 KiB to 64 KiB (below the size the C library maps
@@ -190,6 +190,7 @@ void* Document::Allocate(size_t size) {
 
 template <class T, class... Args>
 T* Document::Make(Args&&... args) {
+  static_assert(alignof(T) <= alignof(Element));
   T* node = new (Allocate(sizeof(T))) T(std::forward<Args>(args)...);
   nodes_.push_back(node);
   return node;

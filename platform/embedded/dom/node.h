@@ -68,6 +68,12 @@ class Node {
  private:
   friend class Document;
   NodeType type_;
+
+ protected:
+  // An element's namespace, here where it costs no space (beside the type).
+  Namespace element_namespace_ = Namespace::kHtml;
+
+ private:
   Document* document_;
   Node* parent_ = nullptr;
   Node* first_child_ = nullptr;
@@ -95,9 +101,9 @@ class Element : public Node {
  public:
   // Lower case for HTML elements; as adjusted by the parser for SVG and MathML.
   const std::string& local_name() const { return local_name_; }
-  Namespace name_space() const { return namespace_; }
+  Namespace name_space() const { return element_namespace_; }
   bool IsHtml(std::string_view local_name) const {
-    return namespace_ == Namespace::kHtml && local_name_ == local_name;
+    return element_namespace_ == Namespace::kHtml && local_name_ == local_name;
   }
 
   const std::vector<Attribute>& attributes() const { return attributes_; }
@@ -123,9 +129,10 @@ class Element : public Node {
  private:
   friend class Document;
   Element(Document* document, std::string local_name, Namespace ns)
-      : Node(NodeType::kElement, document), local_name_(std::move(local_name)), namespace_(ns) {}
+      : Node(NodeType::kElement, document), local_name_(std::move(local_name)) {
+    element_namespace_ = ns;
+  }
   std::string local_name_;
-  Namespace namespace_;
   std::vector<Attribute> attributes_;
   std::unique_ptr<ControlState> control_;
 };

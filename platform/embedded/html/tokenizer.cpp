@@ -379,15 +379,12 @@ void Tokenizer::Run() {
       // https://html.spec.whatwg.org/multipage/parsing.html#tag-name-state
       case State::kTagName: {
         // OPTIMIZATION: the lower-case letters and digits of a name in one run.
-        while (!AtEnd()) {
-          char c = input_[position_];
-          if (IsAsciiLower(c) || IsAsciiDigit(c)) {
-            token_.name.push_back(c);
-            ++position_;
-          } else {
-            break;
-          }
+        size_t run = position_;
+        while (run < input_.size() && (IsAsciiLower(input_[run]) || IsAsciiDigit(input_[run]))) {
+          ++run;
         }
+        token_.name.append(input_.substr(position_, run - position_));
+        position_ = run;
         if (AtEnd()) {
           // EOF: This is an eof-in-tag parse error. Emit an end-of-file token.
           Error("eof-in-tag");
@@ -774,9 +771,10 @@ void Tokenizer::Run() {
       // https://html.spec.whatwg.org/multipage/parsing.html#attribute-name-state
       case State::kAttributeName: {
         std::string& name = token_.attributes.back().name;
-        while (!AtEnd() && (IsAsciiLower(input_[position_]) || input_[position_] == '-')) {
-          name.push_back(input_[position_++]);
-        }
+        size_t run = position_;
+        while (run < input_.size() && (IsAsciiLower(input_[run]) || input_[run] == '-')) ++run;
+        name.append(input_.substr(position_, run - position_));
+        position_ = run;
         char c = AtEnd() ? '\0' : input_[position_];
         if (AtEnd() || IsWhitespace(c) || c == '/' || c == '>') {
           // Whitespace, "/", ">", EOF: Reconsume in the after attribute name state.
@@ -894,6 +892,14 @@ void Tokenizer::Run() {
 
       // https://html.spec.whatwg.org/multipage/parsing.html#attribute-value-(unquoted)-state
       case State::kAttributeValueUnquoted: {
+        size_t run = position_;
+        while (run < input_.size() &&
+               (IsAsciiAlphanumeric(input_[run]) || input_[run] == '-' || input_[run] == '.' ||
+                input_[run] == '/' || input_[run] == '_' || input_[run] == ':')) {
+          ++run;
+        }
+        token_.attributes.back().value.append(input_.substr(position_, run - position_));
+        position_ = run;
         if (AtEnd()) {
           // EOF: eof-in-tag. Emit an end-of-file token.
           Error("eof-in-tag");
