@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/embedded/dom/html_parser.h"
+#include "platform/net/html_escape.h"
 
 namespace embedded::dom {
 namespace {
@@ -28,43 +29,10 @@ bool IsHtmlOneOf(const Element& element, const std::array<std::string_view, N>& 
   return false;
 }
 
-enum class EscapeMode { kText, kAttribute };
+using net::EscapeMode;
 
-// "Escaping a string": & and no-break space always; < and > in text; " and < > in attribute
-// values (current browsers escape < and > in attribute values too).
 void AppendEscaped(std::string& out, std::string_view text, EscapeMode mode) {
-  size_t plain = 0;
-  auto flush = [&](size_t i, std::string_view replacement, size_t skip) {
-    out.append(text.substr(plain, i - plain));
-    out.append(replacement);
-    plain = i + skip;
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    switch (text[i]) {
-      case '&':
-        flush(i, "&amp;", 1);
-        break;
-      case '<':
-        flush(i, "&lt;", 1);
-        break;
-      case '>':
-        flush(i, "&gt;", 1);
-        break;
-      case '"':
-        if (mode == EscapeMode::kAttribute) flush(i, "&quot;", 1);
-        break;
-      case '\xC2':
-        // U+00A0 is C2 A0 in UTF-8.
-        if (i + 1 < text.size() && text[i + 1] == '\xA0') {
-          flush(i, "&nbsp;", 2);
-          ++i;
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  out.append(text.substr(plain));
+  net::AppendEscapedHtml(out, text, mode);
 }
 
 void AppendStartTag(std::string& out, const Element& element) {
