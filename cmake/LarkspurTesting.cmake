@@ -14,6 +14,12 @@ function(larkspur_add_gtest name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test program calls the host library's testing build (fault injection, the call count),
+  # found before the product's: a plug-in the test loads shares it, as it has the same name.
+  if(TARGET fmwrapper_testing)
+    target_link_libraries(${name} PRIVATE fmwrapper_testing)
+    set_target_properties(${name} PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/bin/testing;$ORIGIN")
+  endif()
   target_compile_definitions(${name} PRIVATE LARKSPUR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              LARKSPUR_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST

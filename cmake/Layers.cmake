@@ -9,6 +9,8 @@
 #   [DEPENDS target...]   layers whose headers it and its dependents include; linked PUBLIC
 #   [USES target...]      layers whose headers only its own sources include (never its
 #                         headers), so that its dependents do not reach them; linked PRIVATE
+#   [SEES target...]      layers whose headers it and its dependents include, linked by the final
+#                         program instead (the host library: its product or its testing build)
 #   [LINKS item...]       linked PRIVATE and never included (third-party libraries, or a layer
 #                         whose code it needs only at link time)
 #   [PLUGIN]              the plug-in's own code: of the headers outside the source tree only
@@ -31,7 +33,7 @@ set(LARKSPUR_TEST_FILE_REGEX "(_test|_fuzz|_bench)\\.cpp$|_testing\\.(h|cpp)$|_f
 
 function(larkspur_layer name)
   cmake_parse_arguments(ARG "RECURSIVE;PLUGIN;SHARED;INTERFACE" "FOLDER"
-                        "EXCLUDE;SKIP;DEPENDS;USES;LINKS" ${ARGN})
+                        "EXCLUDE;SKIP;DEPENDS;USES;SEES;LINKS" ${ARGN})
   set(root ${CMAKE_SOURCE_DIR}/${ARG_FOLDER})
   if(ARG_RECURSIVE)
     file(GLOB_RECURSE files CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.h)
@@ -82,13 +84,13 @@ function(larkspur_layer name)
   # dependents reach through it: itself and what its DEPENDS reach.
   set(reach ${name})
   set(private_reach "")
-  foreach(dependency ${ARG_DEPENDS} ${ARG_USES})
+  foreach(dependency ${ARG_DEPENDS} ${ARG_USES} ${ARG_SEES})
     get_property(known GLOBAL PROPERTY LARKSPUR_LAYER_REACH_${dependency} SET)
     if(NOT known)
       message(FATAL_ERROR "${name} depends on ${dependency}, which is no layer declared before it")
     endif()
     get_property(dependency_reach GLOBAL PROPERTY LARKSPUR_LAYER_REACH_${dependency})
-    if(dependency IN_LIST ARG_DEPENDS)
+    if(dependency IN_LIST ARG_DEPENDS OR dependency IN_LIST ARG_SEES)
       list(APPEND reach ${dependency_reach})
     else()
       list(APPEND private_reach ${dependency_reach})

@@ -11,12 +11,12 @@
 # platform's network, embedded and engines layers are linked, never included.
 
 set(plugin_platform larkspur_com larkspur_system larkspur_host_api)
+# The host's calls come from libfmwrapper.so, which the module links (tests link its testing
+# build); the layers only see its interface, host/api.
 
 larkspur_layer(larkspur_resources FOLDER resources PLUGIN DEPENDS ${plugin_platform})
 larkspur_layer(larkspur_plugin_core FOLDER plugin EXCLUDE entry PLUGIN
                DEPENDS ${plugin_platform} larkspur_resources)
-# The host's calls come from libfmwrapper.so: whoever links a plug-in layer links it.
-target_link_libraries(larkspur_plugin_core PUBLIC fmwrapper)
 larkspur_layer(larkspur_browser FOLDER browser PLUGIN
                DEPENDS ${plugin_platform} larkspur_plugin_core LINKS larkspur_network)
 larkspur_layer(larkspur_actions FOLDER actions PLUGIN
@@ -36,7 +36,7 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/larkspur_module.cpp
      CONTENT "// Larkspur.fmx is the entry point's layer, whole: plugin/entry.\n")
 add_library(Larkspur MODULE ${CMAKE_BINARY_DIR}/larkspur_module.cpp)
 set_target_properties(Larkspur PROPERTIES PREFIX "" SUFFIX ".fmx" LINKER_LANGUAGE CXX)
-target_link_libraries(Larkspur PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,larkspur_plugin>"
+target_link_libraries(Larkspur PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,larkspur_plugin>" fmwrapper
   -Wl,--version-script=${CMAKE_SOURCE_DIR}/plugin/entry/exports.map -Wl,--no-undefined)
 set_target_properties(Larkspur PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/plugin/entry/exports.map)
 

@@ -18,8 +18,13 @@ struct CallFailure {
 
 [[noreturn]] inline void Fail() { throw CallFailure{}; }
 
-// Counts the call and tells whether an injected fault fires for it (then `code` holds it).
+// Counts the call and tells whether an injected fault fires for it (then `code` holds it). Only
+// the library's testing build counts and injects; the library a plug-in loads has neither.
+#ifdef LARKSPUR_HOST_FAULT_INJECTION
 bool CountCallAndCheckFault(int32_t& code);
+#else
+inline bool CountCallAndCheckFault(int32_t&) { return false; }
+#endif
 
 // Runs `body` as one FM_* call. Returns `fallback` when the call does not complete.
 template <class Result, class Body>

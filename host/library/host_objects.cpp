@@ -100,9 +100,11 @@ bool IsCounted(ObjectType type) {
   return type != ObjectType::kLocale && type != ObjectType::kExprEnv;
 }
 
+#ifdef LARKSPUR_HOST_FAULT_INJECTION
 uint64_t call_count = 0;
 uint64_t fault_at = 0;  // the call number that fails; 0 = none
 int32_t fault_code = FMX_ERROR_GENERAL;
+#endif
 
 }  // namespace
 
@@ -128,6 +130,7 @@ int64_t CountedObjects() {
   return table.counted;
 }
 
+#ifdef LARKSPUR_HOST_FAULT_INJECTION
 bool CountCallAndCheckFault(int32_t& code) {
   const uint64_t number = ++call_count;
   if (fault_at == 0 || number != fault_at) return false;
@@ -135,6 +138,7 @@ bool CountCallAndCheckFault(int32_t& code) {
   code = fault_code;
   return true;
 }
+#endif
 
 const FMX_Locale* DefaultLocale() {
   static const FMX_Locale* locale = new FMX_Locale;
@@ -163,6 +167,7 @@ namespace fmx_host {
 
 FMX_API int64_t LiveHostObjects() { return internal::CountedObjects(); }
 
+#ifdef LARKSPUR_HOST_FAULT_INJECTION
 FMX_API void InjectFault(uint64_t nth_call, int32_t code) {
   internal::fault_code =
       code == FMX_ERROR_OUT_OF_MEMORY ? FMX_ERROR_OUT_OF_MEMORY : FMX_ERROR_GENERAL;
@@ -170,5 +175,6 @@ FMX_API void InjectFault(uint64_t nth_call, int32_t code) {
 }
 
 FMX_API uint64_t HostCallCount() { return internal::call_count; }
+#endif
 
 }  // namespace fmx_host

@@ -94,6 +94,8 @@ FMX_API std::vector<std::u16string> SecretTexts();
 FMX_API void ForgetSecretTexts();
 
 // ---- Fault injection ------------------------------------------------------------------------
+// Only in the library's testing build (bin/testing/libfmwrapper.so), which test programs link;
+// the library a plug-in loads has neither of these.
 
 // Makes the n-th FM_* call from now (1-based) report `code` (1 or 2) in its HostErrorSlot and
 // do nothing else; n = 0 switches injection off.
