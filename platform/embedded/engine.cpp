@@ -13,7 +13,13 @@ Engine& Engine::Instance() {
   return engine;
 }
 
+Engine::Engine() {
+  // Downloads go through this engine's fetcher, so that they carry its cookies.
+  net::SetBrowserFetcher([]() -> net::Fetcher& { return Instance().fetcher(); });
+}
+
 Engine::~Engine() {
+  net::SetBrowserFetcher(nullptr);
   // Close every window without going through Close(), which would ask for the engine being
   // destroyed. A reference held elsewhere (the plug-in's shared browser) keeps its window object
   // alive, closed, until it is released.

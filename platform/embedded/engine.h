@@ -37,7 +37,7 @@ class Engine {
   bool Refuses(const dom::Element& element, const IID& iid) const;
 
  private:
-  Engine() = default;
+  Engine();
   struct Refusal {
     std::string element_id;
     IID iid;

@@ -1,6 +1,10 @@
 // Loading over HTTP and submitting forms, against the loopback test site, which records the raw
 // requests: the exact query and body bytes of each encoding, pages in Shift_JIS and EUC-JP,
 // redirects, cookies, error statuses.
+#include <fstream>
+#include <sstream>
+
+#include "../system/win32.h"
 #include "engine_test_fixture.h"
 #include "tests/site/test_site.h"
 
@@ -156,6 +160,50 @@ TEST_F(SiteNavigationTest, JapaneseRoundTripsThroughLegacyEncodings) {
     EXPECT_EQ(LastEcho().query, test.expected);
     window->Quit();
   }
+}
+
+// Logs in through the site's login form in `window`.
+void LogIn(IWebBrowser2* window, const testsite::TestSite& site) {
+  ASSERT_EQ(EngineTest::Navigate(window, site.url("/login")), S_OK);
+  ComPtr<IHTMLInputElement> user, password;
+  ASSERT_EQ(EngineTest::ById(window, u"user").As(&user), S_OK);
+  ASSERT_EQ(EngineTest::ById(window, u"password").As(&password), S_OK);
+  user->put_value(BStr(u"demo").get());
+  password->put_value(BStr(u"larkspur").get());
+  ASSERT_EQ(EngineTest::ById(window, u"go")->click(), S_OK);
+  ASSERT_TRUE(EngineTest::ById(window, u"welcome"));
+}
+
+// A download sends the cookies the engine would send to that address, and keeps those the
+// answer sets, as the platform's download service shares the browser's cookie store.
+TEST_F(SiteNavigationTest, ADownloadCarriesTheSessionOfTheEngine) {
+  // A fetcher whose cookies start empty, whatever earlier tests left.
+  struct FreshFetcher {
+    FreshFetcher() { TestHook_UseFetchLimits(FetchLimits::FromSettings()); }
+    ~FreshFetcher() { TestHook_UseDefaultFetchLimits(); }
+  } fresh;
+  WriteFile("report.csv", "month,total\nmay,42\n");
+  const std::string target = (folder() / "saved.csv").string();
+  const std::string report = site_.url("/members/report.csv");
+  EXPECT_EQ(URLDownloadToFileA(nullptr, report.c_str(), target.c_str(), 0, nullptr),
+            INET_E_DOWNLOAD_FAILURE)
+      << "the file is for members only";
+
+  ComPtr<IWebBrowser2> window = OpenWindow();
+  LogIn(window.get(), site_);
+  ASSERT_EQ(URLDownloadToFileA(nullptr, report.c_str(), target.c_str(), 0, nullptr), S_OK);
+  std::stringstream saved;
+  saved << std::ifstream(target).rdbuf();
+  EXPECT_EQ(saved.str(), "month,total\nmay,42\n");
+
+  const std::string set_cookie = site_.url("/set-cookie?from=download");
+  ASSERT_EQ(URLDownloadToFileA(nullptr, set_cookie.c_str(), target.c_str(), 0, nullptr), S_OK);
+  ASSERT_EQ(Navigate(window.get(), site_.url("/show-cookies")), S_OK);
+  ComPtr<IHTMLElement> body;
+  ASSERT_EQ(DocumentOf<IHTMLDocument2>(window.get())->get_body(body.put()), S_OK);
+  const std::string cookies = Read([&](BSTR* s) { return body->get_innerText(s); });
+  EXPECT_NE(cookies.find("session=ok"), std::string::npos) << cookies;
+  EXPECT_NE(cookies.find("from=download"), std::string::npos) << cookies;
 }
 
 TEST_F(SiteNavigationTest, LoginFlowWithCookies) {

@@ -2,11 +2,6 @@
 
 namespace net {
 
-void EnsureCurlInitialized() {
-  static const bool initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)initialized;
-}
-
 HRESULT StatusFromCurl(CURLcode code, bool over_limit) {
   if (over_limit) return E_OUTOFMEMORY;
   switch (code) {

@@ -1,4 +1,5 @@
-// The engine's loader. One curl easy handle per Fetcher: reused for every request, it keeps the
+// The loader of the network layer: about:, data: and file: addresses here, http, https (and ftp
+// for downloads) through the session's one libcurl handle (curl_transfer.h), which keeps the
 // connections and the cookie engine for the fetcher's life. Redirects are followed here, not
 // by libcurl, so that Location values are resolved the way browsers resolve them and the
 // method changes of 301/302/303 follow the fetch standard.
@@ -7,12 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <new>
 
 #include "../system/settings.h"
-#include "../system/transfer_progress.h"
 #include "content_type.h"
-#include "curl_status.h"
+#include "curl_transfer.h"
 #include "data_url.h"
 #include "html_escape.h"
 #include "local_file.h"
@@ -23,46 +22,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kUserAgent = "Mozilla/5.0 (X11; Linux x86_64) Larkspur/1.0";
-constexpr const char* kAccept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
-
-struct Transfer {
-  std::string body;
-  uint64_t max_bytes = 0;
-  bool over_limit = false;
-  bool out_of_memory = false;
-  std::string location;
-};
-
-// Called by libcurl, which is C: no exception may pass through it. Running out of memory ends the
-// transfer (CURLE_WRITE_ERROR) and is raised again once curl has returned.
-size_t WriteBody(char* data, size_t size, size_t count, void* user) noexcept {
-  auto* transfer = static_cast<Transfer*>(user);
-  size_t n = size * count;
-  if (transfer->body.size() + n > transfer->max_bytes) {
-    transfer->over_limit = true;
-    return 0;  // ends the transfer with CURLE_WRITE_ERROR
-  }
-  try {
-    transfer->body.append(data, n);
-  } catch (const std::bad_alloc&) {
-    transfer->out_of_memory = true;
-    return 0;
-  }
-  return n;
-}
-
-class HeaderList {
+// The body kept in the response, for Fetch without a sink of its own.
+class StringSink final : public BodySink {
  public:
-  HeaderList() = default;
-  ~HeaderList() { curl_slist_free_all(list_); }
-  HeaderList(const HeaderList&) = delete;
-  HeaderList& operator=(const HeaderList&) = delete;
-  void Add(const std::string& header) { list_ = curl_slist_append(list_, header.c_str()); }
-  curl_slist* get() const { return list_; }
+  explicit StringSink(std::string& body) : body_(body) {}
+  bool Append(std::string_view bytes) override {
+    body_.append(bytes);
+    return true;
+  }
 
  private:
-  curl_slist* list_ = nullptr;
+  std::string& body_;
 };
 
 FetchResponse Failure(HRESULT status, std::string error, std::string url = "") {
@@ -134,6 +104,14 @@ FetchResponse LocalFile(const Url& url, const std::string& path, uint64_t max_by
 
 }  // namespace
 
+namespace {
+BrowserFetcherSource browser_fetcher = nullptr;
+}  // namespace
+
+void SetBrowserFetcher(BrowserFetcherSource source) { browser_fetcher = source; }
+
+Fetcher* BrowserFetcher() { return browser_fetcher ? &browser_fetcher() : nullptr; }
+
 bool InitiatorMayLoad(const std::string& initiator, const Url& target) {
   if (target.scheme != "file" || initiator.empty()) return true;
   std::optional<Url> page = ParseUrl(initiator);
@@ -160,123 +138,68 @@ FetchLimits FetchLimits::FromSettings() {
 
 struct Fetcher::Impl {
   FetchLimits limits;
-  CURL* curl = nullptr;
+  CurlSession session;
 
-  ~Impl() {
-    if (curl) curl_easy_cleanup(curl);
-  }
-
-  // One request through curl, no redirects followed. Fills http_status, the content type and
-  // the body; a redirect's Location goes to `location`.
+  // One hop of an http, https or ftp load, no redirects followed. Fills http_status and the
+  // content type; the body goes to `sink`, a redirect's Location to `location`.
   FetchResponse Perform(const Url& url, const FetchRequest& request, Clock::time_point deadline,
-                        std::string& location) {
-    long remaining_ms = static_cast<long>(
+                        BodySink& sink, std::string& location) {
+    const long remaining_ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
     if (remaining_ms <= 0) return Failure(INET_E_CONNECTION_TIMEOUT, "the load took too long");
-
-    Transfer transfer;
+    TransferRequest transfer;
+    transfer.url = url.Serialize(Url::Fragment::kExclude);
+    transfer.method = request.method;
+    transfer.body = request.body;
+    transfer.content_type = request.content_type;
+    transfer.referrer = request.referrer;
+    transfer.kind = request.kind;
+    transfer.connect_timeout_ms = limits.connect_timeout_ms;
+    transfer.timeout_ms = remaining_ms;
     transfer.max_bytes = limits.max_bytes;
-    char error[CURL_ERROR_SIZE] = "";
-    const std::string target = url.Serialize(Url::Fragment::kExclude);
-    HeaderList headers;
-    headers.Add(std::string("Accept: ") + kAccept);
-    headers.Add("Accept-Language: en");
-    curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    // Loopback never goes through a proxy, as browsers treat it.
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     std::min(limits.connect_timeout_ms, remaining_ms));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remaining_ms);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    // Every per-request option is set on every request: the handle is reused as it is.
-    curl_easy_setopt(curl, CURLOPT_REFERER,
-                     request.referrer.empty() ? nullptr : request.referrer.c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
-    if (request.method == "POST") {
-      curl_easy_setopt(curl, CURLOPT_POST, 1L);
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                       static_cast<curl_off_t>(request.body.size()));
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-      headers.Add("Content-Type: " + (request.content_type.empty()
-                                          ? std::string("application/x-www-form-urlencoded")
-                                          : request.content_type));
-      headers.Add("Expect:");  // no 100-continue round trip
-    } else {
-      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-      if (request.method != "GET" && !request.method.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-      }
-    }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-
-    // A load that takes more than a second shows its progress on a terminal.
-    transfer_progress::Transfer progress(transfer_progress::Kind::kPageLoad, target);
-    curl_easy_setopt(
-        curl, CURLOPT_XFERINFOFUNCTION,
-        +[](void* p, curl_off_t dt, curl_off_t dn, curl_off_t ut, curl_off_t un) {
-          return transfer_progress::Transfer::CurlProgress(p, dt, dn, ut, un);
-        });
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    CURLcode code = curl_easy_perform(curl);
-    if (code == CURLE_OK) progress.Succeeded();
-    // The handle outlives this call: it must not keep pointers to its locals.
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
-    if (transfer.out_of_memory) throw std::bad_alloc();
-    HRESULT status = StatusFromCurl(code, transfer.over_limit);
-    if (FAILED(status)) {
-      std::string reason = transfer.over_limit ? "the resource is larger than the size limit"
-                                               : (*error ? error : curl_easy_strerror(code));
-      return Failure(status, reason);
-    }
-
+    TransferResult result = session.Perform(transfer, sink);
+    if (FAILED(result.status)) return Failure(result.status, result.error);
     FetchResponse response;
     response.status = S_OK;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.http_status);
-    char* content_type = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &content_type);
-    if (content_type) {
-      ContentType parsed = ParseContentType(content_type);
+    response.http_status = result.http_status;
+    if (!result.content_type.empty()) {
+      ContentType parsed = ParseContentType(result.content_type);
       response.mime_type = parsed.mime_type;
       response.charset = parsed.charset;
     }
-    // The raw Location header: resolved by our URL parser, not by curl's.
-    curl_header* header = nullptr;
-    if (response.http_status >= 300 && response.http_status < 400 &&
-        curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &header) == CURLHE_OK) {
-      location = header->value;
-    }
-    if (response.mime_type.empty()) response.mime_type = SniffMimeType(transfer.body);
-    response.body = std::move(transfer.body);
+    location = std::move(result.location);
     return response;
   }
 };
 
-Fetcher::Fetcher(FetchLimits limits) : impl_(std::make_unique<Impl>()) {
-  EnsureCurlInitialized();
-  impl_->limits = limits;
-  impl_->curl = curl_easy_init();
-  // The cookie engine, with no file to read: cookies live as long as this handle.
-  if (impl_->curl) curl_easy_setopt(impl_->curl, CURLOPT_COOKIEFILE, "");
-}
+Fetcher::Fetcher(FetchLimits limits) : impl_(std::make_unique<Impl>()) { impl_->limits = limits; }
 
 Fetcher::~Fetcher() = default;
 
 FetchResponse Fetcher::Fetch(const FetchRequest& request) {
+  if (std::optional<FetchResponse> local = FetchLocally(request)) return std::move(*local);
+  std::string body;
+  StringSink sink(body);
+  FetchResponse response = FetchOverNetwork(request, sink);
+  if (SUCCEEDED(response.status)) {
+    response.body = std::move(body);
+    if (response.mime_type.empty()) response.mime_type = SniffMimeType(response.body);
+  }
+  return response;
+}
+
+FetchResponse Fetcher::Fetch(const FetchRequest& request, BodySink& sink) {
+  std::optional<FetchResponse> local = FetchLocally(request);
+  if (!local) return FetchOverNetwork(request, sink);
+  // Made here: the body goes to the sink as a transfer's would.
+  if (SUCCEEDED(local->status) && !sink.Append(local->body)) {
+    return Failure(INET_E_DOWNLOAD_FAILURE, "the data could not be written", local->final_url);
+  }
+  local->body.clear();
+  return std::move(*local);
+}
+
+std::optional<FetchResponse> Fetcher::FetchLocally(const FetchRequest& request) {
   std::optional<Url> url = ParseUrl(request.url);
   if (!url) return Failure(INET_E_INVALID_URL, "not a valid URL: " + request.url, request.url);
 
@@ -304,7 +227,8 @@ FetchResponse Fetcher::Fetch(const FetchRequest& request) {
     response.body = std::move(data->body);
     return response;
   }
-  if (url->scheme != "http" && url->scheme != "https" && url->scheme != "file") {
+  const bool ftp = url->scheme == "ftp" && request.kind == TransferKind::kDownload;
+  if (url->scheme != "http" && url->scheme != "https" && url->scheme != "file" && !ftp) {
     return Failure(INET_E_UNKNOWN_PROTOCOL, "this scheme cannot be loaded: " + url->scheme,
                    url->Serialize());
   }
@@ -322,15 +246,18 @@ FetchResponse Fetcher::Fetch(const FetchRequest& request) {
     if (std::filesystem::is_directory(path, error)) return DirectoryListing(*url, path);
     return LocalFile(*url, path.string(), impl_->limits.max_bytes);
   }
-  if (!impl_->curl) return Failure(E_OUTOFMEMORY, "libcurl could not start");
+  return std::nullopt;
+}
 
+FetchResponse Fetcher::FetchOverNetwork(const FetchRequest& request, BodySink& sink) {
+  std::optional<Url> url = ParseUrl(request.url);
   const Clock::time_point deadline =
       Clock::now() + std::chrono::milliseconds(impl_->limits.total_timeout_ms);
   FetchRequest current = request;
   std::optional<std::string> fragment = url->fragment;
   for (int redirects = 0;; ++redirects) {
     std::string location;
-    FetchResponse response = impl_->Perform(*url, current, deadline, location);
+    FetchResponse response = impl_->Perform(*url, current, deadline, sink, location);
     if (FAILED(response.status) || location.empty()) {
       // The document's address: the last URL asked for, with the fragment that came along.
       Url final_url = *url;
@@ -343,7 +270,10 @@ FetchResponse Fetcher::Fetch(const FetchRequest& request) {
       return Failure(INET_E_REDIRECT_FAILED, "too many redirects", url->Serialize());
     }
     std::optional<Url> next = ParseUrl(location, &*url);
-    if (!next || (next->scheme != "http" && next->scheme != "https")) {
+    const bool may_follow =
+        next && (next->scheme == "http" || next->scheme == "https" ||
+                 (next->scheme == "ftp" && request.kind == TransferKind::kDownload));
+    if (!may_follow) {
       return Failure(INET_E_REDIRECT_FAILED,
                      "a redirect to an address that cannot be loaded: " + location,
                      url->Serialize());

@@ -1,14 +1,16 @@
-// Loading resources for the embedded engine: http, https, file, data and about:blank through
-// libcurl (data: and about: decoded here), with redirects, a cookie jar kept for the fetcher's
-// life, TLS verification on, and bounded time and size.
+// Loading resources for the embedded engine and for downloads: http and https (and ftp for a
+// download) through libcurl, file, data and about:blank here, with redirects, a cookie jar kept
+// for the fetcher's life, TLS verification on, and bounded time and size.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../com/com_base.h"
+#include "curl_transfer.h"
 #include "url.h"
 
 namespace net {
@@ -28,6 +30,8 @@ struct FetchRequest {
   std::string body;          // for POST
   std::string content_type;  // for POST
   std::string referrer;
+  // A page load, or a download (which may also use ftp, and shows its progress as one).
+  TransferKind kind = TransferKind::kPageLoad;
   // The address of the page that asked for this load (its link, form, frame or refresh), or ""
   // when the user asked. A page that is not itself a local file may not open file: addresses.
   std::string initiator;
@@ -63,10 +67,27 @@ class Fetcher {
   // local asked for), INET_E_DOWNLOAD_FAILURE (truncated, a file: address of something that is
   // not a regular file or a folder, or anything else). A folder opens as a listing page.
   FetchResponse Fetch(const FetchRequest& request);
+  // The same, with the body going to `sink` as it arrives (response.body stays empty, and the
+  // type of a resource that names none is not guessed from its bytes).
+  FetchResponse Fetch(const FetchRequest& request, BodySink& sink);
 
  private:
+  // about:, data: and file: (and the refusals that need no network); nothing for an address
+  // that goes over the network.
+  std::optional<FetchResponse> FetchLocally(const FetchRequest& request);
+  FetchResponse FetchOverNetwork(const FetchRequest& request, BodySink& sink);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The fetcher of the browser the plug-in drives, so that a download sends (and keeps) the cookies
+// that browser would: a file behind a login is saved after the script has logged in. An engine
+// names the function that gives its fetcher when it starts, and null when it ends; without one a
+// download goes through a fetcher of its own, with no cookies.
+using BrowserFetcherSource = Fetcher& (*)();
+void SetBrowserFetcher(BrowserFetcherSource source);
+// The browser's fetcher, or null.
+Fetcher* BrowserFetcher();
 
 }  // namespace net

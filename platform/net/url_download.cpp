@@ -1,8 +1,8 @@
-// URLDownloadToFileA: http, https and ftp on libcurl, file read here (regular files only). The
-// data goes to a replacement file in the target's folder (replacement_file.h), which takes the
-// target's place only once the transfer is whole, so a failed or killed download leaves whatever
-// was there before and nothing beside it.
-#include <curl/curl.h>
+// URLDownloadToFileA: http, https and ftp through the network layer's fetcher (the browser's, so
+// that its cookies go along), file read here (regular files only). The data goes to a
+// replacement file in the target's folder (replacement_file.h), which takes the target's place
+// only once the transfer is whole, so a failed or killed download leaves whatever was there
+// before and nothing beside it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,38 +14,30 @@
 #include <string>
 
 #include "../system/replacement_file.h"
-#include "../system/transfer_progress.h"
 #include "../system/win32.h"
-#include "curl_status.h"
 #include "fetcher.h"
 #include "local_file.h"
 #include "url.h"
 
 namespace {
 
-struct Sink {
-  int fd = -1;
-  uint64_t written = 0;
-  uint64_t max_bytes = 0;
-  bool over_limit = false;
-};
+// The data of a download, written to its replacement file as it arrives.
+class FileSink final : public net::BodySink {
+ public:
+  explicit FileSink(int fd) : fd_(fd) {}
+  bool Append(std::string_view bytes) override {
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t written = write(fd_, bytes.data() + done, bytes.size() - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;  // disk full or similar
+      done += static_cast<size_t>(written);
+    }
+    return true;
+  }
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
-  auto* sink = static_cast<Sink*>(user);
-  size_t n = size * count;
-  if (sink->written + n > sink->max_bytes) {
-    sink->over_limit = true;
-    return 0;
-  }
-  for (size_t done = 0; done < n;) {
-    ssize_t w = write(sink->fd, data + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return 0;  // disk full or similar: CURLE_WRITE_ERROR
-    done += static_cast<size_t>(w);
-  }
-  sink->written += n;
-  return n;
-}
+ private:
+  int fd_;
+};
 
 // Where a download goes: the folder and name of the file it replaces or creates, and the mode of
 // the file it replaces.
@@ -80,49 +72,24 @@ HRESULT ResolveTarget(const char* file_name, Target* target) {
   return S_OK;
 }
 
-// The transfer of an http, https or ftp address into `fd`.
-HRESULT Transfer(const std::string& address, const net::FetchLimits& limits, int fd,
-                 transfer_progress::Transfer& progress) {
-  net::EnsureCurlInitialized();
-  CURL* curl = curl_easy_init();
-  if (!curl) return E_OUTOFMEMORY;
-  Sink sink;
-  sink.fd = fd;
-  sink.max_bytes = limits.max_bytes;
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  // Loopback never goes through a proxy, as browsers treat it.
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(limits.max_redirects));
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);  // an HTTP status >= 400 is a failure
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.total_timeout_ms);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (X11; Linux x86_64) Larkspur/1.0");
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  // A long download shows its progress on a terminal.
-  curl_easy_setopt(
-      curl, CURLOPT_XFERINFOFUNCTION,
-      +[](void* p, curl_off_t dt, curl_off_t dn, curl_off_t ut, curl_off_t un) {
-        return transfer_progress::Transfer::CurlProgress(p, dt, dn, ut, un);
-      });
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  CURLcode code = curl_easy_perform(curl);
-  long http_status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &http_status);
-  curl_easy_cleanup(curl);
-  if (code == CURLE_HTTP_RETURNED_ERROR) {
-    return http_status == 404 || http_status == 410 ? INET_E_RESOURCE_NOT_FOUND
-                                                    : INET_E_DOWNLOAD_FAILURE;
+// The transfer of an http, https or ftp address into `fd`, through the browser's fetcher when
+// there is one (its cookies go along), else through one of its own.
+HRESULT Transfer(const std::string& address, int fd) {
+  std::optional<net::Fetcher> own;
+  net::Fetcher* fetcher = net::BrowserFetcher();
+  if (fetcher == nullptr) fetcher = &own.emplace();
+  net::FetchRequest request;
+  request.url = address;
+  request.kind = net::TransferKind::kDownload;
+  FileSink sink(fd);
+  const net::FetchResponse response = fetcher->Fetch(request, sink);
+  if (FAILED(response.status)) return response.status;
+  // An HTTP error status is a failure, whatever page came with it.
+  if (response.http_status >= 400) {
+    return response.http_status == 404 || response.http_status == 410 ? INET_E_RESOURCE_NOT_FOUND
+                                                                      : INET_E_DOWNLOAD_FAILURE;
   }
-  return net::StatusFromCurl(code, sink.over_limit);
+  return S_OK;
 }
 
 }  // namespace
@@ -149,15 +116,12 @@ HRESULT URLDownloadToFileA(IUnknown* caller, const char* url, const char* file_n
   if (file.Open(target.folder, 0666) != 0) return INET_E_DOWNLOAD_FAILURE;
   if (target.kept_mode && fchmod(file.fd(), *target.kept_mode) != 0) return INET_E_DOWNLOAD_FAILURE;
 
-  const net::FetchLimits limits = net::FetchLimits::FromSettings();
-  transfer_progress::Transfer progress(transfer_progress::Kind::kDownload, url);
   // A file address names a file: its query and fragment are no part of the path.
   const HRESULT status =
-      scheme == "file"
-          ? net::CopyLocalFile(net::PercentDecode(parsed->path), limits.max_bytes, file.fd())
-          : Transfer(parsed->Serialize(net::Url::Fragment::kExclude), limits, file.fd(), progress);
+      scheme == "file" ? net::CopyLocalFile(net::PercentDecode(parsed->path),
+                                            net::FetchLimits::FromSettings().max_bytes, file.fd())
+                       : Transfer(parsed->Serialize(net::Url::Fragment::kExclude), file.fd());
   if (FAILED(status)) return status;
   if (file.Commit(target.name) != 0) return INET_E_DOWNLOAD_FAILURE;
-  progress.Succeeded();
   return S_OK;
 }

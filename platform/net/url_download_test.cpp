@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/net/fetcher.h"
 #include "platform/system/win32.h"
 #include "tests/site/test_site.h"
 
@@ -79,6 +80,12 @@ TEST_F(UrlDownload, SavesTheWholeResource) {
             S_OK);
   EXPECT_EQ(Read(out_ / "copy.bin"), payload);
   ExpectOnly({"saved.bin", "old.bin", "copy.bin"});
+
+  // A download is a request as a page load is: the same user agent.
+  net::Fetcher().Fetch(net::FetchRequest{.url = site_.url("/data.bin")});
+  const auto requests = site_.requests_for("/data.bin");
+  ASSERT_EQ(requests.size(), 3u);
+  for (const auto& request : requests) EXPECT_EQ(request.Header("User-Agent"), net::kUserAgent);
 }
 
 TEST_F(UrlDownload, AFailureKeepsTheOldFileAndLeavesNoTemporary) {

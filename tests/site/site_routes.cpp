@@ -120,6 +120,12 @@ Response ServeFile(const RecordedRequest& request, const SiteOptions& options) {
   return response;
 }
 
+// The request carries the cookie the login sets.
+bool LoggedIn(const RecordedRequest& request) {
+  const std::string cookies = "; " + request.Header("Cookie") + ";";
+  return cookies.find("; session=ok;") != std::string::npos;
+}
+
 }  // namespace
 
 Response Route(const RecordedRequest& request, const SiteOptions& options) {
@@ -175,6 +181,12 @@ Response Route(const RecordedRequest& request, const SiteOptions& options) {
     return response;
   }
   if (path == "/login") return Login(request, options);
+  if (path.rfind("/members/", 0) == 0) {
+    if (!LoggedIn(request)) return Html(403, Page("Members only", "<p>Log in first</p>"));
+    RecordedRequest file = request;
+    file.path = path.substr(std::string("/members").size());
+    return ServeFile(file, options);
+  }
   return ServeFile(request, options);
 }
 

@@ -16,6 +16,8 @@
 //   /big?bytes=N         N bytes of 'x' (text/plain)
 //   /login               GET: a login form; POST user=demo&password=<login_password>: a welcome
 //                        page and the cookie "session=ok"; any other POST: 403 with the form again
+//   /members/PATH        the file PATH of the root, for a request with the cookie "session=ok";
+//                        403 without it
 // clang-format on
 //
 // Files: the content type comes from the extension (.html .htm .txt .css .js .json .png .gif

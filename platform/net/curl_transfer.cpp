@@ -1,0 +1,205 @@
+#include "curl_transfer.h"
+
+#include <algorithm>
+#include <new>
+
+#include "../system/transfer_progress.h"
+#include "curl_library.h"
+#include "curl_status.h"
+
+namespace net {
+
+const char* const kUserAgent = "Mozilla/5.0 (X11; Linux x86_64) Larkspur/1.0";
+
+namespace {
+
+constexpr const char* kPageAccept =
+    "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+
+// The body of one transfer on its way to the sink.
+struct Receiving {
+  const CurlApi* api = nullptr;
+  CURL* curl = nullptr;
+  BodySink* sink = nullptr;
+  uint64_t bytes = 0;
+  uint64_t max_bytes = 0;
+  bool over_limit = false;
+  bool headers_seen = false;
+  bool dropping = false;       // a redirect's body, which no one reads
+  bool out_of_memory = false;  // the sink ran out of memory: raised again after the transfer
+};
+
+// Called by libcurl, which is C: no exception may pass through it. Running out of memory ends the
+// transfer (CURLE_WRITE_ERROR) and is raised again once curl has returned.
+size_t ReceiveBody(char* data, size_t size, size_t count, void* user) noexcept {
+  auto* receiving = static_cast<Receiving*>(user);
+  const size_t n = size * count;
+  if (!receiving->headers_seen) {
+    // The status line and headers are in by the first byte of the body.
+    receiving->headers_seen = true;
+    long status = 0;
+    receiving->api->easy_getinfo(receiving->curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_header* location = nullptr;
+    receiving->dropping = status >= 300 && status < 400 &&
+                          receiving->api->easy_header(receiving->curl, "Location", 0, CURLH_HEADER,
+                                                      -1, &location) == CURLHE_OK;
+  }
+  if (receiving->dropping) return n;
+  if (receiving->bytes + n > receiving->max_bytes) {
+    receiving->over_limit = true;
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
+  }
+  receiving->bytes += n;
+  try {
+    return receiving->sink->Append(std::string_view(data, n)) ? n : 0;
+  } catch (const std::bad_alloc&) {
+    receiving->out_of_memory = true;
+    return 0;
+  }
+}
+
+class HeaderList {
+ public:
+  explicit HeaderList(const CurlApi& api) : api_(api) {}
+  ~HeaderList() { api_.slist_free_all(list_); }
+  HeaderList(const HeaderList&) = delete;
+  HeaderList& operator=(const HeaderList&) = delete;
+  void Add(const std::string& header) { list_ = api_.slist_append(list_, header.c_str()); }
+  curl_slist* get() const { return list_; }
+
+ private:
+  const CurlApi& api_;
+  curl_slist* list_ = nullptr;
+};
+
+TransferResult Failure(HRESULT status, std::string error) {
+  TransferResult result;
+  result.status = status;
+  result.error = std::move(error);
+  return result;
+}
+
+// The options of one request. Every per-request option is set on every request: the handle is
+// reused as the last transfer left it.
+void Configure(const CurlApi& api, CURL* curl, const TransferRequest& request, HeaderList& headers,
+               Receiving& receiving, char* error) {
+  const bool download = request.kind == TransferKind::kDownload;
+  headers.Add(std::string("Accept: ") + (download ? "*/*" : kPageAccept));
+  headers.Add("Accept-Language: en");
+  api.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  // Loopback never goes through a proxy, as browsers treat it.
+  api.easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  api.easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  // Redirects are followed by the caller, whose URL parser resolves Location as browsers do.
+  api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                  std::min(request.connect_timeout_ms, request.timeout_ms));
+  api.easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeout_ms);
+  api.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
+  api.easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+  api.easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, download ? "http,https,ftp" : "http,https");
+  api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, ReceiveBody);
+  api.easy_setopt(curl, CURLOPT_WRITEDATA, &receiving);
+  api.easy_setopt(curl, CURLOPT_REFERER,
+                  request.referrer.empty() ? nullptr : request.referrer.c_str());
+  api.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+  if (request.method == "POST") {
+    api.easy_setopt(curl, CURLOPT_POST, 1L);
+    api.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                    static_cast<curl_off_t>(request.body.size()));
+    api.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    headers.Add("Content-Type: " + (request.content_type.empty()
+                                        ? std::string("application/x-www-form-urlencoded")
+                                        : request.content_type));
+    headers.Add("Expect:");  // no 100-continue round trip
+  } else {
+    api.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    if (request.method != "GET" && !request.method.empty()) {
+      api.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+  }
+  api.easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+}
+
+// What the response said: its status, type and redirect.
+void ReadResponse(const CurlApi& api, CURL* curl, const TransferRequest& request,
+                  TransferResult& result) {
+  if (request.url.rfind("http", 0) != 0) return;  // ftp: no HTTP status, type or redirect
+  api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.http_status);
+  char* content_type = nullptr;
+  api.easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &content_type);
+  if (content_type) result.content_type = content_type;
+  curl_header* header = nullptr;
+  if (result.http_status >= 300 && result.http_status < 400 &&
+      api.easy_header(curl, "Location", 0, CURLH_HEADER, -1, &header) == CURLHE_OK) {
+    result.location = header->value;
+  }
+}
+
+}  // namespace
+
+CurlSession::~CurlSession() {
+  if (curl_ != nullptr) Curl()->easy_cleanup(static_cast<CURL*>(curl_));
+}
+
+TransferResult CurlSession::Perform(const TransferRequest& request, BodySink& sink) {
+  std::string load_error;
+  const CurlApi* api = Curl(&load_error);
+  if (api == nullptr) return Failure(E_FAIL, load_error);
+  if (curl_ == nullptr) {
+    curl_ = api->easy_init();
+    if (curl_ == nullptr) return Failure(E_OUTOFMEMORY, "libcurl could not start");
+    // The cookie engine, with no file to read: cookies live as long as this session.
+    api->easy_setopt(static_cast<CURL*>(curl_), CURLOPT_COOKIEFILE, "");
+  }
+  CURL* curl = static_cast<CURL*>(curl_);
+
+  // 1. Configure the request.
+  Receiving receiving;
+  receiving.api = api;
+  receiving.curl = curl;
+  receiving.sink = &sink;
+  receiving.max_bytes = request.max_bytes;
+  char error[CURL_ERROR_SIZE] = "";
+  HeaderList headers(*api);
+  Configure(*api, curl, request, headers, receiving, error);
+
+  // 2. Run it; a transfer that takes more than a second shows its progress on a terminal.
+  transfer_progress::Transfer progress(request.kind == TransferKind::kDownload
+                                           ? transfer_progress::Kind::kDownload
+                                           : transfer_progress::Kind::kPageLoad,
+                                       request.url);
+  api->easy_setopt(
+      curl, CURLOPT_XFERINFOFUNCTION,
+      +[](void* p, curl_off_t dt, curl_off_t dn, curl_off_t ut, curl_off_t un) {
+        return transfer_progress::Transfer::CurlProgress(p, dt, dn, ut, un);
+      });
+  api->easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+  api->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  const CURLcode code = api->easy_perform(curl);
+  if (code == CURLE_OK) progress.Succeeded();
+  // The handle outlives this call: it must not keep pointers to its locals.
+  api->easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
+  api->easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  api->easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  api->easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+  api->easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+
+  // 3. Read the outcome.
+  if (receiving.out_of_memory) throw std::bad_alloc();
+  const HRESULT status = StatusFromCurl(code, receiving.over_limit);
+  if (FAILED(status)) {
+    return Failure(status, receiving.over_limit ? "the resource is larger than the size limit"
+                                                : (*error ? error : api->easy_strerror(code)));
+  }
+  TransferResult result;
+  result.status = S_OK;
+  ReadResponse(*api, curl, request, result);
+  return result;
+}
+
+}  // namespace net
