@@ -51,9 +51,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${LARKSPUR_INSTALL_PLUGINDIR})
-# libcurl is loaded when the first network address is fetched, not linked, so the binaries do
-# not name it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libcurl4)
+# libcurl is loaded when the first network address is fetched and readline when the REPL reads
+# from a terminal, not linked, so the binaries do not name them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libreadline8")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS chromium)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "browser automation functions for a database host's calculations")
 # The extended description under the summary: CPack indents each line, and writes an empty one

@@ -1,5 +1,6 @@
 // The REPL's input: readline with history and completion of function names when the program is
-// built with it (LARKSPUR_HAVE_READLINE) and the input is a terminal; plain lines otherwise.
+// built with its headers (LARKSPUR_HAVE_READLINE), the input is a terminal and the library loads
+// (it is loaded then, not at start); plain lines otherwise.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,8 @@ namespace larkspur_calc {
 // Where the REPL keeps its history: $XDG_STATE_HOME/larkspur/history, by default
 // ~/.local/state/larkspur/history; empty when neither is known.
 std::string HistoryPath();
+
+struct ReadlineApi;
 
 // On a terminal, the history of earlier sessions is read from HistoryPath() (made readable by
 // its owner only) and each entry is appended to it as it is remembered.
@@ -31,7 +34,8 @@ class LineReader {
 
  private:
   bool interactive_ = false;
-  std::string history_path_;  // empty: the history is not kept
+  const ReadlineApi* readline_ = nullptr;  // null: plain lines
+  std::string history_path_;               // empty: the history is not kept
 };
 
 }  // namespace larkspur_calc
