@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
-
 namespace net {
 namespace {
 
@@ -55,7 +53,7 @@ Loaded Load() {
   return loaded;
 }
 
-std::atomic<bool> loaded_ok{false};
+bool loaded_ok = false;
 
 }  // namespace
 

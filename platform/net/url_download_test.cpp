@@ -29,6 +29,7 @@ class UrlDownload : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("larkspur-download-" + std::to_string(getpid()));
+    fs::remove_all(dir_);  // what an earlier process of the same number may have left
     root_ = dir_ / "site";
     out_ = dir_ / "out";
     fs::create_directories(root_);
