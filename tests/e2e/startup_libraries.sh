@@ -1,6 +1,6 @@
 #!/bin/bash
 # libcurl (and the TLS and other libraries it brings) is loaded when the first network address
-# is fetched, not at start: a start, a local page and a data: page never load it; a page from
+# is fetched, not at start: a start, a local page and a data: page never load it; a download from
 # the site does.
 source "$(dirname "$0")/example_site.bash" "$1" "$2"
 loads_curl() {
@@ -17,5 +17,5 @@ if loads_curl eval 'Lksp_Navigate ( "data:text/html,<p>x" ) & Lksp_GetHTMLItem (
   echo "a data: page loaded libcurl" >&2
   exit 1
 fi
-loads_curl eval "Lksp_Navigate ( \"$SITE/index.html\" ) & Lksp_GetHTMLItem ( \"h1\" ; 0 ; 1 )" ||
-  { echo "a page from the site did not load libcurl" >&2; exit 1; }
+loads_curl eval "Lksp_URLDownloadToFile ( \"$SITE/index.html\" ; \"$WORK/index.html\" )" ||
+  { echo "a download from the site did not load libcurl" >&2; exit 1; }
