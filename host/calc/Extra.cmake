@@ -16,7 +16,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_include_directories(calc_parser_fuzz PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(calc_parser_fuzz PRIVATE -fsanitize=fuzzer,address)
   target_link_options(calc_parser_fuzz PRIVATE -fsanitize=fuzzer,address)
-  target_link_libraries(calc_parser_fuzz PRIVATE fmwrapper)
+  target_link_libraries(calc_parser_fuzz PRIVATE fmwrapper larkspur_system)
 endif()
 
 # The command tests load the host's test plug-in.

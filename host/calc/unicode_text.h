@@ -1,16 +1,19 @@
-// Text helpers of the calculation language: UTF-8 ⇄ UTF-16 and simple case mapping. Texts of
+// Text helpers of the calculation language: UTF-8 ⇄ UTF-16 (the system's codec) and simple case
+// mapping. Texts of
 // the language are UTF-16, as host texts are; positions count UTF-16 units.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/system/utf.h"
+
 namespace larkspur_calc {
 
-// Invalid UTF-8 sequences become U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view text);
-// Unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view text);
+// The system's one codec (platform/system/utf.h): invalid UTF-8 and unpaired surrogates become
+// U+FFFD.
+using utf::Utf16ToUtf8;
+using utf::Utf8ToUtf16;
 std::u16string Ascii(std::string_view text);
 
 // Upper and lower case for Latin (ASCII, Latin-1, Latin Extended-A), Greek and Cyrillic letters;

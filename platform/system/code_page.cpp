@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "utf.h"
+
 namespace code_page {
 namespace {
 
@@ -43,52 +45,6 @@ Converter& ConverterFor(const std::string& to, const std::string& from) {
   return it->second;
 }
 
-// Decodes one UTF-8 sequence at `i`; returns the code point and advances `i`, or returns
-// U+FFFD and advances by one byte for an invalid sequence.
-char32_t DecodeUtf8(std::string_view s, size_t& i, bool* valid = nullptr) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b0 = byte(i);
-  size_t length = 0;
-  char32_t c = 0;
-  if (b0 < 0x80) {
-    ++i;
-    if (valid) *valid = true;
-    return b0;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-    c = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    c = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    c = b0 & 0x07;
-  }
-  if (length == 0 || i + length > s.size()) {
-    ++i;
-    if (valid) *valid = false;
-    return 0xFFFD;
-  }
-  for (size_t k = 1; k < length; ++k) {
-    unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      if (valid) *valid = false;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
-  if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++i;
-    if (valid) *valid = false;
-    return 0xFFFD;
-  }
-  i += length;
-  if (valid) *valid = true;
-  return c;
-}
-
 }  // namespace
 
 std::string Current() {
@@ -96,99 +52,10 @@ std::string Current() {
   return value && *value ? value : "UTF-8";
 }
 
-std::u16string Utf8ToUtf16(std::string_view utf8) {
-  std::u16string out;
-  Utf8ToUtf16(utf8, out);
-  return out;
-}
-
-// The conversions below write into room made first for the longest result (a UTF-8 byte gives at
-// most one unit, a unit at most three bytes) and cut it to what they wrote: markup is mostly
-// ASCII, and a check of capacity at every character costs more than the character.
-void Utf8ToUtf16(std::string_view utf8, std::u16string& out) {
-  out.resize(utf8.size());
-  char16_t* next = out.data();
-  for (size_t i = 0; i < utf8.size();) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    if (byte < 0x80) {
-      *next++ = byte;
-      ++i;
-      continue;
-    }
-    const char32_t c = DecodeUtf8(utf8, i);
-    if (c < 0x10000) {
-      *next++ = static_cast<char16_t>(c);
-    } else {
-      *next++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      *next++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    }
-  }
-  out.resize(static_cast<size_t>(next - out.data()));
-}
-
-namespace {
-
-char* PutUtf8(char* next, char32_t c) {
-  if (c < 0x800) {
-    *next++ = static_cast<char>(0xC0 | (c >> 6));
-  } else if (c < 0x10000) {
-    *next++ = static_cast<char>(0xE0 | (c >> 12));
-    *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  } else {
-    *next++ = static_cast<char>(0xF0 | (c >> 18));
-    *next++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *next++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  }
-  *next++ = static_cast<char>(0x80 | (c & 0x3F));
-  return next;
-}
-
-// UTF-16 to UTF-8 into `out`; a lone surrogate becomes `replacement` (U+FFFD when
-// `lone_as_fffd`). Tells whether any did.
-bool EncodeUtf8(std::u16string_view units, std::string& out, std::string_view replacement,
-                bool lone_as_fffd) {
-  const size_t widest = replacement.size() > 3 ? replacement.size() : 3;
-  out.resize(units.size() * widest);
-  char* next = out.data();
-  bool replaced = false;
-  for (size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (c < 0x80) {
-      *next++ = static_cast<char>(c);
-      continue;
-    }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      replaced = true;
-      if (!lone_as_fffd) {
-        next = std::copy(replacement.begin(), replacement.end(), next);
-        continue;
-      }
-      c = 0xFFFD;
-    }
-    next = PutUtf8(next, c);
-  }
-  out.resize(static_cast<size_t>(next - out.data()));
-  // A long text does not keep three times its room.
-  if (out.capacity() > 2 * out.size() + 4096) out.shrink_to_fit();
-  return replaced;
-}
-
-}  // namespace
-
-std::string Utf16ToUtf8(std::u16string_view utf16) {
-  std::string out;
-  EncodeUtf8(utf16, out, {}, true);
-  return out;
-}
-
 bool ToUtf16(std::string_view bytes, const std::string& cp, std::u16string& out) {
   out.clear();
   if (IsUtf8(cp)) {
-    out = Utf8ToUtf16(bytes);
+    utf::Utf8ToUtf16(bytes, out);
     return true;
   }
   Converter& converter = ConverterFor("UTF-16LE", cp);
@@ -222,7 +89,7 @@ bool FromUtf16(std::u16string_view units, const std::string& cp, std::string& ou
   out.clear();
   if (used_replacement) *used_replacement = false;
   if (IsUtf8(cp)) {
-    const bool replaced = EncodeUtf8(units, out, replacement, false);
+    const bool replaced = utf::Utf16ToUtf8(units, out, replacement);
     if (used_replacement) *used_replacement = replaced;
     return true;
   }
@@ -276,8 +143,8 @@ size_t CharacterBoundary(std::string_view bytes, const std::string& cp, size_t l
       --start;
     if (start == end) return end;
     size_t probe = start;
-    bool valid = false;
-    DecodeUtf8(bytes, probe, &valid);
+    const char32_t c = utf::NextUtf8(bytes, probe);
+    const bool valid = c != 0xFFFD || bytes.substr(start, probe - start) == "\xEF\xBF\xBD";
     return (valid && probe > end) ? start : end;
   }
   Converter& converter = ConverterFor("UTF-16LE", cp);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "utf.h"
+
 namespace code_page {
 
 // The code page in force: LARKSPUR_CODEPAGE, or "UTF-8". Read at every call.
@@ -25,10 +27,8 @@ bool FromUtf16(std::u16string_view units, const std::string& code_page, std::str
 // boundary of `code_page`: so a cut never splits a character.
 size_t CharacterBoundary(std::string_view bytes, const std::string& code_page, size_t limit);
 
-// UTF-8 <-> UTF-16 without iconv (invalid input becomes U+FFFD).
-std::u16string Utf8ToUtf16(std::string_view utf8);
-// The same into `out` (emptied first), for a caller that reuses its memory.
-void Utf8ToUtf16(std::string_view utf8, std::u16string& out);
-std::string Utf16ToUtf8(std::u16string_view utf16);
+// UTF-8 <-> UTF-16 without iconv: the system's one codec (utf.h).
+using utf::Utf16ToUtf8;
+using utf::Utf8ToUtf16;
 
 }  // namespace code_page
