@@ -48,6 +48,8 @@ constexpr const char* kInterfaceName<IDocumentSelector> = "IDocumentSelector";
 template <>
 constexpr const char* kInterfaceName<IElementSelector> = "IElementSelector";
 template <>
+constexpr const char* kInterfaceName<IHTMLInputFileElement> = "IHTMLInputFileElement";
+template <>
 constexpr const char* kInterfaceName<IHTMLTableRow> = "IHTMLTableRow";
 template <>
 constexpr const char* kInterfaceName<IHTMLTableCell> = "IHTMLTableCell";

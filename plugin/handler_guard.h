@@ -19,8 +19,12 @@ constexpr int16_t kUnexpectedFailureCode = 3;
 constexpr int16_t kNotSupportedCode = 9;
 // a selector that does not parse (SyntaxError),
 constexpr int16_t kBadSelectorCode = 12;
-// an argument that cannot mean anything (TypeMismatchError).
+// an argument that cannot mean anything (TypeMismatchError),
 constexpr int16_t kBadArgumentCode = 17;
+// a page's script whose promise did not settle in time (TimeoutError),
+constexpr int16_t kTimeoutCode = 23;
+// a page's script that threw.
+constexpr int16_t kScriptThrewCode = 30;
 
 // Ends a handler with one of those codes and the debug line "<function>: <what>".
 class FunctionError : public std::runtime_error {

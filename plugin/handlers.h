@@ -26,6 +26,8 @@ LARKSPUR_HANDLER(Lksp_Forward);
 LARKSPUR_HANDLER(Lksp_Reload);
 LARKSPUR_HANDLER(Lksp_Windows);
 LARKSPUR_HANDLER(Lksp_SelectWindow);
+LARKSPUR_HANDLER(Lksp_Screenshot);
+LARKSPUR_HANDLER(Lksp_Dialog);
 
 // actions/: text fields, buttons and submission, clicking and focus, check boxes and lists
 LARKSPUR_HANDLER(Lksp_InputText);
@@ -41,6 +43,8 @@ LARKSPUR_HANDLER(Lksp_SelectBox);
 LARKSPUR_HANDLER(Lksp_SelectOption);
 LARKSPUR_HANDLER(Lksp_ClickSelector);
 LARKSPUR_HANDLER(Lksp_SetValue);
+LARKSPUR_HANDLER(Lksp_ExecScript);
+LARKSPUR_HANDLER(Lksp_SetFile);
 
 // reading/: element HTML and text, input values and image properties, keyword search
 LARKSPUR_HANDLER(Lksp_GetHTML);

@@ -16,6 +16,7 @@ constexpr SettingOption kSettingOptions[] = {
     {"--browser", "LARKSPUR_BROWSER"},           {"--chromium", "LARKSPUR_CHROMIUM"},
     {"--cdp-endpoint", "LARKSPUR_CDP_ENDPOINT"}, {"--codepage", "LARKSPUR_CODEPAGE"},
     {"--wait-limit", "LARKSPUR_WAIT_LIMIT"},     {"--debug-log", "LARKSPUR_DEBUG_LOG"},
+    {"--dialogs", "LARKSPUR_DIALOGS"},
 };
 
 bool IsDigits(const std::string& text) {
@@ -25,6 +26,8 @@ bool IsDigits(const std::string& text) {
 void CheckSetting(const std::string& option, const std::string& value) {
   if (option == "--browser" && value != "embedded" && value != "chromium")
     throw std::invalid_argument("--browser takes embedded or chromium, not '" + value + "'");
+  if (option == "--dialogs" && value != "accept" && value != "dismiss")
+    throw std::invalid_argument("--dialogs takes accept or dismiss, not '" + value + "'");
   if (option == "--wait-limit" && !IsDigits(value))
     throw std::invalid_argument("--wait-limit takes a number of seconds, not '" + value + "'");
   if (option == "--codepage") {
@@ -142,6 +145,8 @@ Options (before the command):
                             (LARKSPUR_WAIT_LIMIT; default 300)
   --debug-log FILE          append debug output to FILE, - for standard error
                             (LARKSPUR_DEBUG_LOG; default: discarded)
+  --dialogs accept|dismiss  how the dialogs a page opens are answered (alert, confirm,
+                            prompt: its default text; LARKSPUR_DIALOGS; default accept)
   -h, --help                show this text
   --version                 show the program's version
 An option that takes a value also accepts the form --option=VALUE. Arguments and results are

@@ -37,6 +37,7 @@ TEST(CommandLine, UsageErrors) {
       {"--host-version", "5x"},
       {"--browser", "netscape"},
       {"--wait-limit", "-1"},
+      {"--dialogs", "ask"},
       {"--codepage", "NO-SUCH-PAGE"},
       {"--headless=yes"},
       {"--frobnicate"},

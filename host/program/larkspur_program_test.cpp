@@ -113,10 +113,16 @@ TEST(LarkspurProgram, ABareFileNameIsTheFileHere) {
 
 TEST(LarkspurProgram, HelpNamesEveryCommandAndOption) {
   ProgramRun run = Larkspur("--help");
-  for (const char* word : {"functions", "call [--kind]", "eval", "run [--trace] FILE", "check FILE",
-                           "repl", "prefs", "--plugin", "--host-version", "--keep-unregistered",
-                           "--browser", "--chromium", "--cdp-endpoint", "--headless", "--codepage",
-                           "--wait-limit", "--debug-log", "0x%04X", "Exit status"}) {
+  for (const char* word : {"functions",      "call [--kind]",
+                           "eval",           "run [--trace] FILE",
+                           "check FILE",     "repl",
+                           "prefs",          "--plugin",
+                           "--host-version", "--keep-unregistered",
+                           "--browser",      "--chromium",
+                           "--cdp-endpoint", "--headless",
+                           "--codepage",     "--wait-limit",
+                           "--debug-log",    "--dialogs",
+                           "0x%04X",         "Exit status"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }
@@ -136,6 +142,7 @@ TEST(LarkspurProgram, SettingOptionsReachThePlugin) {
       {"--codepage ISO-8859-1", "LARKSPUR_CODEPAGE", "ISO-8859-1"},
       {"--wait-limit 12", "LARKSPUR_WAIT_LIMIT", "12"},
       {"--debug-log -", "LARKSPUR_DEBUG_LOG", "-"},
+      {"--dialogs dismiss", "LARKSPUR_DIALOGS", "dismiss"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);

@@ -87,6 +87,18 @@ struct IWebBrowser2 : IDispatch {
   virtual HRESULT GoForward() = 0;
   // Loads the current entry again (a POST answer is shown again as it was, never posted again).
   virtual HRESULT Refresh() = 0;
+  // Writes a PNG picture of the page as the window shows it (its viewport), or of the whole page
+  // when `whole_page` is VARIANT_TRUE, to the file `local_path`: through a temporary file beside
+  // it that is then renamed over it, so that an existing file is either replaced whole or kept
+  // as it was. S_OK; on failure the status of what failed (E_ACCESSDENIED and the like, as
+  // URLDownloadToFileA reports them) and no file of its own left behind. E_NOTIMPL from an
+  // engine that draws nothing.
+  virtual HRESULT SaveScreenshot(BSTR local_path, VARIANT_BOOL whole_page) = 0;
+  // The last dialog a page of this window opened (alert, confirm, prompt, or the leave-page
+  // question): its kind ("alert", "confirm", "prompt", "beforeunload"), its message, and how it
+  // was answered ("accepted" or "dismissed"; an accepted prompt: "accepted: " and the text
+  // given). Three empty texts when no page has opened one. Each out-value belongs to the caller.
+  virtual HRESULT get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) = 0;
 };
 
 // The engine's list of its open windows, in opening order. It answers even when a listed window
@@ -121,8 +133,9 @@ struct IHTMLDocument2 : IDispatch {
   virtual HRESULT get_body(IHTMLElement** body) = 0;
   // The name of the encoding the page was decoded with ("UTF-8", "windows-1252", ...).
   virtual HRESULT get_charset(BSTR* charset) = 0;
-  // The object through which the document runs script; S_OK and null from an engine that runs
-  // none, whose pages then change only by what their caller does.
+  // The document's window (answering IHTMLWindow2), through which script runs in this document
+  // (a frame's own, also of another site); S_OK and null from an engine that runs no script,
+  // whose pages then change only by what their caller does.
   virtual HRESULT get_Script(IDispatch** script) = 0;
 };
 
@@ -159,6 +172,13 @@ struct IHTMLWindow2 : IDispatch {
   virtual HRESULT get_name(BSTR* name) = 0;
   // The frames of the document the frame shows; S_OK and null when it shows none.
   virtual HRESULT get_frames(IHTMLFramesCollection2** frames) = 0;
+  // Runs `code` (`language` "JavaScript") in the window's document and gives its completion
+  // value as text in *result (VT_BSTR): a string as it is, a number or boolean as the page would
+  // print it, anything else as JSON; VT_EMPTY for null and undefined. A returned promise is
+  // awaited, within LARKSPUR_WAIT_LIMIT (E_ABORT after it). A script that throws:
+  // DISP_E_EXCEPTION, with the exception's message as VT_BSTR in *result (the one out-value a
+  // failure sets). E_NOTIMPL from an engine that runs no script.
+  virtual HRESULT execScript(BSTR code, BSTR language, VARIANT* result) = 0;
 };
 
 // ---- Collections ----------------------------------------------------------------------------
@@ -287,6 +307,17 @@ struct IHTMLInputElement : IDispatch {
   virtual HRESULT get_checked(VARIANT_BOOL* checked) = 0;
 };
 
+// Answered by file inputs only (https://html.spec.whatwg.org/#file-upload-state-(type=file)).
+struct IHTMLInputFileElement : IDispatch {
+  // Chooses the file at `local_path` for the input, as its user would in the file chooser: the
+  // next submission of its form sends the file's bytes (read then), its name (the path's last
+  // part) and a type from its extension, as a browser does; the input's value becomes
+  // "C:\fakepath\" and the name. An empty path clears the choice. On failure the choice stays:
+  // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when no file is there, E_INVALIDARG for a folder,
+  // E_ACCESSDENIED when it cannot be read.
+  virtual HRESULT SelectFile(BSTR local_path) = 0;
+};
+
 // Answered by textarea elements only.
 struct IHTMLTextAreaElement : IDispatch {
   // Sets the current value (line breaks normalised to LF); the markup keeps its text.
@@ -397,6 +428,7 @@ extern const IID IID_IHTMLOptionElement;
 extern const IID IID_IHTMLDOMChildrenCollection;
 extern const IID IID_IDocumentSelector;
 extern const IID IID_IElementSelector;
+extern const IID IID_IHTMLInputFileElement;
 extern const IID IID_IHTMLTableElement;
 extern const IID IID_IHTMLTableRow;
 extern const IID IID_IHTMLTableCell;
@@ -421,6 +453,7 @@ LARKSPUR_INTERFACE_ID(IHTMLOptionElement, IID_IHTMLOptionElement);
 LARKSPUR_INTERFACE_ID(IHTMLDOMChildrenCollection, IID_IHTMLDOMChildrenCollection);
 LARKSPUR_INTERFACE_ID(IDocumentSelector, IID_IDocumentSelector);
 LARKSPUR_INTERFACE_ID(IElementSelector, IID_IElementSelector);
+LARKSPUR_INTERFACE_ID(IHTMLInputFileElement, IID_IHTMLInputFileElement);
 LARKSPUR_INTERFACE_ID(IHTMLTableElement, IID_IHTMLTableElement);
 LARKSPUR_INTERFACE_ID(IHTMLTableRow, IID_IHTMLTableRow);
 LARKSPUR_INTERFACE_ID(IHTMLTableCell, IID_IHTMLTableCell);

@@ -40,3 +40,4 @@ const IID IID_IHTMLTableCell = Id(0x23);
 const IID IID_IHTMLDOMChildrenCollection = Id(0x24);
 const IID IID_IDocumentSelector = Id(0x25);
 const IID IID_IElementSelector = Id(0x26);
+const IID IID_IHTMLInputFileElement = Id(0x27);

@@ -171,6 +171,18 @@ HRESULT BrowserWindow::Refresh() {
   return ComEdge([&] { return context_->Reload(); });
 }
 
+HRESULT BrowserWindow::SaveScreenshot(BSTR, VARIANT_BOOL) {
+  return closed() ? RPC_E_DISCONNECTED : E_NOTIMPL;
+}
+
+HRESULT BrowserWindow::get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) {
+  return ComEdge([&] {
+    if (!kind || !message || !answer) return E_POINTER;
+    *kind = *message = *answer = nullptr;
+    return closed() ? RPC_E_DISCONNECTED : S_OK;
+  });
+}
+
 void BrowserWindow::Close() {
   ComPtr<BrowserWindow> keep(this);  // the window list may hold the last reference
   context_->Close();

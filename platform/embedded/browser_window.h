@@ -37,6 +37,10 @@ class BrowserWindow final : public ComObjectBase, public IWebBrowser2 {
   HRESULT GoBack() override;
   HRESULT GoForward() override;
   HRESULT Refresh() override;
+  // E_NOTIMPL: the engine draws nothing.
+  HRESULT SaveScreenshot(BSTR local_path, VARIANT_BOOL whole_page) override;
+  // Three empty texts: without script no page opens a dialog.
+  HRESULT get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) override;
 
   // Closes the window as its user would: it leaves the window list and answers every call with
   // RPC_E_DISCONNECTED. Quit does the same.

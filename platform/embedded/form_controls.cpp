@@ -293,8 +293,12 @@ std::string Value(const dom::Element& control) {
       return attribute ? *attribute : "";
     case ValueMode::kDefaultOn:
       return attribute ? *attribute : "on";
-    case ValueMode::kFilename:
-      return "";  // no file is ever chosen here
+    case ValueMode::kFilename: {
+      // https://html.spec.whatwg.org/#dom-input-value-filename: the name behind the fake path
+      // browsers show, never the real one.
+      const std::string chosen = ChosenFileName(control);
+      return chosen.empty() ? "" : "C:\\fakepath\\" + chosen;
+    }
     case ValueMode::kValue:
       break;
   }
@@ -330,9 +334,15 @@ bool SetValue(dom::Element& control, std::string_view value) {
     case ValueMode::kDefaultOn:
       control.SetAttribute("value", value);
       return true;
-    case ValueMode::kFilename:
+    case ValueMode::kFilename: {
       // Only clearing is allowed: a page cannot choose a file for its user.
-      return value.empty();
+      if (!value.empty()) return false;
+      if (control.control_state_if_any()) {
+        control.control_state().selected_file.clear();
+        control.TouchState();
+      }
+      return true;
+    }
     case ValueMode::kValue:
       break;
   }
@@ -341,6 +351,13 @@ bool SetValue(dom::Element& control, std::string_view value) {
   state.dirty_value = true;
   control.TouchState();
   return true;
+}
+
+std::string ChosenFileName(const dom::Element& input) {
+  const dom::ControlState* state = input.control_state_if_any();
+  if (!state || state->selected_file.empty()) return "";
+  const std::string& path = state->selected_file;
+  return path.substr(path.rfind('/') + 1);
 }
 
 bool Checkedness(const dom::Element& input) {

@@ -48,6 +48,9 @@ std::string Value(const dom::Element& control);
 // of that value. Returns false for an element that has no value (or a file input given text).
 bool SetValue(dom::Element& control, std::string_view value);
 
+// The name of the file chosen for a file input (the last part of its path), or "".
+std::string ChosenFileName(const dom::Element& input);
+
 bool Checkedness(const dom::Element& input);
 // Checking a radio button unchecks the others of its group.
 void SetCheckedness(dom::Element& input, bool checked);

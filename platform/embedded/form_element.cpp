@@ -35,10 +35,21 @@ HRESULT HtmlElement::item(VARIANT name, VARIANT index, IDispatch** control) {
 }
 
 HRESULT HtmlElement::SubmitForm(dom::Element& form, const dom::Element* submitter) {
-  std::optional<FetchRequest> request = PlanSubmission(form, submitter);
-  if (!request) return S_OK;
+  std::optional<FetchRequest> request;
+  std::optional<UnsendableFile> unsendable;
+  try {
+    request = PlanSubmission(form, submitter);
+  } catch (const UnsendableFile& file) {
+    unsendable = file;
+  }
+  if (!request && !unsendable) return S_OK;
   auto context = ChooseNavigable(page_->context.lock(), FormTarget(form, submitter));
   if (!context) return RPC_E_DISCONNECTED;
+  if (unsendable) {
+    // The form is not sent; the window says why at the action's address, as a failed load does.
+    context->ShowAsNewEntry(ErrorPage(unsendable->url, unsendable->status, unsendable->reason));
+    return S_OK;
+  }
   return context->Navigate(*request);
 }
 

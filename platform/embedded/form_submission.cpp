@@ -1,5 +1,9 @@
 #include "form_submission.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include "../net/content_type.h"
 #include "form_controls.h"
 #include "navigation.h"
 #include "network_names.h"
@@ -71,6 +75,33 @@ std::string PickEncoding(const dom::Element& form) {
   return encoding.empty() ? "UTF-8" : encoding;
 }
 
+// The entry of a file input: the chosen file's bytes, name and type (by its extension, as
+// browsers give it), or an empty file entry when none is chosen.
+FormEntry FileEntry(const dom::Element& input, std::string name) {
+  FormEntry entry;
+  entry.name = std::move(name);
+  entry.is_file = true;
+  entry.file_type = "application/octet-stream";
+  const dom::ControlState* state = input.control_state_if_any();
+  if (!state || state->selected_file.empty()) return entry;
+  const std::string& path = state->selected_file;
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error)
+    throw UnsendableFile{INET_E_RESOURCE_NOT_FOUND, "The file to send is gone: " + path, ""};
+  if (size > FetchLimits::FromSettings().max_bytes)
+    throw UnsendableFile{E_OUTOFMEMORY, "The file to send is too large: " + path, ""};
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+    throw UnsendableFile{E_ACCESSDENIED, "The file to send cannot be read: " + path, ""};
+  entry.value = std::move(bytes);
+  entry.file_name = controls::ChosenFileName(input);
+  std::string type = net::MimeTypeForPath(entry.file_name);
+  if (!type.empty()) entry.file_type = std::move(type);
+  return entry;
+}
+
 }  // namespace
 
 std::vector<FormEntry> ConstructEntryList(const dom::Element& form, const dom::Element* submitter) {
@@ -108,12 +139,7 @@ std::vector<FormEntry> ConstructEntryList(const dom::Element& form, const dom::E
       const std::string* value = field->GetAttribute("value");
       Append(entries, name, value ? *value : "on");
     } else if (type == "file") {
-      // No file chosen: an empty file entry.
-      FormEntry entry;
-      entry.name = NormalizeToCrlf(name);
-      entry.is_file = true;
-      entry.file_type = "application/octet-stream";
-      entries.push_back(std::move(entry));
+      entries.push_back(FileEntry(*field, NormalizeToCrlf(name)));
     } else if (type == "hidden" && EqualsIgnoringAsciiCase(name, "_charset_")) {
       Append(entries, name, charset);
     } else {
@@ -153,7 +179,13 @@ std::optional<FetchRequest> PlanSubmission(const dom::Element& form,
     enctype = "application/x-www-form-urlencoded";
 
   std::string encoding = PickEncoding(form);
-  std::vector<FormEntry> entries = ConstructEntryList(form, submitter);
+  std::vector<FormEntry> entries;
+  try {
+    entries = ConstructEntryList(form, submitter);
+  } catch (UnsendableFile& unsendable) {
+    unsendable.url = url->Serialize();
+    throw;
+  }
 
   FetchRequest request;
   request.referrer = document.url;

@@ -46,6 +46,8 @@ class FrameWindow final : public ComObjectBase, public IHTMLWindow2 {
   HRESULT get_document(IHTMLDocument2** document) override;
   HRESULT get_name(BSTR* name) override;
   HRESULT get_frames(IHTMLFramesCollection2** frames) override;
+  // E_NOTIMPL: the engine runs no script.
+  HRESULT execScript(BSTR code, BSTR language, VARIANT* result) override;
 
  private:
   explicit FrameWindow(std::shared_ptr<BrowsingContext> context) : context_(std::move(context)) {}

@@ -100,6 +100,8 @@ bool HtmlElement::Answers(const IID& iid) const {
   if (iid == IID_IHTMLTableElement) return e.IsHtml("table");
   if (iid == IID_IHTMLTableRow) return e.IsHtml("tr");
   if (iid == IID_IHTMLTableCell) return e.IsHtml("td") || e.IsHtml("th");
+  if (iid == IID_IHTMLInputFileElement)
+    return controls::IsInput(e) && controls::InputType(e) == "file";
   return false;
 }
 
@@ -134,6 +136,8 @@ HRESULT HtmlElement::QueryInterface(REFIID iid, void** object) {
       *object = static_cast<IHTMLTableRow*>(this);
     else if (iid == IID_IHTMLTableCell)
       *object = static_cast<IHTMLTableCell*>(this);
+    else if (iid == IID_IHTMLInputFileElement)
+      *object = static_cast<IHTMLInputFileElement*>(this);
     else
       *object = static_cast<IElementSelector*>(this);
     AddRef();

@@ -30,7 +30,8 @@ class HtmlElement final : public ComObjectBase,
                           public IHTMLTableElement,
                           public IHTMLTableRow,
                           public IHTMLTableCell,
-                          public IElementSelector {
+                          public IElementSelector,
+                          public IHTMLInputFileElement {
  public:
   // The element's object: the one alive for the node, or a new one.
   static ComPtr<HtmlElement> For(const std::shared_ptr<Page>& page, dom::Element& element);
@@ -92,6 +93,9 @@ class HtmlElement final : public ComObjectBase,
   HRESULT get_sectionRowIndex(LONG* index) override;
   HRESULT get_colSpan(LONG* span) override;
   HRESULT get_rowSpan(LONG* span) override;
+
+  // IHTMLInputFileElement
+  HRESULT SelectFile(BSTR local_path) override;
 
   // IElementSelector: among the element's descendants
   HRESULT querySelector(BSTR selectors, IHTMLElement** element) override;

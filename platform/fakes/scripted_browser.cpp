@@ -381,6 +381,18 @@ HRESULT FrameWindow::get_frames(IHTMLFramesCollection2** frames) {
   return document->get_frames(frames);
 }
 
+HRESULT FrameWindow::execScript(BSTR code, BSTR, VARIANT* result) {
+  if (!result) return E_POINTER;
+  VariantInit(result);
+  if (HRESULT s = Calls().Enter("IHTMLWindow2::execScript"); FAILED(s)) return s;
+  document->scripts_run.push_back(FromBstr(code));
+  if (document->script_value) {
+    result->vt = VT_BSTR;
+    result->bstrVal = SysAllocString(document->script_value);
+  }
+  return document->script_status;
+}
+
 namespace {
 
 class Frames final : public ComObjectBase, public IHTMLFramesCollection2 {
@@ -481,7 +493,7 @@ HRESULT Document::get_charset(BSTR* charset) { return Hand(u"utf-8", charset); }
 HRESULT Document::get_Script(IDispatch** script) {
   if (HRESULT s = Calls().Enter("IHTMLDocument2::get_Script"); FAILED(s)) return s;
   if (!runs_script) return HandObject<IDispatch>(nullptr, script);
-  *script = PlainObject::Make().detach();
+  *script = static_cast<IHTMLWindow2*>(new FrameWindow(ComPtr<Document>(this)));
   return S_OK;
 }
 
@@ -675,6 +687,21 @@ HRESULT Browser::GoForward() {
 }
 
 HRESULT Browser::Refresh() { return Enter("IWebBrowser2::Refresh"); }
+
+HRESULT Browser::SaveScreenshot(BSTR local_path, VARIANT_BOOL whole_page) {
+  if (HRESULT s = Enter("IWebBrowser2::SaveScreenshot"); FAILED(s)) return s;
+  screenshots.emplace_back(FromBstr(local_path), whole_page == VARIANT_TRUE);
+  return screenshot_answer;
+}
+
+HRESULT Browser::get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) {
+  if (!kind || !message || !answer) return E_POINTER;
+  *kind = *message = *answer = nullptr;
+  if (HRESULT s = Enter("IWebBrowser2::get_LastDialog"); FAILED(s)) return s;
+  Hand(dialog_kind, kind);
+  Hand(dialog_message, message);
+  return Hand(dialog_answer, answer);
+}
 
 // ---- Shell windows and the scene ------------------------------------------------------------
 

@@ -178,6 +178,7 @@ class FrameWindow final : public ComObjectBase, public IHTMLWindow2 {
   HRESULT get_document(IHTMLDocument2** document) override;
   HRESULT get_name(BSTR* name) override;
   HRESULT get_frames(IHTMLFramesCollection2** frames) override;
+  HRESULT execScript(BSTR code, BSTR language, VARIANT* result) override;
 };
 
 // A static list of elements, as a selector query hands it out.
@@ -210,7 +211,12 @@ class Document final : public ComObjectBase,
   // What a selector query finds (each call asks anew, so that a test can make the page change
   // between polls); without it the document answers no IDocumentSelector.
   std::function<std::vector<ComPtr<Element>>(const std::u16string& selector)> select;
-  bool runs_script = false;  // get_Script answers an object
+  bool runs_script = false;  // get_Script answers a window showing this document
+  // What execScript in that window answers: the status, and the text of the value (nullptr:
+  // VT_EMPTY; for DISP_E_EXCEPTION, the exception's message). Every script run is kept.
+  HRESULT script_status = S_OK;
+  const char16_t* script_value = nullptr;
+  std::vector<std::u16string> scripts_run;
 
   // Adds an element at the end of the document; with `form`, as one of its controls.
   Element* Add(const char16_t* tag, Attributes attributes = {}, Element* form = nullptr);
@@ -271,6 +277,9 @@ class Browser final : public ComObjectBase, public IWebBrowser2 {
   bool disconnected = false;  // every call answers RPC_E_DISCONNECTED
   std::vector<std::u16string> navigations;
   HRESULT history_answer = S_FALSE;  // what GoBack and GoForward answer (S_OK: moved)
+  HRESULT screenshot_answer = E_NOTIMPL;
+  std::vector<std::pair<std::u16string, bool>> screenshots;  // path, whole page
+  std::u16string dialog_kind, dialog_message, dialog_answer;
 
   void SetDocument(const ComPtr<Document>& page);
 
@@ -294,6 +303,8 @@ class Browser final : public ComObjectBase, public IWebBrowser2 {
   HRESULT GoBack() override;
   HRESULT GoForward() override;
   HRESULT Refresh() override;
+  HRESULT SaveScreenshot(BSTR local_path, VARIANT_BOOL whole_page) override;
+  HRESULT get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) override;
 
  private:
   HRESULT Enter(const char* method);

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "win32.h"
+
 namespace settings {
 
 std::string Text(const char* name, const char* fallback) {
@@ -26,6 +28,17 @@ long Milliseconds(const char* name, long fallback_seconds) {
   const long seconds = Number(name, fallback_seconds);
   if (seconds > LONG_MAX / 1000) return LONG_MAX;
   return seconds * 1000;
+}
+
+bool AcceptDialogs() {
+  const std::string answer = Text("LARKSPUR_DIALOGS", "accept");
+  if (answer == "dismiss") return false;
+  if (answer != "accept") {
+    const std::string line =
+        "LARKSPUR_DIALOGS: '" + answer + "' is neither accept nor dismiss; dialogs are accepted\n";
+    OutputDebugStringA(line.c_str());
+  }
+  return true;
 }
 
 }  // namespace settings

@@ -7,6 +7,7 @@
 //   LARKSPUR_CODEPAGE      the ANSI code page (default UTF-8)
 //   LARKSPUR_WAIT_LIMIT    seconds a page may take to complete (default 300, 0 = no limit)
 //   LARKSPUR_DEBUG_LOG     debug sink: a file, "-" for standard error, unset = discarded
+//   LARKSPUR_DIALOGS       accept (default) or dismiss: how a page's dialogs are answered
 //   LARKSPUR_CONNECT_TIMEOUT  seconds to connect to a server (default 10)
 //   LARKSPUR_LOAD_TIMEOUT  seconds a page load may take (default 60, never more than the wait
 //   limit) LARKSPUR_MAX_PAGE_BYTES  the largest page the embedded engine loads (default 64 MiB)
@@ -25,5 +26,10 @@ long Number(const char* name, long fallback);
 // A setting in seconds (Number) as milliseconds, LONG_MAX for a number of seconds whose
 // milliseconds a long cannot hold.
 long Milliseconds(const char* name, long fallback_seconds);
+
+// LARKSPUR_DIALOGS: whether the dialogs a page opens (alert, confirm, prompt, the leave-page
+// question) are accepted (a prompt with its default text) or dismissed. Accepted unless it says
+// "dismiss"; any other value than "accept" writes one debug line saying so.
+bool AcceptDialogs();
 
 }  // namespace settings

@@ -57,10 +57,14 @@ const FunctionRow FunctionTable[kFunctionCount] = {
     {39, 151, 0, 0, kFlagsDefault, Lksp_Reload},
     {40, 152, 0, 0, kFlagsDefault, Lksp_Windows},
     {41, 153, 1, 1, kFlagsDefault, Lksp_SelectWindow},
+    {42, 160, 1, 1, kFlagsDefault, Lksp_ExecScript},
+    {43, 161, 2, 2, kFlagsDefault, Lksp_Screenshot},
+    {44, 162, 3, 3, kFlagsDefault, Lksp_SetFile},
+    {45, 163, 0, 0, kFlagsDefault, Lksp_Dialog},
 };
 
 const int16_t kRemovedAfterInit[4] = {23, 24, 25, 27};
 
 const int16_t kShutdownOrder[kFunctionCount] = {
-    0,  1,  7,  23, 24, 25, 26, 27, 22, 2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 13, 14,
-    15, 16, 17, 18, 19, 20, 21, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41};
+    0,  1,  7,  23, 24, 25, 26, 27, 22, 2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+    17, 18, 19, 20, 21, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45};

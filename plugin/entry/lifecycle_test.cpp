@@ -174,8 +174,8 @@ TEST_F(LifecycleTest, RegistersTheTableWithNamesCutAtTheParenthesis) {
 }
 
 // The first 28 rows as they have always been: id, string id, argument counts and flags, in
-// registration order. The functions added later come after them, ids from 28 and string ids
-// from 140 rising.
+// registration order. The functions added later come after them, ids from 28 rising and their
+// string ids in blocks (140.., 160..).
 TEST_F(LifecycleTest, TheFirstTwentyEightRowsNeverChangeAndTheAddedOnesFollow) {
   struct Row {
     int16_t id;
@@ -210,11 +210,12 @@ TEST_F(LifecycleTest, TheFirstTwentyEightRowsNeverChangeAndTheAddedOnesFollow) {
   for (size_t i = kOriginalFunctionCount; i < kFunctionCount; ++i) {
     const FunctionRow& row = FunctionTable[i];
     SCOPED_TRACE(row.id);
+    // Ids 28..41 take strings 140..153, ids 42..45 strings 160..163.
     EXPECT_GE(row.id, 28);
-    EXPECT_LE(row.id, 41);
-    EXPECT_GE(row.string_id, 140u);
-    EXPECT_LE(row.string_id, 153u);
-    EXPECT_EQ(row.string_id, 140u + static_cast<unsigned>(row.id - 28));
+    EXPECT_LE(row.id, 45);
+    const unsigned expected_string = row.id <= 41 ? 140u + static_cast<unsigned>(row.id - 28)
+                                                  : 160u + static_cast<unsigned>(row.id - 42);
+    EXPECT_EQ(row.string_id, expected_string);
     EXPECT_EQ(row.flags, 0xFF01u);
     if (i > kOriginalFunctionCount) {
       EXPECT_GT(row.id, FunctionTable[i - 1].id);

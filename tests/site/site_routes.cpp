@@ -68,6 +68,81 @@ Response Login(const RecordedRequest& request, const SiteOptions& options) {
                         "<p id=\"error\">Wrong user or password</p>\n" + std::string(kLoginForm)));
 }
 
+const char* kUploadForm =
+    "<form id=\"upload\" name=\"upload\" method=\"post\" action=\"/upload\" "
+    "enctype=\"multipart/form-data\">\n"
+    "<input type=\"text\" name=\"note\" value=\"a note\">\n"
+    "<input type=\"file\" name=\"document\">\n"
+    "<input type=\"submit\" name=\"send\" value=\"Send\">\n"
+    "</form>";
+
+// The value of a parameter (name="value" or name=value) in a header line, or "".
+std::string HeaderParameter(std::string_view header, std::string_view name) {
+  const std::string key = std::string(name) + "=";
+  for (size_t at = header.find(key); at != std::string_view::npos; at = header.find(key, at + 1)) {
+    if (at > 0 && header[at - 1] != ' ' && header[at - 1] != ';') continue;
+    std::string_view value = header.substr(at + key.size());
+    if (!value.empty() && value[0] == '"')
+      return std::string(value.substr(1, value.find('"', 1) - 1));
+    return std::string(value.substr(0, value.find(';')));
+  }
+  return "";
+}
+
+std::string Hex(std::string_view bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+// https://www.rfc-editor.org/rfc/rfc7578: each part between the boundaries, described as it came.
+Response Upload(const RecordedRequest& request) {
+  if (request.method != "POST") return Html(200, Page("Upload", kUploadForm));
+  const std::string boundary = HeaderParameter(request.Header("Content-Type"), "boundary");
+  if (boundary.empty()) return Html(400, Page("Upload", "<p id=\"error\">not multipart</p>"));
+  const std::string delimiter = "--" + boundary;
+  std::string items;
+  std::string_view body = request.body;
+  size_t at = body.find(delimiter);
+  while (at != std::string_view::npos) {
+    size_t start = at + delimiter.size();
+    if (body.substr(start, 2) == "--") break;  // the closing delimiter
+    start += 2;                                // CRLF
+    const size_t next = body.find("\r\n" + delimiter, start);
+    if (next == std::string_view::npos) break;
+    std::string_view part = body.substr(start, next - start);
+    const size_t head_end = part.find("\r\n\r\n");
+    std::string_view head = part.substr(0, head_end);
+    std::string_view content = head_end == std::string_view::npos ? "" : part.substr(head_end + 4);
+    std::string disposition, type;
+    for (size_t line = 0; line < head.size();) {
+      size_t end = head.find("\r\n", line);
+      std::string_view header = head.substr(line, end == std::string_view::npos ? end : end - line);
+      if (header.rfind("Content-Disposition:", 0) == 0) disposition = std::string(header);
+      if (header.rfind("Content-Type:", 0) == 0) type = std::string(header.substr(14));
+      if (end == std::string_view::npos) break;
+      line = end + 2;
+    }
+    const std::string name = HtmlEscape(HeaderParameter(disposition, "name"));
+    if (disposition.find("filename=") != std::string::npos) {
+      items +=
+          "<li class=\"file\"><span class=\"name\">" + name + "</span><span class=\"filename\">" +
+          HtmlEscape(HeaderParameter(disposition, "filename")) + "</span><span class=\"type\">" +
+          HtmlEscape(type) + "</span><span class=\"size\">" + std::to_string(content.size()) +
+          "</span><span class=\"hex\">" + Hex(content) + "</span></li>\n";
+    } else {
+      items += "<li class=\"text\"><span class=\"name\">" + name + "</span><span class=\"value\">" +
+               HtmlEscape(content) + "</span></li>\n";
+    }
+    at = next + 2;
+  }
+  return Html(200, Page("Received", "<ul id=\"parts\">\n" + items + "</ul>"));
+}
+
 std::string ContentTypeForFile(const fs::path& file) {
   std::string ext = file.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -187,6 +262,7 @@ Response Route(const RecordedRequest& request, const SiteOptions& options) {
     file.path = path.substr(std::string("/members").size());
     return ServeFile(file, options);
   }
+  if (path == "/upload") return Upload(request);
   return ServeFile(request, options);
 }
 

@@ -18,6 +18,10 @@
 //                        page and the cookie "session=ok"; any other POST: 403 with the form again
 //   /members/PATH        the file PATH of the root, for a request with the cookie "session=ok";
 //                        403 without it
+//   /upload              GET: a form with a file input (multipart); POST multipart/form-data:
+//                        a page listing each part received, in order: li.file (span.name,
+//                        .filename, .type, .size, .hex: the bytes in lower-case hex) or li.text
+//                        (span.name, .value)
 // clang-format on
 //
 // Files: the content type comes from the extension (.html .htm .txt .css .js .json .png .gif

@@ -95,6 +95,7 @@ struct ControlState {
   bool dirty_checked = false;
   bool selected = false;  // option elements
   bool dirty_selected = false;
+  std::string selected_file;  // file inputs: the local path of the file chosen, or ""
 };
 
 class Element : public Node {

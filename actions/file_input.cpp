@@ -1,0 +1,42 @@
+// Lksp_SetFile: choosing the file a form's file input sends.
+#include "../browser/browser_calls.h"
+#include "../browser/lookups.h"
+#include "../browser/page.h"
+#include "../plugin/argument_conversion.h"
+#include "../plugin/handler_guard.h"
+#include "../plugin/handlers.h"
+
+LARKSPUR_HANDLER(Lksp_SetFile) {
+  (void)function_id;
+  (void)env;
+  return GuardHandler("Lksp_SetFile", [&]() -> int16_t {
+    ArgumentBuffer form_name;
+    ArgumentBuffer input_name;
+    ArgumentBuffer local_path;
+    ReadArgumentText(arguments, 0, form_name);
+    ReadArgumentText(arguments, 1, input_name);
+    ReadArgumentText(arguments, 2, local_path);
+
+    WaitForPage();
+    ComPtr<IHTMLDocument2> document = ResolveDocument<IHTMLDocument2>();
+    // Found as Lksp_InputText finds its input: in the named form, or anywhere without a name.
+    ComPtr<IDispatch> control;
+    if (form_name.empty()) {
+      control = ElementNamed(AllElements(document), input_name.c_str());
+    } else {
+      auto form = Query<IHTMLFormElement>(ElementNamed(AllForms(document), form_name.c_str()));
+      control = FormControlNamed(form, input_name.c_str());
+    }
+    if (!control) {
+      WriteDebugLine("Lksp_SetFile", "no input of that name");
+      return 0;
+    }
+    auto input = Query<IHTMLInputFileElement>(control);
+    if (!input) throw FunctionError(kBadArgumentCode, "the input of that name takes no file");
+    BStr path = NarrowToWide(local_path.c_str());
+    const HRESULT status = input->SelectFile(path.get());
+    // A file that is not there is the script's to handle, as a failed download is.
+    SetResultNumber(result, SUCCEEDED(status) ? 0 : status);
+    return 0;
+  });
+}

@@ -1,0 +1,29 @@
+// Lksp_Dialog: the last dialog a page of the window opened, and how it was answered.
+#include <string>
+
+#include "../plugin/argument_conversion.h"
+#include "../plugin/handler_guard.h"
+#include "../plugin/handlers.h"
+#include "browser_calls.h"
+#include "page.h"
+#include "shared_browser.h"
+
+LARKSPUR_HANDLER(Lksp_Dialog) {
+  (void)function_id;
+  (void)env;
+  (void)arguments;
+  return GuardHandler("Lksp_Dialog", [&]() -> int16_t {
+    WaitForPage();
+    BStr kind;
+    BStr message;
+    BStr answer;
+    Check<IWebBrowser2>(
+        Need(SharedBrowser())->get_LastDialog(kind.put(), message.put(), answer.put()));
+    const std::string kind_text = WideToNarrow(kind.get());
+    // "confirm: Delete 3 rows? -> accepted"; empty when no page has opened a dialog.
+    SetResultText(result, kind_text.empty() ? std::string()
+                                            : kind_text + ": " + WideToNarrow(message.get()) +
+                                                  " -> " + WideToNarrow(answer.get()));
+    return 0;
+  });
+}
