@@ -7,8 +7,6 @@
 #include "../plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_SetFile) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_SetFile", [&]() -> int16_t {
     ArgumentBuffer form_name;
     ArgumentBuffer input_name;

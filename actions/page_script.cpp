@@ -8,8 +8,6 @@
 #include "../plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_ExecScript) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_ExecScript", [&]() -> int16_t {
     ArgumentBuffer script;
     ReadArgumentText(arguments, 0, script);

@@ -9,9 +9,6 @@
 #include "shared_browser.h"
 
 LARKSPUR_HANDLER(Lksp_Dialog) {
-  (void)function_id;
-  (void)env;
-  (void)arguments;
   return GuardHandler("Lksp_Dialog", [&]() -> int16_t {
     WaitForPage();
     BStr kind;

@@ -7,8 +7,6 @@
 #include "shared_browser.h"
 
 LARKSPUR_HANDLER(Lksp_Screenshot) {
-  (void)function_id;
-  (void)env;
   return GuardHandler("Lksp_Screenshot", [&]() -> int16_t {
     ArgumentBuffer local_path;
     ArgumentBuffer whole_text;

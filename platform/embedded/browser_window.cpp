@@ -172,7 +172,7 @@ HRESULT BrowserWindow::Refresh() {
 }
 
 HRESULT BrowserWindow::SaveScreenshot(BSTR, VARIANT_BOOL) {
-  return closed() ? RPC_E_DISCONNECTED : E_NOTIMPL;
+  return ComEdge([&] { return closed() ? RPC_E_DISCONNECTED : E_NOTIMPL; });
 }
 
 HRESULT BrowserWindow::get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) {

@@ -150,8 +150,10 @@ HRESULT FrameWindow::get_frames(IHTMLFramesCollection2** frames) {
 }
 
 HRESULT FrameWindow::execScript(BSTR, BSTR, VARIANT* result) {
-  if (result) VariantInit(result);
-  return context_->closed() ? RPC_E_DISCONNECTED : E_NOTIMPL;
+  return ComEdge([&] {
+    if (result) VariantInit(result);
+    return context_->closed() ? RPC_E_DISCONNECTED : E_NOTIMPL;
+  });
 }
 
 }  // namespace embedded
