@@ -6,6 +6,18 @@
 #include "../plugin/handler_guard.h"
 #include "../plugin/handlers.h"
 
+namespace {
+
+bool IsFileInput(const ComPtr<IDispatch>& control) {
+  auto input = Query<IHTMLInputElement>(control);
+  if (!input) return false;
+  BStr type;
+  Check<IHTMLInputElement>(input->get_type(type.put()));
+  return WideToNarrow(type.get()) == "file";
+}
+
+}  // namespace
+
 LARKSPUR_HANDLER(Lksp_SetFile) {
   return GuardHandler("Lksp_SetFile", [&]() -> int16_t {
     ArgumentBuffer form_name;
@@ -30,7 +42,11 @@ LARKSPUR_HANDLER(Lksp_SetFile) {
       return 0;
     }
     auto input = Query<IHTMLInputFileElement>(control);
-    if (!input) throw FunctionError(kBadArgumentCode, "the input of that name takes no file");
+    if (!input) {
+      // A file input of an engine that cannot choose files, or another control.
+      if (IsFileInput(control)) throw FunctionError(kNotSupportedCode, "no file choice");
+      throw FunctionError(kBadArgumentCode, "the input of that name takes no file");
+    }
     BStr path = NarrowToWide(local_path.c_str());
     const HRESULT status = input->SelectFile(path.get());
     // A file that is not there is the script's to handle, as a failed download is.

@@ -18,10 +18,11 @@ LARKSPUR_HANDLER(Lksp_ExecScript) {
     Check<IHTMLDocument2>(Need(document)->get_Script(script_window.put()));
     if (!script_window) throw FunctionError(kNotSupportedCode, "no script");
     auto window = Query<IHTMLWindow2>(script_window);
+    if (!window) throw FunctionError(kNotSupportedCode, "no window to run the script in");
     BStr code = NarrowToWide(script.c_str());
     BStr language(u"JavaScript");
     Variant value;
-    const HRESULT status = Need(window)->execScript(code.get(), language.get(), value.put());
+    const HRESULT status = window->execScript(code.get(), language.get(), value.put());
     if (status == E_NOTIMPL) throw FunctionError(kNotSupportedCode, "no script");
     if (status == DISP_E_EXCEPTION) {
       const std::string message =

@@ -14,8 +14,10 @@ LARKSPUR_HANDLER(Lksp_Dialog) {
     BStr kind;
     BStr message;
     BStr answer;
-    Check<IWebBrowser2>(
-        Need(SharedBrowser())->get_LastDialog(kind.put(), message.put(), answer.put()));
+    const HRESULT status =
+        Need(SharedBrowser())->get_LastDialog(kind.put(), message.put(), answer.put());
+    if (status == E_NOTIMPL) throw FunctionError(kNotSupportedCode, "no dialogs kept");
+    Check<IWebBrowser2>(status);
     const std::string kind_text = WideToNarrow(kind.get());
     // "confirm: Delete 3 rows? -> accepted"; empty when no page has opened a dialog.
     SetResultText(result, kind_text.empty() ? std::string()

@@ -1,10 +1,13 @@
 #include "element.h"
 
 #include "../com/com_edge.h"
+#include "../system/chosen_file.h"
 #include "../system/secret_values.h"
+#include "browser_connection.h"
 #include "children_collection.h"
 #include "com_text.h"
 #include "element_collection.h"
+#include "page_session.h"
 
 namespace chromium {
 
@@ -61,6 +64,8 @@ HRESULT Element::QueryInterface(REFIID iid, void** object) {
       answer = static_cast<IHTMLTableCell*>(this);
     } else if (iid == IID_IElementSelector) {
       answer = static_cast<IElementSelector*>(this);
+    } else if (iid == IID_IHTMLInputFileElement && IsFileInput()) {
+      answer = static_cast<IHTMLInputFileElement*>(this);
     }
     if (!answer) return E_NOINTERFACE;
     AddRef();
@@ -111,6 +116,34 @@ HRESULT Element::ReadTextProperty(TextProperty property, BSTR* out) {
   HRESULT status = document_->ReadText(property, handle_, origin_, &text);
   if (FAILED(status)) return status;
   return ReturnText(text, out);
+}
+
+bool Element::IsFileInput() {
+  if (!IsInput()) return false;
+  Json type;
+  return SUCCEEDED(ReadState("type", &type)) && type.is_string() && type == "file";
+}
+
+HRESULT Element::SelectFile(BSTR local_path) {
+  return ComEdge([&]() -> HRESULT {
+    const std::string path = Wtf8FromBstr(local_path);
+    Json files = Json::array();
+    if (!path.empty()) {
+      std::string absolute;
+      const HRESULT checked = CheckChosenFile(path, &absolute);
+      if (FAILED(checked)) return checked;
+      files.push_back(absolute);
+    }
+    std::string object_id;
+    HRESULT status = document_->ObjectOf(handle_, &object_id);
+    if (FAILED(status)) return status;
+    CallResult reply = document_->page()->browser()->client().Call(
+        "DOM.setFileInputFiles", {{"files", files}, {"objectId", object_id}},
+        document_->session_id(), CommandTimeout());
+    document_->ReleaseObject(object_id);
+    if (reply.status == CallStatus::kDisconnected) return RPC_E_DISCONNECTED;
+    return reply.ok() ? S_OK : E_FAIL;
+  });
 }
 
 HRESULT Element::ReadState(const char* property, Json* value) {

@@ -28,7 +28,8 @@ class Element final : public ComObjectBase,
                       public IHTMLTableElement,
                       public IHTMLTableRow,
                       public IHTMLTableCell,
-                      public IElementSelector {
+                      public IElementSelector,
+                      public IHTMLInputFileElement {
  public:
   // Made by DocumentState::ElementFor only.
   Element(std::shared_ptr<DocumentState> document, int64_t handle, ElementKind kind);
@@ -91,6 +92,9 @@ class Element final : public ComObjectBase,
   HRESULT get_rowSpan(LONG* span) override;
 
   // IElementSelector
+  // IHTMLInputFileElement: the choice as DOM.setFileInputFiles makes it, a user's own.
+  HRESULT SelectFile(BSTR local_path) override;
+
   HRESULT querySelector(BSTR selectors, IHTMLElement** element) override;
   HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) override;
 
@@ -103,6 +107,8 @@ class Element final : public ComObjectBase,
 
  private:
   bool IsInput() const;
+  // An input of type file (its type is read from the page).
+  bool IsFileInput();
   HRESULT ReadTextProperty(TextProperty property, BSTR* out);
   HRESULT ReadState(const char* property, Json* value);
   HRESULT ReadStateText(const char* property, BSTR* out);

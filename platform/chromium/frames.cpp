@@ -1,6 +1,7 @@
 #include "frames.h"
 
 #include "../com/com_edge.h"
+#include "../system/win32.h"
 #include "browser_connection.h"
 #include "com_text.h"
 #include "document.h"
@@ -179,6 +180,14 @@ HRESULT FrameWindow::get_name(BSTR* name) {
     HRESULT status = holder_->Check();
     if (FAILED(status)) return status;
     return ReturnWtf8(name_, name);
+  });
+}
+
+HRESULT FrameWindow::execScript(BSTR, BSTR, VARIANT* result) {
+  return ComEdge([&]() -> HRESULT {
+    if (result) VariantInit(result);
+    OutputDebugStringA("Larkspur: chromium: execScript is not implemented yet\n");
+    return E_NOTIMPL;
   });
 }
 

@@ -45,6 +45,8 @@ class FrameWindow final : public ComObjectBase, public IHTMLWindow2 {
   HRESULT get_document(IHTMLDocument2** document) override;
   HRESULT get_name(BSTR* name) override;
   HRESULT get_frames(IHTMLFramesCollection2** frames) override;
+  // Not yet on this engine: E_NOTIMPL and a debug line (see /work/notes' interface list).
+  HRESULT execScript(BSTR code, BSTR language, VARIANT* result) override;
 
  private:
   FrameWindow(std::shared_ptr<DocumentState> holder, std::string frame_id, std::string name)

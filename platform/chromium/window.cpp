@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include "../com/com_edge.h"
+#include "../system/win32.h"
 #include "browser_connection.h"
 #include "com_text.h"
 #include "document.h"
@@ -216,6 +217,22 @@ HRESULT Window::Refresh() {
     HRESULT status = Check();
     if (FAILED(status)) return status;
     return page_->Reload();
+  });
+}
+
+HRESULT Window::SaveScreenshot(BSTR, VARIANT_BOOL) {
+  return ComEdge([&]() -> HRESULT {
+    OutputDebugStringA("Larkspur: chromium: screenshots are not implemented yet\n");
+    return E_NOTIMPL;
+  });
+}
+
+HRESULT Window::get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) {
+  return ComEdge([&]() -> HRESULT {
+    if (!kind || !message || !answer) return E_POINTER;
+    *kind = *message = *answer = nullptr;
+    OutputDebugStringA("Larkspur: chromium: dialogs are not kept yet\n");
+    return E_NOTIMPL;
   });
 }
 

@@ -1,11 +1,8 @@
 // The control and image members of the element object: value, type, name, checkedness,
 // selection, and an image's address.
-#include <filesystem>
-#include <fstream>
-
 #include "../com/com_edge.h"
+#include "../system/chosen_file.h"
 #include "../system/secret_values.h"
-#include "../system/win32.h"
 #include "form_controls.h"
 #include "html_element.h"
 #include "navigation.h"
@@ -205,13 +202,8 @@ HRESULT HtmlElement::SelectFile(BSTR local_path) {
     const std::string path = Utf8FromBstr(local_path);
     std::string chosen;
     if (!path.empty()) {
-      std::error_code error;
-      const std::filesystem::path file = std::filesystem::absolute(path, error);
-      const std::filesystem::file_status status = std::filesystem::status(file, error);
-      if (!std::filesystem::exists(status)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-      if (std::filesystem::is_directory(status)) return E_INVALIDARG;
-      if (!std::ifstream(file, std::ios::binary)) return E_ACCESSDENIED;
-      chosen = file.string();
+      const HRESULT status = CheckChosenFile(path, &chosen);
+      if (FAILED(status)) return status;
     }
     // A user's choice, apart from the markup, as a typed value is.
     element_->control_state().selected_file = chosen;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Lksp_SetFile through `larkspur eval`: the site's upload form receives a binary file and a text
-# file with a name in other scripts byte for byte, with their names and types; the engine's
-# unsupported functions answer their code.
+# file with a name in other scripts byte for byte, with their names and types; on the embedded
+# engine, the functions it cannot do answer their code.
 SITE_ROOT="$(dirname "$0")/pages"
 source "$(dirname "$0")/example_site.bash" "$1" "$2"
 
@@ -20,12 +20,16 @@ for file in "logo.png" "Überweisung €.txt"; do
     "0|$file|$type|$(hex "$WORK/files/$file")"
 done
 
-# A file that is not there is a status, not an error; the engine runs no script, draws nothing
-# and opens no dialogs.
-expect_eval "Lksp_Navigate ( \"@SITE/upload\" ) & Lksp_SetFile ( \"upload\" ; \"document\" ; \"$WORK/none\" ) & \"|\" &
-  Lksp_ExecScript ( \"1 + 1\" ) & Get ( LastError ) & \"|\" &
-  Lksp_Screenshot ( \"$WORK/shot.png\" ; 1 ) & Get ( LastError ) & \"|\" & Lksp_Dialog & \"|\"" \
-  "-2147024894|?9|?9||" 1
-grep -qxF "Lksp_ExecScript: no script" "$LARKSPUR_DEBUG_LOG"
-grep -qxF "Lksp_Screenshot: no rendering" "$LARKSPUR_DEBUG_LOG"
-[[ ! -e $WORK/shot.png ]]
+# A file that is not there is a status, not an error of the call.
+expect_eval "Lksp_Navigate ( \"@SITE/upload\" ) & Lksp_SetFile ( \"upload\" ; \"document\" ; \"$WORK/none\" )" \
+  "-2147024894"
+
+# The embedded engine runs no script, draws nothing and opens no dialogs: each says so.
+if [[ ${LARKSPUR_BROWSER:-embedded} == embedded ]]; then
+  expect_eval "Lksp_Navigate ( \"@SITE/upload\" ) & Lksp_ExecScript ( \"1 + 1\" ) & Get ( LastError ) & \"|\" &
+    Lksp_Screenshot ( \"$WORK/shot.png\" ; 1 ) & Get ( LastError ) & \"|\" & Lksp_Dialog & \"|\"" \
+    "?9|?9||" 1
+  grep -qxF "Lksp_ExecScript: no script" "$LARKSPUR_DEBUG_LOG"
+  grep -qxF "Lksp_Screenshot: no rendering" "$LARKSPUR_DEBUG_LOG"
+  [[ ! -e $WORK/shot.png ]]
+fi
