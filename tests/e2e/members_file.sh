@@ -1,0 +1,14 @@
+#!/bin/bash
+# Logs in, saves a members-only file and asks for a picture, with examples/members_file.lks.
+source "$(dirname "$0")/example_site.bash" "$1" "$2"
+if [[ ${LARKSPUR_BROWSER:-embedded} == chromium ]]; then
+  echo "skipped: the Chromium engine's downloads do not carry its cookies yet, nor does it draw" >&2
+  exit 77
+fi
+run_example members_file.lks
+expect_line members_file.lks "Page: Welcome"
+expect_line members_file.lks "Report: saved to $WORK/members-report.csv"
+expect_line members_file.lks "Picture: this browser engine draws nothing"
+cmp "$SRC/examples/site/report.csv" "$WORK/members-report.csv"
+# The picture the embedded engine cannot take is an error of its call, said on standard error.
+grep -qxF "larkspur: Lksp_Screenshot returned error code 9" "$WORK/members_file.lks.err"
