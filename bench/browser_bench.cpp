@@ -85,10 +85,21 @@ void BM_GetHTMLItemSmallElement(benchmark::State& state) {
 }
 BENCHMARK(BM_GetHTMLItemSmallElement)->Unit(benchmark::kMicrosecond);
 
+// Divs shaped like the rows of the peer harness's /many page: attributes, text and a child.
+std::string RowPage(int64_t divs) {
+  std::string html = "<!DOCTYPE html><html><body>";
+  for (int64_t i = 0; i < divs; ++i) {
+    const std::string n = std::to_string(i);
+    html += "<div id=\"d" + n + "\" class=\"row r" + std::to_string(i % 10) + "\" data-idx=\"" + n +
+            "\" data-kw=\"item-" + n + "\">Row " + n + " <b>bold " + n + "</b> tail</div>\n";
+  }
+  return html + "</body></html>";
+}
+
 // One read of a div per iteration, a thousand divs spread over the page in turn, as a script's
 // loop over the divs makes them: the cost of one call must not grow with the page.
 void BM_GetHTMLItemOfEachDiv(benchmark::State& state) {
-  OpenPage(DivPage(state.range(0)));
+  OpenPage(RowPage(state.range(0)));
   std::vector<std::unique_ptr<Call>> calls;
   for (int64_t k = 0; k < 1000; ++k) {
     const std::string position = std::to_string(k * state.range(0) / 1000);

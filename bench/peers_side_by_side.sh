@@ -66,7 +66,8 @@ for peer in larkspur $PEERS; do
     *) echo "unknown peer $peer" >&2; exit 1 ;;
   esac
   echo "== $peer" >&2
-  (cd "$PEERS_DIR" && "${command[@]}") >>"$OUT"
+  # A peer that fails leaves its line out; the others still make the table.
+  (cd "$PEERS_DIR" && "${command[@]}") >>"$OUT" || echo "== $peer failed, left out" >&2
 done
 
 echo "RUNS=$RUNS MANY_N=$MANY_N, ${STAT:-median} of the runs in ms; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
