@@ -27,7 +27,8 @@ const BIN = path.resolve(process.env.LARKSPUR_BIN || 'build/bin');
 const LARKSPUR = path.join(BIN, 'larkspur');
 const TIMER = process.env.LARKSPUR_TIMER || path.join(BIN, 'process_runs');
 const WORK = fs.mkdtempSync(path.join(os.tmpdir(), 'larkspur-peer-'));
-const ENV = { ...process.env, LARKSPUR_BROWSER: 'embedded', XDG_CONFIG_HOME: path.join(WORK, 'config') };
+// PEER_BROWSER=chromium runs the same scripts on the Chromium engine.
+const ENV = { ...process.env, LARKSPUR_BROWSER: process.env.PEER_BROWSER || 'embedded', XDG_CONFIG_HOME: path.join(WORK, 'config') };
 
 // A calculation text literal.
 const quote = (s) => `"${String(s).replace(/\\/g, '\\\\').replace(/"/g, '\\"').replace(/\n/g, '¶')}"`;

@@ -96,6 +96,14 @@ bool Browser::Start(std::string* error) {
   return true;
 }
 
+void Browser::Pump() {
+  constexpr auto kFresh = std::chrono::microseconds(500);
+  const Clock::time_point now = Clock::now();
+  if (now - last_pump_ < kFresh) return;
+  client_->Pump();
+  last_pump_ = Clock::now();
+}
+
 std::vector<std::string> Browser::PageTargets() {
   Pump();
   std::vector<std::string> ids;

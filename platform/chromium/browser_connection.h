@@ -38,8 +38,10 @@ class Browser {
   // True for a browser the engine started (false: the user's own, attached to).
   bool launched() const { return launched_; }
   DevToolsClient& client() { return *client_; }
-  // Reads the events that have arrived.
-  void Pump() { client_->Pump(); }
+  // Reads the events that have arrived. Calls that follow one another closely read them once:
+  // what a page does on its own arrives at any moment anyway, and what the engine's own commands
+  // cause is read with their replies.
+  void Pump();
 
   // The page targets, in the order they opened.
   std::vector<std::string> PageTargets();
@@ -75,6 +77,7 @@ class Browser {
   std::unique_ptr<DevToolsClient> client_;
   bool launched_;
   bool lost_ = false;
+  Clock::time_point last_pump_{};
   std::vector<PageTarget> pages_;
   std::string first_page_;  // the started browser's own about:blank, not yet handed out
   std::unordered_map<std::string, std::shared_ptr<PageSession>> sessions_;  // by target id

@@ -94,6 +94,21 @@ bool HighPipe(int ends[2]) {
 
 bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
+// Browsers killed and not yet reaped; when the host ends first, the system reaps them.
+std::vector<pid_t>& Dying() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void ReapDying() {
+  std::vector<pid_t>& pids = Dying();
+  for (auto it = pids.begin(); it != pids.end();) {
+    int status = 0;
+    const pid_t done = ::waitpid(*it, &status, WNOHANG);
+    it = (done == *it || (done < 0 && errno == ECHILD)) ? pids.erase(it) : it + 1;
+  }
+}
+
 // The browser's environment: the host's, with its configuration folder inside the profile, so
 // that what the browser keeps outside its user data (the crash handler's database) goes with
 // the profile too.
@@ -197,6 +212,7 @@ std::vector<std::string> ChromiumArguments(const std::string& binary, const std:
 }
 
 std::unique_ptr<BrowserProcess> BrowserProcess::Launch(std::string* error) {
+  ReapDying();
   RemoveAbandonedProfiles();
   std::unique_ptr<BrowserProcess> process(new BrowserProcess());
   process->binary_ = FindChromiumBinary(error);
@@ -294,13 +310,10 @@ BrowserProcess::~BrowserProcess() {
   if (to_browser_ >= 0) ::close(to_browser_);
   if (from_browser_ >= 0) ::close(from_browser_);
   if (pid_ > 0) {
-    // The profile is thrown away, so nothing is lost by not waiting for an orderly shutdown.
+    // The profile is thrown away, so nothing is lost by not waiting for an orderly shutdown. A
+    // killed process takes a while to be torn down; it is reaped later rather than waited for.
     ::kill(-pid_, SIGKILL);
-    if (!reaped_) {
-      int status = 0;
-      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
+    if (!Exited()) Dying().push_back(pid_);
   }
   if (profile_.empty()) return;
   for (pid_t handler : CrashHandlersOf(profile_)) ::kill(handler, SIGKILL);

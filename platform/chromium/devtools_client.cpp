@@ -21,7 +21,10 @@ bool Tracing() {
 }
 
 void Trace(const char* direction, std::string_view text) {
-  std::string line = "Larkspur: chromium ";
+  static const Clock::time_point start = Clock::now();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count() / 1000.0;
+  std::string line = "Larkspur: chromium " + std::to_string(ms) + " ";
   line += direction;
   line += ' ';
   line.append(text.substr(0, 300));

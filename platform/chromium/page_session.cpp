@@ -16,6 +16,9 @@ std::string Text(const Json& object, const char* key) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+// How long Busy waits for a load in progress to end before it answers.
+constexpr auto kBusySettle = std::chrono::milliseconds(100);
+
 void DebugLine(const std::string& line) {
   OutputDebugStringA(("Larkspur: chromium: " + line + "\n").c_str());
 }
@@ -55,36 +58,58 @@ PageSession::~PageSession() = default;
 HRESULT PageSession::Start() {
   DevToolsClient& client = browser_->client();
   PostSessionSetUp(client, session_id_);
-  // The page as it is now: its frames, and how far its document has loaded.
-  CallResult tree = client.Call("Page.getFrameTree", Json::object(), session_id_, CommandTimeout());
-  if (!tree.ok()) return tree.status == CallStatus::kDisconnected ? RPC_E_DISCONNECTED : E_FAIL;
-  const Json& main = tree.result["frameTree"]["frame"];
-  frames_[target_id_].url = Text(main, "url");
-  frames_[target_id_].name = Text(main, "name");
-  frames_[target_id_].mime_type = Text(main, "mimeType");
-  CallResult state = client.Call("Runtime.evaluate",
-                                 {{"expression", "document.readyState"}, {"returnByValue", true}},
-                                 session_id_, CommandTimeout());
-  const std::string ready = state.ok() ? Text(state.result["result"], "value") : "complete";
-  document_state_ = ready == "loading"       ? READYSTATE_LOADING
-                    : ready == "interactive" ? READYSTATE_INTERACTIVE
-                                             : READYSTATE_COMPLETE;
+  // The page as it is now: its main frame, and how far its document has loaded. Nothing waits
+  // for the answers (a new page's renderer may still be starting): the page counts as busy until
+  // they are in, and a navigation asked for meanwhile is sent behind them.
+  std::weak_ptr<PageSession> self = weak_from_this();
+  initial_answers_ = 2;
+  client.Post("Page.getFrameTree", Json::object(), session_id_, [self](const CallResult& tree) {
+    std::shared_ptr<PageSession> page = self.lock();
+    if (!page) return;
+    --page->initial_answers_;
+    if (!tree.ok() || !page->committed_loader_.empty()) return;  // a newer document is there
+    const Json& main = tree.result["frameTree"]["frame"];
+    FrameInfo& frame = page->frames_[page->target_id_];
+    frame.url = Text(main, "url");
+    frame.name = Text(main, "name");
+    frame.mime_type = Text(main, "mimeType");
+  });
+  client.Post("Runtime.evaluate", {{"expression", "document.readyState"}, {"returnByValue", true}},
+              session_id_, [self](const CallResult& state) {
+                std::shared_ptr<PageSession> page = self.lock();
+                if (!page) return;
+                --page->initial_answers_;
+                if (!state.ok() || !page->committed_loader_.empty()) return;
+                const std::string ready = Text(state.result["result"], "value");
+                page->document_state_ = ready == "loading"       ? READYSTATE_LOADING
+                                        : ready == "interactive" ? READYSTATE_INTERACTIVE
+                                                                 : READYSTATE_COMPLETE;
+              });
   client.Post("Runtime.runIfWaitingForDebugger", Json::object(), session_id_);
-  return S_OK;
+  return client.connected() ? S_OK : RPC_E_DISCONNECTED;
 }
 
 void PageSession::Pump() {
   if (browser_) browser_->Pump();
 }
 
+bool PageSession::BusyNow() const {
+  return initial_answers_ > 0 || navigate_pending_ || !loading_.empty() || !requested_.empty();
+}
+
 bool PageSession::Busy() {
   Pump();
-  return navigate_pending_ || !loading_.empty() || !requested_.empty();
+  if (!BusyNow() || !alive()) return false;
+  // Most loads end soon after they start: a caller that polls is told so without sleeping a
+  // whole poll interval first.
+  browser_->client().WaitUntil([this] { return !alive() || !BusyNow(); },
+                               Clock::now() + kBusySettle);
+  return alive() && BusyNow();
 }
 
 READYSTATE PageSession::ReadyState() {
   Pump();
-  if (navigate_pending_) return READYSTATE_LOADING;
+  if (navigate_pending_ || initial_answers_ > 0) return READYSTATE_LOADING;
   return document_state_;
 }
 
@@ -232,7 +257,7 @@ std::shared_ptr<DocumentState> PageSession::Document(const std::string& frame_id
     frame.world = world.result.value("executionContextId", int64_t{0});
   }
   const auto key = std::make_pair(frame.session_id, frame.world);
-  if (std::shared_ptr<DocumentState> known = documents_[key].lock()) return known;
+  if (std::shared_ptr<DocumentState> known = documents_[key]) return known;
   auto made =
       std::make_shared<DocumentState>(shared_from_this(), frame.session_id, frame_id, frame.world);
   documents_[key] = made;
@@ -242,8 +267,8 @@ std::shared_ptr<DocumentState> PageSession::Document(const std::string& frame_id
 void PageSession::MarkGone() {
   if (gone_) return;
   gone_ = true;
-  for (auto& [key, weak] : documents_)
-    if (std::shared_ptr<DocumentState> document = weak.lock()) document->MarkGone();
+  for (auto& [key, document] : documents_) document->MarkGone();
+  documents_.clear();
 }
 
 void PageSession::Detach() {
@@ -358,7 +383,7 @@ void PageSession::ForgetWorld(const std::string& session_id, int64_t context) {
     if (frame.session_id == session_id && (context == 0 || frame.world == context)) frame.world = 0;
   for (auto it = documents_.begin(); it != documents_.end();) {
     if (it->first.first == session_id && (context == 0 || it->first.second == context)) {
-      if (std::shared_ptr<DocumentState> document = it->second.lock()) document->MarkGone();
+      it->second->MarkGone();
       it = documents_.erase(it);
     } else {
       ++it;
@@ -390,11 +415,9 @@ void PageSession::OnRuntimeEvent(const Event& event) {
     auto found =
         documents_.find({event.session_id, params.value("executionContextId", int64_t{0})});
     if (found == documents_.end()) return;
-    if (std::shared_ptr<DocumentState> document = found->second.lock()) {
-      try {
-        document->ObserveGeneration(std::stoll(Text(params, "payload")));
-      } catch (const std::exception&) {
-      }
+    try {
+      found->second->ObserveGeneration(std::stoll(Text(params, "payload")));
+    } catch (const std::exception&) {
     }
   }
 }

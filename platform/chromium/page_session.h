@@ -90,6 +90,7 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   DevToolsClient::ReplyHandler LoadAnswered();
   // True while a navigation of the main frame has started and its document has not come yet.
   bool NavigationInFlight() const;
+  bool BusyNow() const;
   bool IsMainFrame(const std::string& frame_id) const { return frame_id == target_id_; }
 
   Browser* browser_;
@@ -104,12 +105,15 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   bool navigate_pending_ = false;         // Navigate was called and its load has not started
   bool navigate_answered_ = false;
   bool load_started_ = false;
+  int initial_answers_ = 0;       // answers about the page's first state still to come
   std::string started_loader_;    // the main frame's latest navigation
   std::string committed_loader_;  // the main frame's document
   READYSTATE document_state_ = READYSTATE_COMPLETE;
 
-  // Documents by (session, world context) while anyone holds them.
-  std::map<std::pair<std::string, int64_t>, std::weak_ptr<DocumentState>> documents_;
+  // The documents shown now, by (session, world context): kept while they are shown, so that
+  // what was read from them lasts from one call to the next. (Each holds this page: the page
+  // lets go of them when they or it go.)
+  std::map<std::pair<std::string, int64_t>, std::shared_ptr<DocumentState>> documents_;
 };
 
 }  // namespace chromium

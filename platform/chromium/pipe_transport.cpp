@@ -151,6 +151,7 @@ TransportStatus PipeTransport::ReadMore(Deadline deadline) {
       Close();
       return TransportStatus::kClosed;
     }
+    if (Clock::now() >= deadline) return TransportStatus::kTimeout;  // nothing more to wait for
     pollfd readable{from_browser_, POLLIN, 0};
     const int ready = ::poll(&readable, 1, PollTimeout(deadline));
     if (ready < 0 && errno == EINTR) continue;
