@@ -94,11 +94,10 @@ bool HighPipe(int ends[2]) {
 
 bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
-// Browsers killed and not yet reaped; when the host ends first, the system reaps them.
-std::vector<pid_t>& Dying() {
-  static std::vector<pid_t> pids;
-  return pids;
-}
+// Browsers killed and not yet reaped; when the host ends first, the system reaps them. Made when
+// the module loads, so that it outlives the engine that fills it at the end.
+std::vector<pid_t> dying_browsers;
+std::vector<pid_t>& Dying() { return dying_browsers; }
 
 void ReapDying() {
   std::vector<pid_t>& pids = Dying();

@@ -31,6 +31,7 @@ HRESULT FrameIdOf(const std::shared_ptr<DocumentState>& document, int64_t handle
 HRESULT DocumentObjectOf(const std::shared_ptr<PageSession>& page, const std::string& frame_id,
                          ComPtr<IDispatch>* document) {
   document->reset();
+  page->AwaitFirstState();
   const FrameInfo* frame = page->Frame(frame_id);
   if (!frame) return S_OK;
   const std::string& type = frame->mime_type;

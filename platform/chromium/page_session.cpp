@@ -94,7 +94,8 @@ void PageSession::Pump() {
 }
 
 bool PageSession::BusyNow() const {
-  return initial_answers_ > 0 || navigate_pending_ || !loading_.empty() || !requested_.empty();
+  return initial_answers_ > 0 || navigate_pending_ || awaiting_history_document_ ||
+         !loading_.empty() || !requested_.empty();
 }
 
 bool PageSession::Busy() {
@@ -109,12 +110,20 @@ bool PageSession::Busy() {
 
 READYSTATE PageSession::ReadyState() {
   Pump();
-  if (navigate_pending_ || initial_answers_ > 0) return READYSTATE_LOADING;
+  if (navigate_pending_ || initial_answers_ > 0 || awaiting_history_document_)
+    return READYSTATE_LOADING;
   return document_state_;
+}
+
+void PageSession::AwaitFirstState() {
+  if (initial_answers_ == 0 || !alive()) return;
+  browser_->client().WaitUntil([this] { return initial_answers_ == 0 || !alive(); },
+                               Clock::now() + CommandTimeout());
 }
 
 std::string PageSession::Url() {
   Pump();
+  AwaitFirstState();
   return frames_[target_id_].url;
 }
 
@@ -234,6 +243,7 @@ HRESULT PageSession::Close() {
 std::shared_ptr<DocumentState> PageSession::Document(const std::string& frame_id, HRESULT* status) {
   *status = S_OK;
   Pump();
+  AwaitFirstState();
   if (!alive()) {
     *status = RPC_E_DISCONNECTED;
     return nullptr;
@@ -311,6 +321,7 @@ void PageSession::SetNavigated(const Json& frame, const std::string& session_id)
   if (IsMainFrame(id)) {
     document_state_ = READYSTATE_LOADING;
     committed_loader_ = Text(frame, "loaderId");
+    awaiting_history_document_ = false;
   }
 }
 
@@ -333,6 +344,9 @@ void PageSession::OnPageEvent(const Event& event) {
     if (IsMainFrame(frame)) {
       started_loader_ = Text(params, "loaderId");
       load_started_ = true;
+      // A page coming back from the back-forward cache stops loading before its document is
+      // shown again: such a navigation lasts until the document is there.
+      awaiting_history_document_ = Text(params, "navigationType") == "historyDifferentDocument";
     }
   } else if (method == "Page.frameRequestedNavigation") {
     // A navigation the page itself started (a link, a form, a script that set the address):

@@ -65,6 +65,8 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   std::shared_ptr<DocumentState> Document(const std::string& frame_id, HRESULT* status);
   // The frame, or null when the page has no frame of that id.
   const FrameInfo* Frame(const std::string& frame_id) const;
+  // Waits for the answers about the page's state when it was attached to.
+  void AwaitFirstState();
 
   // Events of this page's own session and of its frames' sessions.
   void OnEvent(const Event& event);
@@ -105,6 +107,7 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   bool navigate_pending_ = false;         // Navigate was called and its load has not started
   bool navigate_answered_ = false;
   bool load_started_ = false;
+  bool awaiting_history_document_ = false;
   int initial_answers_ = 0;       // answers about the page's first state still to come
   std::string started_loader_;    // the main frame's latest navigation
   std::string committed_loader_;  // the main frame's document
