@@ -132,6 +132,13 @@ std::shared_ptr<PageSession> Browser::Attach(const std::string& target_id) {
   return page;
 }
 
+std::vector<std::shared_ptr<PageSession>> Browser::AttachedPages() {
+  std::vector<std::shared_ptr<PageSession>> pages;
+  for (const auto& [id, session] : sessions_)
+    if (session->alive()) pages.push_back(session);
+  return pages;
+}
+
 std::shared_ptr<PageSession> Browser::NewPage(HRESULT* status) {
   *status = S_OK;
   Pump();

@@ -47,6 +47,8 @@ class Browser {
   std::vector<std::string> PageTargets();
   // The session of a page target, attached now if it was not yet; null when that fails.
   std::shared_ptr<PageSession> Attach(const std::string& target_id);
+  // The sessions of the pages attached so far that are still there.
+  std::vector<std::shared_ptr<PageSession>> AttachedPages();
   // A new page (about:blank): the started browser's first page the first time, then a new tab.
   std::shared_ptr<PageSession> NewPage(HRESULT* status);
 

@@ -2,6 +2,7 @@
 
 #include "../system/settings.h"
 #include "../system/win32.h"
+#include "download_cookies.h"
 #include "page_session.h"
 #include "window.h"
 
@@ -19,6 +20,7 @@ Engine& Engine::Instance() {
 Engine::~Engine() { Shutdown(); }
 
 void Engine::Forget() {
+  ShareCookiesWithDownloads(nullptr);
   windows_.clear();
   browser_.reset();
 }
@@ -34,6 +36,7 @@ Browser* Engine::Connected(HRESULT* status) {
     *status = E_FAIL;
     return nullptr;
   }
+  ShareCookiesWithDownloads(browser_.get());
   return browser_.get();
 }
 

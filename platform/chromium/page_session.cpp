@@ -138,17 +138,21 @@ bool PageSession::NavigationInFlight() const {
          started_loader_ != committed_loader_;
 }
 
+void PageSession::AwaitStartedNavigation() {
+  // A server that does not answer holds it only so long.
+  if (!alive() || !NavigationInFlight()) return;
+  const long seconds = std::max(1L, settings::Number("LARKSPUR_LOAD_TIMEOUT", 60));
+  browser_->client().WaitUntil([this] { return !alive() || !NavigationInFlight(); },
+                               Clock::now() + std::chrono::seconds(seconds));
+}
+
 HRESULT PageSession::Navigate(const std::string& url) {
   if (!alive()) return RPC_E_DISCONNECTED;
   // A navigation an action started (a submission) is let through to its answer first, as a
   // script that goes on to another page means it to be: the answer is then in the history and
-  // the server saw the request. A server that does not answer holds it only so long.
-  if (NavigationInFlight()) {
-    const long seconds = std::max(1L, settings::Number("LARKSPUR_LOAD_TIMEOUT", 60));
-    browser_->client().WaitUntil([this] { return !alive() || !NavigationInFlight(); },
-                                 Clock::now() + std::chrono::seconds(seconds));
-    if (!alive()) return RPC_E_DISCONNECTED;
-  }
+  // the server saw the request.
+  AwaitStartedNavigation();
+  if (!alive()) return RPC_E_DISCONNECTED;
   ExpectLoad();
   std::weak_ptr<PageSession> self = weak_from_this();
   const bool sent = browser_->client().Post(

@@ -53,6 +53,10 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
 
   // Starts loading `url`; the load goes on after the call returns.
   HRESULT Navigate(const std::string& url);
+  // Lets a navigation an action started (a submission) reach its answer, within
+  // LARKSPUR_LOAD_TIMEOUT: the server saw the request, and the cookies its answer set are the
+  // browser's.
+  void AwaitStartedNavigation();
   // Moves `step` entries in the session history (S_FALSE when there is none that way), or loads
   // the current entry again; the load goes on after the call returns.
   HRESULT GoInHistory(int step);

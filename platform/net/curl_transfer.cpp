@@ -146,17 +146,66 @@ CurlSession::~CurlSession() {
   if (curl_ != nullptr) Curl()->easy_cleanup(static_cast<CURL*>(curl_));
 }
 
-TransferResult CurlSession::Perform(const TransferRequest& request, BodySink& sink) {
-  std::string load_error;
-  const CurlApi* api = Curl(&load_error);
-  if (api == nullptr) return Failure(E_FAIL, load_error);
+void* CurlSession::Handle(HRESULT* status, std::string* error) {
+  *status = S_OK;
+  const CurlApi* api = Curl(error);
+  if (api == nullptr) {
+    *status = E_FAIL;
+    return nullptr;
+  }
   if (curl_ == nullptr) {
     curl_ = api->easy_init();
-    if (curl_ == nullptr) return Failure(E_OUTOFMEMORY, "libcurl could not start");
+    if (curl_ == nullptr) {
+      *status = E_OUTOFMEMORY;
+      *error = "libcurl could not start";
+      return nullptr;
+    }
     // The cookie engine, with no file to read: cookies live as long as this session.
     api->easy_setopt(static_cast<CURL*>(curl_), CURLOPT_COOKIEFILE, "");
   }
-  CURL* curl = static_cast<CURL*>(curl_);
+  return curl_;
+}
+
+std::vector<std::string> CurlSession::Cookies() {
+  std::vector<std::string> lines;
+  if (curl_ == nullptr) return lines;
+  const CurlApi* api = Curl();
+  curl_slist* list = nullptr;
+  if (api->easy_getinfo(static_cast<CURL*>(curl_), CURLINFO_COOKIELIST, &list) != CURLE_OK)
+    return lines;
+  try {
+    for (curl_slist* item = list; item != nullptr; item = item->next)
+      lines.emplace_back(item->data);
+  } catch (...) {
+    api->slist_free_all(list);
+    throw;
+  }
+  api->slist_free_all(list);
+  return lines;
+}
+
+HRESULT CurlSession::ReplaceCookies(const std::vector<std::string>& lines) {
+  HRESULT status = S_OK;
+  std::string error;
+  CURL* curl = static_cast<CURL*>(Handle(&status, &error));
+  if (curl == nullptr) return status;
+  const CurlApi* api = Curl();
+  // https://curl.se/libcurl/c/CURLOPT_COOKIELIST.html: "ALL" forgets every cookie; any other
+  // text is one cookie-file line.
+  api->easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
+  for (const std::string& line : lines) {
+    if (api->easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str()) == CURLE_OUT_OF_MEMORY)
+      return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+TransferResult CurlSession::Perform(const TransferRequest& request, BodySink& sink) {
+  HRESULT started = S_OK;
+  std::string start_error;
+  CURL* curl = static_cast<CURL*>(Handle(&started, &start_error));
+  if (curl == nullptr) return Failure(started, start_error);
+  const CurlApi* api = Curl();
 
   // 1. Configure the request.
   Receiving receiving;

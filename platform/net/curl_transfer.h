@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "../com/com_base.h"
 
@@ -61,7 +62,19 @@ class CurlSession {
   // E_OUTOFMEMORY; libcurl that cannot be loaded is E_FAIL.
   TransferResult Perform(const TransferRequest& request, BodySink& sink);
 
+  // The cookie engine's cookies as lines of a Netscape cookie file, as libcurl writes them
+  // (CURLINFO_COOKIELIST: "#HttpOnly_" before the domain of an HttpOnly cookie); none before the
+  // first transfer.
+  std::vector<std::string> Cookies();
+  // The cookie engine holds exactly `lines` from now (same form; lines libcurl refuses are left
+  // out), for a browser whose cookies live in another process. Makes the handle (loading
+  // libcurl) when there is none yet: E_FAIL when that cannot be, E_OUTOFMEMORY.
+  HRESULT ReplaceCookies(const std::vector<std::string>& lines);
+
  private:
+  // The easy handle, made now when there is none: null (and the status) when that fails.
+  void* Handle(HRESULT* status, std::string* error);
+
   void* curl_ = nullptr;  // the easy handle, made on the first transfer
 };
 

@@ -106,11 +106,19 @@ FetchResponse LocalFile(const Url& url, const std::string& path, uint64_t max_by
 
 namespace {
 BrowserFetcherSource browser_fetcher = nullptr;
+BrowserFetchEnded browser_fetch_ended = nullptr;
 }  // namespace
 
-void SetBrowserFetcher(BrowserFetcherSource source) { browser_fetcher = source; }
+void SetBrowserFetcher(BrowserFetcherSource source, BrowserFetchEnded ended) {
+  browser_fetcher = source;
+  browser_fetch_ended = source ? ended : nullptr;
+}
 
 Fetcher* BrowserFetcher() { return browser_fetcher ? &browser_fetcher() : nullptr; }
+
+void EndBrowserFetch(Fetcher& fetcher) {
+  if (browser_fetch_ended) browser_fetch_ended(fetcher);
+}
 
 bool InitiatorMayLoad(const std::string& initiator, const Url& target) {
   if (target.scheme != "file" || initiator.empty()) return true;
@@ -175,6 +183,12 @@ struct Fetcher::Impl {
 Fetcher::Fetcher(FetchLimits limits) : impl_(std::make_unique<Impl>()) { impl_->limits = limits; }
 
 Fetcher::~Fetcher() = default;
+
+std::vector<std::string> Fetcher::Cookies() { return impl_->session.Cookies(); }
+
+HRESULT Fetcher::ReplaceCookies(const std::vector<std::string>& lines) {
+  return impl_->session.ReplaceCookies(lines);
+}
 
 FetchResponse Fetcher::Fetch(const FetchRequest& request) {
   if (std::optional<FetchResponse> local = FetchLocally(request)) return std::move(*local);

@@ -71,6 +71,11 @@ class Fetcher {
   // type of a resource that names none is not guessed from its bytes).
   FetchResponse Fetch(const FetchRequest& request, BodySink& sink);
 
+  // The cookie jar, as lines of a Netscape cookie file (CurlSession::Cookies), and replacing all
+  // of it, for an engine whose browser keeps its cookies in another process.
+  std::vector<std::string> Cookies();
+  HRESULT ReplaceCookies(const std::vector<std::string>& lines);
+
  private:
   // about:, data: and file: (and the refusals that need no network); nothing for an address
   // that goes over the network.
@@ -84,10 +89,15 @@ class Fetcher {
 // The fetcher of the browser the plug-in drives, so that a download sends (and keeps) the cookies
 // that browser would: a file behind a login is saved after the script has logged in. An engine
 // names the function that gives its fetcher when it starts, and null when it ends; without one a
-// download goes through a fetcher of its own, with no cookies.
+// download goes through a fetcher of its own, with no cookies. An engine whose cookies live in
+// another process fills the fetcher's jar from them when asked for it, and names `ended` too,
+// which a download through that fetcher calls when it is over, to take back what the answer set.
 using BrowserFetcherSource = Fetcher& (*)();
-void SetBrowserFetcher(BrowserFetcherSource source);
+using BrowserFetchEnded = void (*)(Fetcher&);
+void SetBrowserFetcher(BrowserFetcherSource source, BrowserFetchEnded ended = nullptr);
 // The browser's fetcher, or null.
 Fetcher* BrowserFetcher();
+// A download through BrowserFetcher() is over (whatever its outcome).
+void EndBrowserFetch(Fetcher& fetcher);
 
 }  // namespace net

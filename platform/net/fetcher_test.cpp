@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -267,6 +268,28 @@ TEST_F(FetcherSite, CookiesLastForTheFetchersLife) {
   EXPECT_EQ(other.Fetch(Get(site_.url("/show-cookies"))).body, "c=3");
   // Another fetcher has a jar of its own.
   EXPECT_EQ(Fetcher().Fetch(Get(site_.url("/show-cookies"))).body, "");
+}
+
+// A jar filled from another browser's cookies: what it is given is sent where it matches (host
+// and path), the jar is read back with what answers set, and a replacement forgets the rest.
+TEST_F(FetcherSite, CookieJarReplacedAndReadBack) {
+  Fetcher fetcher;
+  ASSERT_EQ(fetcher.ReplaceCookies({"127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tok",
+                                    "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tkey\t42",
+                                    "127.0.0.1\tFALSE\t/elsewhere\tFALSE\t0\tnot\there",
+                                    "other.example\tFALSE\t/\tFALSE\t0\tnot\there"}),
+            S_OK);
+  EXPECT_EQ(fetcher.Fetch(Get(site_.url("/show-cookies"))).body, "session=ok; key=42");
+  ASSERT_EQ(fetcher.Fetch(Get(site_.url("/set-cookie?fresh=1"))).status, S_OK);
+  std::vector<std::string> jar = fetcher.Cookies();
+  EXPECT_EQ(jar.size(), 5u);
+  EXPECT_NE(std::find(jar.begin(), jar.end(), "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tkey\t42"),
+            jar.end());
+  EXPECT_NE(std::find(jar.begin(), jar.end(), "127.0.0.1\tFALSE\t/\tFALSE\t0\tfresh\t1"),
+            jar.end());
+  ASSERT_EQ(fetcher.ReplaceCookies({}), S_OK);
+  EXPECT_TRUE(fetcher.Cookies().empty());
+  EXPECT_EQ(fetcher.Fetch(Get(site_.url("/show-cookies"))).body, "");
 }
 
 TEST_F(FetcherSite, HttpErrorStatusesStillLoad) {

@@ -77,12 +77,14 @@ HRESULT ResolveTarget(const char* file_name, Target* target) {
 HRESULT Transfer(const std::string& address, int fd) {
   std::optional<net::Fetcher> own;
   net::Fetcher* fetcher = net::BrowserFetcher();
-  if (fetcher == nullptr) fetcher = &own.emplace();
+  const bool browsers = fetcher != nullptr;
+  if (!browsers) fetcher = &own.emplace();
   net::FetchRequest request;
   request.url = address;
   request.kind = net::TransferKind::kDownload;
   FileSink sink(fd);
   const net::FetchResponse response = fetcher->Fetch(request, sink);
+  if (browsers) net::EndBrowserFetch(*fetcher);
   if (FAILED(response.status)) return response.status;
   // An HTTP error status is a failure, whatever page came with it.
   if (response.http_status >= 400) {
