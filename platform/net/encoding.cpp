@@ -4,6 +4,7 @@
 #include "encoding.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "encoding_tables.h"
@@ -127,6 +128,24 @@ std::string OutputEncoding(std::string_view encoding) {
 }
 
 // https://html.spec.whatwg.org/#determining-the-character-encoding
+namespace {
+
+// Whether no byte has its high bit set: eight bytes at a time, so that an ASCII page of
+// megabytes costs a fraction of a millisecond.
+bool IsAscii(std::string_view bytes) {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    high |= word;
+  }
+  for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
 DetectedEncoding DetectEncoding(std::string_view bytes, std::string_view transport_charset) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return {"UTF-8", true, 3};
   if (bytes.substr(0, 2) == "\xFE\xFF") return {"UTF-16BE", true, 2};
@@ -135,6 +154,9 @@ DetectedEncoding DetectEncoding(std::string_view bytes, std::string_view transpo
     return {*transport, true, 0};
   }
   if (std::optional<std::string> meta = PrescanMetaCharset(bytes)) return {*meta, false, 0};
+  // Nothing declares an encoding: as Chromium's detector does, bytes that are all valid UTF-8,
+  // and not all ASCII, are UTF-8.
+  if (!IsAscii(bytes) && IsValidUtf8(bytes)) return {"UTF-8", false, 0};
   return {"windows-1252", false, 0};
 }
 

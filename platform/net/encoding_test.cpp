@@ -65,6 +65,10 @@ TEST(Encoding, DetectionOrderIsBomTransportMetaDefault) {
       {"<meta charset=x-user-defined>", "", "windows-1252", false, 0},
       {"<p>plain", "", "windows-1252", false, 0},
       {"", "", "windows-1252", false, 0},
+      // Undeclared: valid UTF-8 that is not all ASCII is UTF-8; anything else windows-1252.
+      {"<p>caf\xC3\xA9 \xE2\x82\xAC", "", "UTF-8", false, 0},
+      {"<p>caf\xC3\xA9 \xE9", "", "windows-1252", false, 0},
+      {"<p>caf\xC3\xA9", "windows-1252", "windows-1252", true, 0},
   };
   for (const Case& c : cases) {
     DetectedEncoding got = DetectEncoding(c.bytes, c.transport);

@@ -6,6 +6,7 @@
 namespace net {
 
 using utf::AppendUtf8;
+using utf::IsValidUtf8;
 using utf::NextUtf8;
 using utf::SanitizeUtf8;
 

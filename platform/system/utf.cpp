@@ -72,14 +72,18 @@ char32_t NextUtf8(std::string_view text, size_t& at) {
   return code_point;
 }
 
+bool IsValidUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t before = at;
+    if (NextUtf8(text, at) == 0xFFFD && text.substr(before, at - before) != kReplacementUtf8)
+      return false;
+  }
+  return true;
+}
+
 std::string SanitizeUtf8(std::string_view text) {
   // Most input is valid already: keep it as it is.
-  bool valid = true;
-  for (size_t at = 0; at < text.size() && valid;) {
-    const size_t before = at;
-    if (NextUtf8(text, at) == 0xFFFD) valid = text.substr(before, at - before) == kReplacementUtf8;
-  }
-  if (valid) return std::string(text);
+  if (IsValidUtf8(text)) return std::string(text);
   std::string out;
   out.reserve(text.size() + 8);
   for (size_t at = 0; at < text.size();) AppendUtf8(NextUtf8(text, at), out);

@@ -18,6 +18,9 @@ void AppendUtf8(char32_t code_point, std::string& out);
 // Reads one code point at `at` and advances it (see above for invalid input).
 char32_t NextUtf8(std::string_view text, size_t& at);
 
+// Whether every byte sequence is valid UTF-8.
+bool IsValidUtf8(std::string_view text);
+
 // The text with every invalid sequence replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view text);
 
