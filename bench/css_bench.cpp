@@ -1,10 +1,13 @@
 // The selector engine: parsing selectors, and querySelectorAll over a 10,000-element page with
-// selectors of each kind (the goal: about 1 µs per element or better). bench/README.md has the
-// figures.
+// selectors of each kind (the goal: about 1 µs per element or better); and the body's inner text
+// of a 10,000-element page with a 1,000-rule style sheet, style included (the goal: under 50 ms).
+// bench/README.md has the figures.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "platform/embedded/css/document_style.h"
+#include "platform/embedded/css/inner_text.h"
 #include "platform/embedded/css/selector.h"
 #include "platform/embedded/dom/html_parser.h"
 
@@ -73,6 +76,69 @@ void BM_ParseSelector(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseSelector);
+
+// A documentation page of 10,000 elements (a navigation, sections of headings, paragraphs with
+// inline markup, code blocks, tables and lists) with a 1,000-rule sheet: about 200 rules of the
+// kinds that hide or show things (navigation, header links, print-only, media queries), the rest
+// styling colours, fonts and boxes as real sheets do.
+// With `all_computed`, the 800 styling rules set display as well, so that every rule of the
+// sheet is one the cascade computes.
+std::string StyledPage(bool all_computed) {
+  std::string sheet;
+  for (int i = 0; i < 800; ++i) {
+    std::string n = std::to_string(i);
+    sheet += ".c" + n + ", .section .c" + n + " > p, #id" + n +
+             " { color: #333; margin: 0 0 1em; padding: 2px " + n + "px; font-family: serif" +
+             (all_computed ? "; display: block" : "") + " }\n";
+  }
+  for (int i = 0; i < 50; ++i) {
+    std::string n = std::to_string(i);
+    sheet += "nav.n" + n + " ul li a:hover { display: none }\n";
+    sheet += ".section:nth-child(" + n + "n+1) h2 > a.headerlink { visibility: hidden }\n";
+    sheet += "@media print { .print" + n + " { display: block } }\n";
+    sheet += "@media screen and (min-width: 800px) { .wide" + n + " pre, .code" + n +
+             " { white-space: pre; text-transform: none } }\n";
+  }
+  sheet += "nav { display: none } .note { text-transform: uppercase } .hidden { display: none }\n";
+  std::string page = "<!DOCTYPE html><html><head><title>t</title><style>" + sheet +
+                     "</style></head><body><nav><ul><li><a href=/>Home</a></li></ul></nav><main>";
+  for (int i = 0; i < 500; ++i) {
+    std::string n = std::to_string(i);
+    page += "<div class=\"section c" + std::to_string(i % 800) + "\" id=id" + n + "><h2>Section " +
+            n + "<a class=headerlink href=#s" + n +
+            ">#</a></h2><p>Some <b>bold</b> and <i>italic</i>"
+            " text with a <a href=/x?" +
+            n + ">link</a> and <code>code</code>.</p><pre>int x = " + n +
+            ";\n  return x;</pre><table><tr><td>a</td><td>b</td></tr></table>"
+            "<ul><li>one</li><li class=note>two</li></ul><p class=hidden>not shown</p></div>";
+  }
+  return page + "</main></body></html>";
+}
+
+void BM_InnerTextWithStyle(benchmark::State& state) {
+  auto document = embedded::dom::ParseDocument(StyledPage(state.range(0) == 1));
+  size_t elements = 0;
+  for (const embedded::dom::Node* node = document->first_child(); node;
+       node = node->NextInTreeOrder(document.get()))
+    elements += node->is_element();
+  for (auto _ : state) {
+    // As after a change of the page: the style sheets are read and the style computed again.
+    document->BumpVersion();
+    benchmark::DoNotOptimize(embedded::css::InnerText(*document->body()));
+  }
+  state.counters["elements"] = static_cast<double>(elements);
+  // The rules that set a property computed here (the others are dropped as the sheet is read).
+  state.counters["rules_kept"] =
+      static_cast<double>(embedded::css::DocumentStyle::Of(*document).AuthorRuleCount());
+}
+BENCHMARK(BM_InnerTextWithStyle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same text again with the style kept: what a second read of an unchanged page costs.
+void BM_InnerTextStyleKept(benchmark::State& state) {
+  auto document = embedded::dom::ParseDocument(StyledPage(false));
+  for (auto _ : state) benchmark::DoNotOptimize(embedded::css::InnerText(*document->body()));
+}
+BENCHMARK(BM_InnerTextStyleKept)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/embedded/css/inner_text.h"
 #include "platform/embedded/dom/html_parser.h"
-#include "platform/embedded/dom/inner_text.h"
 #include "platform/embedded/dom/serializer.h"
 
 namespace {
@@ -116,7 +116,7 @@ BENCHMARK(BM_OuterHtmlOfEveryElement)
 
 void BM_InnerTextOfBody(benchmark::State& state) {
   std::shared_ptr<Document> document = embedded::dom::ParseDocument(Page());
-  for (auto _ : state) benchmark::DoNotOptimize(embedded::dom::InnerText(*document->body()));
+  for (auto _ : state) benchmark::DoNotOptimize(embedded::css::InnerText(*document->body()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Page().size()));
 }
 BENCHMARK(BM_InnerTextOfBody)->Unit(benchmark::kMillisecond);

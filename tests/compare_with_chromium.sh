@@ -2,7 +2,8 @@
 # Compares the embedded engine's document tree with Chromium's on the pages of tests/chromium/pages
 # (or the pages given): the serialized DOM, body.innerText, and outerHTML, innerHTML and innerText
 # of the element with id "t". With --html5lib, the pages are the html5lib tree-construction
-# documents instead, loaded with script off. Needs Debian's chromium. Not in CI.
+# documents instead, loaded with script off. Needs Debian's chromium and a build folder
+# (LARKSPUR_BUILD_DIR, default build/). Not in CI.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -19,9 +20,8 @@ fi
 pages=("$@")
 if [ ${#pages[@]} -eq 0 ]; then pages=("$source_dir"/tests/chromium/pages/*.html); fi
 
-g++ -std=c++20 -O2 -I"$source_dir" -o "$work/dom_dump" "$source_dir/tests/chromium/dom_dump.cpp" \
-  "$source_dir"/platform/embedded/dom/{node,html_parser,serializer,inner_text}.cpp \
-  $(ls "$source_dir"/platform/embedded/html/*.cpp | grep -v '_test\.cpp$')
-"$work/dom_dump" "${pages[@]}" > "$work/ours.jsonl"
+build=${LARKSPUR_BUILD_DIR:-$source_dir/build}
+cmake --build "$build" --target dom_dump >/dev/null
+"$build/bin/dom_dump" "${pages[@]}" > "$work/ours.jsonl"
 python3 "$source_dir/tests/chromium/chromium_dump.py" "${sandbox[@]}" "${pages[@]}" > "$work/chromium.jsonl"
 python3 "$source_dir/tests/chromium/compare.py" "$work/chromium.jsonl" "$work/ours.jsonl"

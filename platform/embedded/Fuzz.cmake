@@ -6,7 +6,7 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 set(engine_dir ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB engine_fuzz_sources CONFIGURE_DEPENDS
-  ${engine_dir}/dom/*.cpp ${engine_dir}/html/*.cpp ${engine_dir}/../net/*.cpp)
+  ${engine_dir}/dom/*.cpp ${engine_dir}/html/*.cpp ${engine_dir}/../net/*.cpp ${engine_dir}/css/*.cpp)
 list(FILTER engine_fuzz_sources EXCLUDE REGEX "(_test|_fuzz|_bench)\\.cpp$")
 list(APPEND engine_fuzz_sources
   ${engine_dir}/engine_fuzz.cpp ${engine_dir}/form_controls.cpp ${engine_dir}/form_submission.cpp

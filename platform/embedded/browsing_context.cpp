@@ -1,6 +1,7 @@
 #include "browsing_context.h"
 
 #include "../system/win32.h"
+#include "css/document_style.h"
 #include "engine.h"
 #include "navigation.h"
 #include "text_util.h"
@@ -237,9 +238,37 @@ void BrowsingContext::NavigateWithBudget(const FetchRequest& request, FrameBudge
   LoadFrames(budget);
 }
 
+namespace {
+
+// Linked style sheets load through the engine's fetcher (its limits, its cookies), with the
+// document as the referrer, when the page's text is first read.
+css::SheetResponse FetchStyleSheet(const std::string& url, const std::string& referrer) {
+  FetchRequest request;
+  request.url = url;
+  request.referrer = referrer;
+  FetchResponse response = Engine::Instance().fetcher().Fetch(request);
+  css::SheetResponse sheet;
+  sheet.ok =
+      SUCCEEDED(response.status) &&
+      (response.http_status == 0 || (response.http_status >= 200 && response.http_status < 300));
+  sheet.body = std::move(response.body);
+  sheet.mime_type = std::move(response.mime_type);
+  sheet.charset = std::move(response.charset);
+  sheet.final_url = response.final_url.empty() ? url : std::move(response.final_url);
+  return sheet;
+}
+
+}  // namespace
+
 void BrowsingContext::Show(std::shared_ptr<Page> page) {
   page->context = weak_from_this();
   page_ = std::move(page);
+  if (page_->is_html) {
+    css::SetSheetFetcher(*page_->document,
+                         [referrer = page_->document->url](const std::string& url) {
+                           return FetchStyleSheet(url, referrer);
+                         });
+  }
   if (container_) container_->content_document = page_->document;
 }
 

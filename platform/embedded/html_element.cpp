@@ -1,6 +1,7 @@
 #include "html_element.h"
 
 #include "../com/com_edge.h"
+#include "css/inner_text.h"
 #include "dom/inner_text.h"
 #include "dom/serializer.h"
 #include "engine.h"
@@ -109,7 +110,7 @@ HRESULT HtmlElement::QueryInterface(REFIID iid, void** object) {
   return ComEdge([&]() -> HRESULT {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (!Answers(iid)) return E_NOINTERFACE;
+    if (!Answers(iid) || Engine::Instance().Refuses(*element_, iid)) return E_NOINTERFACE;
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement)
       *object = static_cast<IHTMLElement*>(this);
     else if (iid == DIID_DispHTMLInputElement)
@@ -273,7 +274,7 @@ HRESULT HtmlElement::get_innerText(BSTR* text) {
     if (!text) return E_POINTER;
     *text = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    return ReturnString(dom::InnerText(*element_), text);
+    return ReturnString(css::InnerText(*element_), text);
   });
 }
 

@@ -3,7 +3,7 @@
 import json, os, sys
 
 def load(path):
-    return {os.path.basename(r["page"]): r for r in map(json.loads, open(path))}
+    return {os.path.abspath(r["page"]): r for r in map(json.loads, open(path))}
 
 chromium, ours = load(sys.argv[1]), load(sys.argv[2])
 differences = 0

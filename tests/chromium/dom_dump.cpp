@@ -1,15 +1,20 @@
 // Prints, for each page named on the command line, the same JSON line as chromium_dump.py:
 // the document's outerHTML, body innerText, and outerHTML, innerHTML and innerText of #t.
+#include <stdlib.h>
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "platform/embedded/css/document_style.h"
+#include "platform/embedded/css/inner_text.h"
 #include "platform/embedded/dom/html_parser.h"
-#include "platform/embedded/dom/inner_text.h"
 #include "platform/embedded/dom/serializer.h"
+#include "platform/net/encoding.h"
 
 using namespace embedded::dom;
+using embedded::css::InnerText;
 
 namespace {
 
@@ -28,6 +33,20 @@ std::string Json(const std::string& text) {
     }
   }
   return out + "\"";
+}
+
+// Linked style sheets of the pages are local files.
+embedded::css::SheetResponse ReadSheet(const std::string& url) {
+  embedded::css::SheetResponse response;
+  if (url.rfind("file://", 0) != 0) return response;
+  std::ifstream in(url.substr(7), std::ios::binary);
+  if (!in) return response;
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  response.ok = true;
+  response.body = bytes.str();
+  response.final_url = url;
+  return response;
 }
 
 const Element* FindById(const Document& document, const std::string& id) {
@@ -49,7 +68,18 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[i], std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    std::shared_ptr<Document> document = ParseDocument(bytes.str());
+    // Decoded as a page from a file is: a byte order mark, the <meta> prescan, UTF-8 detection,
+    // windows-1252.
+    std::string raw = bytes.str();
+    net::DetectedEncoding encoding = net::DetectEncoding(raw, "");
+    std::string text =
+        net::DecodeToUtf8(std::string_view(raw).substr(encoding.bom_length), encoding.name);
+    std::shared_ptr<Document> document = ParseDocument(text);
+    document->encoding = encoding.name;
+    char* absolute = realpath(argv[i], nullptr);
+    document->url = std::string("file://") + (absolute ? absolute : argv[i]);
+    free(absolute);
+    embedded::css::SetSheetFetcher(*document, ReadSheet);
     const Element* body = document->body();
     const Element* t = FindById(*document, "t");
     std::cout << "{\"page\": " << Json(argv[i])

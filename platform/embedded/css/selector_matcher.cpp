@@ -302,7 +302,9 @@ bool SelectorMatcher::MatchesSimple(const SimpleSelector& simple, const dom::Ele
     case SimpleSelector::Kind::kPseudoElement:
       return false;
     case SimpleSelector::Kind::kNesting:
-      // Outside a nested style rule, & is the scoping root.
+      // In a nested style rule, & is what the parent rule matches; outside one, the scoping
+      // root.
+      if (simple.argument) return Matches(*simple.argument, element);
       return IsScope(element);
     case SimpleSelector::Kind::kPseudoClass:
       return MatchesPseudoClass(simple, element);

@@ -1,5 +1,7 @@
 // Parsing selectors: https://www.w3.org/TR/selectors-4/#grammar over the component values of
 // https://www.w3.org/TR/css-syntax-3/#parse-list-of-component-values.
+#include "platform/embedded/css/selector_parser.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -26,6 +28,7 @@ enum class ListKind : uint8_t {
   kForgiving,  // :is(), :where(): https://www.w3.org/TR/selectors-4/#forgiving-selector
   kComplex,    // :not(), :nth-child(An+B of S)
   kRelative,   // :has(): https://www.w3.org/TR/selectors-4/#relative
+  kNested,     // a nested style rule's: https://www.w3.org/TR/css-nesting-1/#syntax
 };
 
 struct Failure {
@@ -140,6 +143,10 @@ class SelectorParser {
   }
 
   const Failure& failure() const { return failure_; }
+  void set_nesting_parent(std::shared_ptr<const SelectorList> parent) {
+    nesting_parent_ = std::move(parent);
+  }
+  void set_unsupported_never_match(bool never) { unsupported_never_match_ = never; }
 
  private:
   static std::vector<std::pair<size_t, size_t>> SplitOnCommas(const Values& values) {
@@ -188,10 +195,12 @@ class SelectorParser {
     size_t i = begin;
     Combinator combinator = Combinator::kNone;
     // A relative selector may start with a combinator (the descendant one when none is written).
-    if (kind == ListKind::kRelative) {
+    bool explicit_combinator_first = false;
+    if (kind == ListKind::kRelative || kind == ListKind::kNested) {
       combinator = Combinator::kDescendant;
       if (std::optional<Combinator> leading = CombinatorAt(values, i)) {
         combinator = *leading;
+        explicit_combinator_first = true;
         ++i;
         while (i < end && IsWhitespace(values, i)) ++i;
       }
@@ -233,8 +242,39 @@ class SelectorParser {
         return std::nullopt;
       }
     }
+    if (kind == ListKind::kNested) {
+      // https://www.w3.org/TR/css-nesting-1/#nest-selector: a nested selector that starts with a
+      // combinator, or holds no &, is relative to & (the parent rule's elements).
+      if (explicit_combinator_first || !ContainsNesting(selector)) {
+        ComplexSelector::Part parent;
+        parent.compound.simple_selectors.push_back(NestingSelector());
+        selector.parts.insert(selector.parts.begin(), std::move(parent));
+      } else {
+        selector.parts[0].combinator = Combinator::kNone;
+      }
+    }
     selector.specificity = Specificity(selector);
     return selector;
+  }
+
+  SimpleSelector NestingSelector() const {
+    SimpleSelector simple;
+    simple.kind = SimpleSelector::Kind::kNesting;
+    simple.argument = nesting_parent_;
+    return simple;
+  }
+
+  static bool ContainsNesting(const ComplexSelector& selector) {
+    for (const ComplexSelector::Part& part : selector.parts) {
+      for (const SimpleSelector& simple : part.compound.simple_selectors) {
+        if (simple.kind == SimpleSelector::Kind::kNesting) return true;
+        if (simple.argument && simple.kind == SimpleSelector::Kind::kPseudoClass) {
+          for (const ComplexSelector& inner : simple.argument->selectors)
+            if (ContainsNesting(inner)) return true;
+        }
+      }
+    }
+    return false;
   }
 
   // https://www.w3.org/TR/selectors-4/#typedef-compound-selector: from values[*i]; leaves *i at
@@ -278,9 +318,7 @@ class SelectorParser {
         if (!ParsePseudo(values, i, end, kind, compound, has_pseudo_element)) return false;
       } else if (value.IsDelim('&')) {
         // The nesting selector.
-        SimpleSelector simple;
-        simple.kind = SimpleSelector::Kind::kNesting;
-        compound.simple_selectors.push_back(std::move(simple));
+        compound.simple_selectors.push_back(NestingSelector());
         ++i;
       } else {
         break;
@@ -473,8 +511,16 @@ class SelectorParser {
       auto known = std::find_if(kIdentPseudoClasses.begin(), kIdentPseudoClasses.end(),
                                 [&](const PseudoClassName& entry) { return entry.name == name; });
       if (known == kIdentPseudoClasses.end()) {
-        if (std::find(kUnsupportedPseudoClasses.begin(), kUnsupportedPseudoClasses.end(), name) !=
-            kUnsupportedPseudoClasses.end()) {
+        bool unsupported =
+            std::find(kUnsupportedPseudoClasses.begin(), kUnsupportedPseudoClasses.end(), name) !=
+            kUnsupportedPseudoClasses.end();
+        if (unsupported && unsupported_never_match_) {
+          // A style sheet keeps the rule; this part of it matches nothing here.
+          simple.pseudo_class = PseudoClass::kNeverMatches;
+          compound.simple_selectors.push_back(std::move(simple));
+          return true;
+        }
+        if (unsupported) {
           FailFatally("':" + name + "' is not evaluated by this engine");
         } else {
           Fail("':" + name + "' is not a known pseudo-class");
@@ -509,7 +555,7 @@ class SelectorParser {
       return false;
     }
     // Inside :is(), :where(), :not() and :has() pseudo-elements are not allowed.
-    if (kind != ListKind::kTopLevel) {
+    if (kind != ListKind::kTopLevel && kind != ListKind::kNested) {
       Fail("a pseudo-element inside a selector argument");
       return false;
     }
@@ -604,6 +650,8 @@ class SelectorParser {
   bool ParseArgument(const Values& arguments, ListKind kind, SimpleSelector& simple) {
     SelectorParser inner;
     inner.inside_has_ = inside_has_;
+    inner.nesting_parent_ = nesting_parent_;
+    inner.unsupported_never_match_ = unsupported_never_match_;
     std::optional<SelectorList> list = inner.ParseList(arguments, kind);
     if (!list) {
       failure_ = inner.failure();
@@ -664,9 +712,23 @@ class SelectorParser {
 
   Failure failure_;
   bool inside_has_ = false;
+  std::shared_ptr<const SelectorList> nesting_parent_;  // what & stands for, in nested rules
+  bool unsupported_never_match_ = false;
 };
 
 }  // namespace
+
+std::optional<SelectorList> ParseSelectorValues(const std::vector<ComponentValue>& values,
+                                                std::shared_ptr<const SelectorList> parent,
+                                                std::string* error, UnsupportedPseudoClasses mode) {
+  SelectorParser parser;
+  parser.set_nesting_parent(parent);
+  parser.set_unsupported_never_match(mode == UnsupportedPseudoClasses::kNeverMatch);
+  std::optional<SelectorList> list =
+      parser.ParseList(values, parent ? ListKind::kNested : ListKind::kTopLevel);
+  if (!list && error) *error = parser.failure().message;
+  return list;
+}
 
 std::optional<SelectorList> ParseSelectorList(std::string_view text, std::string* error) {
   // https://www.w3.org/TR/selectors-4/#parse-a-selector

@@ -47,8 +47,10 @@ Triple OfSimple(const SimpleSelector& simple) {
       // The universal selector: nothing.
       return {};
     case SimpleSelector::Kind::kNesting:
-      // AD-HOC: & outside a nested rule stands for :scope, a pseudo-class.
-      return {0, 1, 0};
+      // https://www.w3.org/TR/css-nesting-1/#nest-selector: & counts as the most specific
+      // selector of its parent rule, as :is() would. AD-HOC: outside a nested rule it stands for
+      // :scope, a pseudo-class.
+      return simple.argument ? MostSpecific(*simple.argument) : Triple{0, 1, 0};
     case SimpleSelector::Kind::kPseudoClass:
       break;
   }

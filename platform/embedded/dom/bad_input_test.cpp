@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/embedded/css/inner_text.h"
 #include "platform/embedded/dom/html_parser.h"
 #include "platform/embedded/dom/inner_text.h"
 #include "platform/embedded/dom/serializer.h"
@@ -66,7 +67,7 @@ TEST(BadInput, HundredThousandNestedElementsStayWithinTheDepthBound) {
     auto document = ParseDocument(page);
     EXPECT_LE(TreeDepth(*document), kMaxTreeDepth) << page.substr(0, 40);
     EXPECT_NE(SerializeOuter(*document).find('x'), std::string::npos) << page.substr(0, 40);
-    EXPECT_EQ(InnerText(*document->body()).ends_with("x"), !page.starts_with("<svg>"))
+    EXPECT_EQ(css::InnerText(*document->body()).ends_with("x"), !page.starts_with("<svg>"))
         << page.substr(0, 40);
   }
 }
@@ -81,7 +82,7 @@ TEST(BadInput, DeepFragmentsAndDeepContextsStayWithinTheDepthBound) {
   SetInnerHtml(*deepest, Repeat("<p><span>", 1000) + "y");
   // The fragment's own top-level nodes go into the context, whatever its depth; nothing deeper.
   EXPECT_LE(TreeDepth(*document), kMaxTreeDepth + 1);
-  EXPECT_TRUE(InnerText(*document->body()).ends_with("y"));
+  EXPECT_TRUE(css::InnerText(*document->body()).ends_with("y"));
 }
 
 TEST(BadInput, AHundredMegabytePageParsesWithMemoryInProportion) {
@@ -112,7 +113,7 @@ TEST(BadInput, InvalidUtf8BecomesReplacementCharacters) {
     auto document = ParseDocument(page);
     std::string html = SerializeOuter(*document);
     EXPECT_TRUE(IsValidUtf8(html)) << html;
-    EXPECT_TRUE(IsValidUtf8(InnerText(*document->body())));
+    EXPECT_TRUE(IsValidUtf8(css::InnerText(*document->body())));
   }
 }
 

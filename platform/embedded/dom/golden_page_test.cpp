@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/embedded/css/inner_text.h"
 #include "platform/embedded/dom/html_parser.h"
 #include "platform/embedded/dom/inner_text.h"
 #include "platform/embedded/dom/serializer.h"
@@ -77,7 +78,7 @@ const GoldenPage kPages[] = {
      "shown<script>var x=1;</script><style>p{}</style><span "
      "hidden=\"\">no</span><template>t</template><noscript>ns</noscript><input type=\"hidden\" "
      "value=\"h\"> end",
-     "shown end"},
+     "shownns end"},
     {"inline_block", "<div id=t>inline <div>block</div> after</div>",
      "<div id=\"t\">inline <div>block</div> after</div>", "inline <div>block</div> after",
      "inline\nblock\nafter"},
@@ -178,7 +179,7 @@ TEST_P(GoldenPageTest, SerializesAndRendersTextAsChromium) {
   ASSERT_NE(element, nullptr);
   EXPECT_EQ(SerializeOuter(*element), page.outer_html);
   EXPECT_EQ(SerializeInner(*element), page.inner_html);
-  EXPECT_EQ(InnerText(*element), page.inner_text);
+  EXPECT_EQ(css::InnerText(*element), page.inner_text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, GoldenPageTest, ::testing::ValuesIn(kPages),

@@ -180,6 +180,13 @@ class Doctype : public Node {
 
 enum class QuirksMode : uint8_t { kNoQuirks, kQuirks, kLimitedQuirks };
 
+// What a layer above the tree works out from a document and keeps with it (the computed
+// style); the document owns it and knows nothing more of it.
+class DocumentAttachment {
+ public:
+  virtual ~DocumentAttachment() = default;
+};
+
 class Document : public Node {
  public:
   static std::shared_ptr<Document> Create();
@@ -208,6 +215,9 @@ class Document : public Node {
   QuirksMode quirks_mode = QuirksMode::kNoQuirks;
 
   size_t node_count() const { return nodes_.size(); }
+
+  // The computed style of the document, made when first needed (platform/embedded/css).
+  mutable std::unique_ptr<DocumentAttachment> style;
 
  private:
   Document();

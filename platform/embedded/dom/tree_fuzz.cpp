@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/embedded/css/inner_text.h"
 #include "platform/embedded/dom/html_parser.h"
 #include "platform/embedded/dom/inner_text.h"
 #include "platform/embedded/dom/serializer.h"
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (body == nullptr) std::abort();  // every document has a body or frameset
 
   std::string html = SerializeOuter(*document);
-  std::string text = InnerText(*body);
+  std::string text = embedded::css::InnerText(*body);
   std::string dump = DumpChildren(*document);
 
   // The same bytes as a fragment, in the context the first byte picks, set into the body.
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Element* element = document->CreateElement(context.name, context.ns);
   body->AppendChild(element);
   SetInnerHtml(*element, input);
-  InnerText(*body);
+  embedded::css::InnerText(*body);
   // And the serialization parsed again.
   SetInnerHtml(*body, SerializeInner(*body));
   SetOuterHtml(*element, html);

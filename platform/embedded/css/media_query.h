@@ -1,0 +1,19 @@
+// Media queries (https://www.w3.org/TR/mediaqueries-4/) evaluated for the one device the
+// embedded engine is: a 1280 × 720 colour screen at 1 dppx, with a fine pointer that can hover,
+// light colours, no script.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/embedded/css/component_value.h"
+
+namespace embedded::css {
+
+// https://www.w3.org/TR/mediaqueries-4/#mq-list: true when any query of the list matches (an
+// empty list matches all); a query that does not parse matches nothing ("not all").
+bool MatchesMediaQueryList(const std::vector<ComponentValue>& values);
+// The same for the text of a media attribute or of @import's media.
+bool MatchesMediaQueryList(std::string_view text);
+
+}  // namespace embedded::css
