@@ -182,14 +182,16 @@ class Walker {
     bool blockifies = BlockifiesChildren(used);
     if (used == Display::kContents) blockifies = AncestorBoxBlockifies(root);
     // The root's own display adds nothing: only its children's text counts.
-    stack_.push_back({&root, &style, used, true, blockifies, root.first_child()});
+    Frame frame{&root, &style, used, true, blockifies, root.first_child()};
+    frame.in_select = root.IsHtml("select");
+    stack_.push_back(frame);
     while (!stack_.empty()) {
       Frame& frame = stack_.back();
       const dom::Node* child = frame.next_child;
       if (!child) {
         Frame done = frame;
         stack_.pop_back();
-        if (!stack_.empty() && done.visible && !done.select_chrome) {
+        if (!stack_.empty() && done.visible && !done.select_chrome && !done.label_inside) {
           if (done.out_of_flow) {
             collector_.LeaveOutOfFlow(done.line_start_after);
           } else {
@@ -203,8 +205,7 @@ class Walker {
       if (child->type() == dom::NodeType::kText) {
         if (!frame.select_chrome) Text(static_cast<const dom::Text&>(*child), frame);
       } else if (const dom::Element* element = child->as_element()) {
-        bool in_select = frame.select_chrome || frame.element->IsHtml("select");
-        Element(*element, frame.blockifies, in_select);
+        Element(*element, frame);
       }
     }
     return collector_.Finish();
@@ -223,6 +224,11 @@ class Walker {
     // Inside a select but not in an option: as Chromium draws a select, nothing but its options
     // shows, wherever they are (so this element gives neither text nor breaks).
     bool select_chrome = false;
+    // An option of a select, or inside one: drawn as the option's one-line label, so what it
+    // holds gives no line breaks of its own.
+    bool option_label = false;
+    bool label_inside = false;  // inside an option's label (not the option itself)
+    bool in_select = false;     // a select, or a part of one that holds options
   };
 
   bool AncestorBoxBlockifies(const dom::Element& element) {
@@ -237,7 +243,9 @@ class Walker {
     return false;
   }
 
-  void Element(const dom::Element& element, bool parent_blockifies, bool in_select) {
+  void Element(const dom::Element& element, const Frame& parent) {
+    bool parent_blockifies = parent.blockifies;
+    bool in_select = parent.in_select;
     const ComputedStyle* style = styles_.StyleOf(element);
     if (!style) return;
     Display used = UsedDisplay(element, *style);
@@ -248,6 +256,7 @@ class Walker {
       // Not an option of the select: look for options inside, show nothing else.
       Frame frame{&element, style, used, visible, parent_blockifies, element.first_child()};
       frame.select_chrome = true;
+      frame.in_select = true;
       stack_.push_back(frame);
       return;
     }
@@ -276,7 +285,12 @@ class Walker {
         (style->float_value != Float::kNone || style->position == Position::kAbsolute ||
          style->position == Position::kFixed) &&
         IsBlockLevel(used) && !element.IsHtml("p") && !parent_blockifies;
-    if (visible && frame.out_of_flow) {
+    frame.option_label = parent.option_label || (in_select && element.IsHtml("option"));
+    frame.label_inside = parent.option_label;
+    frame.in_select = element.IsHtml("select") || (in_select && element.IsHtml("optgroup"));
+    if (frame.label_inside) {
+      // Inside an option's label: no breaks of its own.
+    } else if (visible && frame.out_of_flow) {
       frame.line_start_after = collector_.EnterOutOfFlow();
     } else if (visible) {
       Enter(element, used);

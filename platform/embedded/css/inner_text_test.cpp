@@ -312,6 +312,35 @@ TEST(InnerTextGetter, PlatformTestsWithStyle) {
   for (const TextCase& c : kStyledCases) EXPECT_EQ(TextOf(c), c.expected) << c.markup;
 }
 
+// Where Chromium departs from the standard's steps, as Chromium 156 gave these (script off).
+TEST(InnerTextGetter, ChromiumsDepartures) {
+  const TextCase kChromium[] = {
+      {"<div>a<div style='content-visibility:hidden'>hidden text</div>b", "ab"},
+      {"<div id=target style='content-visibility:hidden'>hidden <b>text</b></div>", ""},
+      {"<div hidden=until-found>found</div>", ""},
+      {"<div><div hidden=until-found>found</div>x", "x"},
+      {"<div id=target style='display:contents'> a  <b>b</b> </div>", "a b"},
+      {"<div style='display:flex'>text<span>1</span> more</div>", "text\n1\nmore"},
+      {"<div style='display:-webkit-box'><span>a</span><span>b</span></div>", "ab"},
+      {"<div>text <span style='float:left'>f</span>more</div>", "text \nf\nmore"},
+      {"<div>text<span style='float:left'>f</span> more</div>", "text\nf\n more"},
+      {"<div><table><tr><td>a</td></tr><tr><td><table><tr><td>x</td></tr></table></td></tr></"
+       "table>",
+       "a\n\nx"},
+      {"<div><table><td><tr><tr><td>a</table>", "\n\na"},
+      {"<div>a<select><div>d</div><option>x<p>y</p></option><hr><optgroup><option>z</select>b",
+       "a\nxy\nz\nb"},
+      {"<div style='text-transform:capitalize'>hello-world don't foo_bar 3rd x.y \u01c6</div>",
+       "Hello-World Don't Foo_bar 3rd X.Y \u01c5"},
+      {"<div style='text-transform:uppercase'>stra\u00dfe \ufb01 \u0149</div>",
+       "STRASSE FI \u02bcN"},
+      {"<div style='text-transform:lowercase'>\u0130 \u03a3\u03a3. A\u03a3 \u03a3</div>",
+       "i\u0307 \u03c3\u03c2. a\u03c2 \u03c3"},
+      {"<div><math><mi>x</mi><mi> y </mi><mi>h</mi></math></div>", "\U0001d465\ny\n\u210e"},
+  };
+  for (const TextCase& c : kChromium) EXPECT_EQ(TextOf(c), c.expected) << c.markup;
+}
+
 TEST(InnerTextGetterOutsideRendering, GivesTheTextContent) {
   // Not rendered (hidden, or not in the document): the text as it stands, white space and all.
   auto document = dom::ParseDocument("<div hidden> abc  <b>def</b> </div><script> x  y </script>");
