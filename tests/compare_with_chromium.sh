@@ -13,7 +13,7 @@ if [ "${1:-}" = --html5lib ]; then
   shift
   mkdir "$work/pages"
   python3 "$source_dir/tests/chromium/html5lib_pages.py" \
-    "${1:-$source_dir/../shared/corpus/html5lib-tests}" "$work/pages"
+    "${1:-$source_dir/tests/corpus/html5lib-tests}" "$work/pages"
   set -- "$work"/pages/*.html
   sandbox=(--sandbox)
 fi

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+
+#include "tests/support/html5lib_corpus.h"
 
 namespace net {
 namespace {
@@ -99,10 +102,11 @@ TEST(Encoding, PrescanEdgeCases) {
 
 // The html5lib encoding tests: every case's bytes with the encoding a browser detects.
 TEST(Encoding, Html5libPrescanCorpus) {
-  std::filesystem::path dir =
-      std::filesystem::path(LARKSPUR_SOURCE_DIR) / "../shared/corpus/html5lib-tests/encoding";
-  if (!std::filesystem::exists(dir)) dir = "/work/shared/corpus/html5lib-tests/encoding";
-  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "corpus not found";
+  std::filesystem::path dir = test_support::Html5libCorpus("encoding");
+  if (!std::filesystem::exists(dir)) {
+    std::cerr << "*** SKIPPED: the html5lib encoding corpus is not at " << dir << "\n";
+    GTEST_SKIP() << "html5lib encoding corpus not found at " << dir;
+  }
   int cases = 0, passed = 0;
   for (const char* file : {"tests1.dat", "tests2.dat", "test-yahoo-jp.dat"}) {
     std::ifstream in(dir / file, std::ios::binary);

@@ -1,5 +1,5 @@
-// The html5lib tokenizer corpus (html5lib-tests/tokenizer/*.test, beside the checkout in
-// ../shared/corpus): every test in every initial state it names, comparing the tokens and the
+// The html5lib tokenizer corpus (html5lib-tests/tokenizer/*.test, in the checkout in
+// tests/corpus): every test in every initial state it names, comparing the tokens and the
 // parse error codes (as a multiset: the corpus orders them by position, which is not kept).
 // xmlViolation.test's "xmlViolationTests" are for html5lib's XML-coercing mode, not HTML: not run.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 
 #include "platform/embedded/html/input_stream.h"
 #include "platform/embedded/html/tokenizer.h"
+#include "tests/support/html5lib_corpus.h"
 
 namespace embedded::html {
 namespace {
@@ -263,15 +264,7 @@ Tokenizer::State StateNamed(const std::string& name) {
   return Tokenizer::State::kData;
 }
 
-// The corpus sits beside the checkout (../shared/corpus), or beside the folder of worktrees.
-fs::path CorpusDirectory() {
-  for (const char* up : {"..", "../.."}) {
-    fs::path candidate =
-        fs::path(LARKSPUR_SOURCE_DIR) / up / "shared/corpus/html5lib-tests/tokenizer";
-    if (fs::is_directory(candidate)) return candidate;
-  }
-  return fs::path(LARKSPUR_SOURCE_DIR) / "../shared/corpus/html5lib-tests/tokenizer";
-}
+fs::path CorpusDirectory() { return test_support::Html5libCorpus("tokenizer"); }
 
 TEST(TokenizerCorpus, EveryTestGivesTheTokensAndErrorsOfTheCorpus) {
   fs::path directory = CorpusDirectory();

@@ -1,5 +1,5 @@
-// The html5lib tree-construction corpus (html5lib-tests/tree-construction/*.dat, beside the
-// checkout in ../shared/corpus): every document and #document-fragment case, scripting off (the
+// The html5lib tree-construction corpus (html5lib-tests/tree-construction/*.dat, in the
+// checkout in tests/corpus): every document and #document-fragment case, scripting off (the
 // #script-on cases need a script engine and are skipped). Failures are written to
 // html5lib_tree_failures.txt in the build folder.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "platform/embedded/dom/tree_dump.h"
 #include "platform/embedded/html/parser.h"
+#include "tests/support/html5lib_corpus.h"
 
 namespace embedded::html {
 namespace {
@@ -30,14 +31,7 @@ struct CorpusCase {
   std::string expected;
 };
 
-fs::path CorpusDirectory() {
-  for (const char* up : {"..", "../.."}) {
-    fs::path candidate =
-        fs::path(LARKSPUR_SOURCE_DIR) / up / "shared/corpus/html5lib-tests/tree-construction";
-    if (fs::is_directory(candidate)) return candidate;
-  }
-  return fs::path(LARKSPUR_SOURCE_DIR) / "../shared/corpus/html5lib-tests/tree-construction";
-}
+fs::path CorpusDirectory() { return test_support::Html5libCorpus("tree-construction"); }
 
 // Reads the cases of one .dat file (format: tree-construction/README.md of the corpus).
 std::vector<CorpusCase> ReadCases(const fs::path& path) {
