@@ -9,7 +9,7 @@ packages=(
   chromium
   libgtest-dev libgmock-dev libbenchmark-dev
   ca-certificates tmux clang clang-format libclang-rt-14-dev
-  dpkg-dev file lintian man-db groff-base bsdextrautils
+  dpkg-dev file lintian man-db groff-base bsdextrautils zlib1g-dev
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "element.h"
 #include "element_collection.h"
 #include "frames.h"
+#include "page_session.h"
 
 namespace chromium {
 
@@ -125,8 +126,11 @@ HRESULT Document::get_Script(IDispatch** script) {
     *script = nullptr;
     HRESULT status = state_->Check();
     if (FAILED(status)) return status;
-    AddRef();
-    *script = static_cast<IHTMLDocument2*>(this);
+    // The window of this document's own frame, whose script runs in it.
+    const FrameInfo* frame = state_->page()->Frame(state_->frame_id());
+    *script = static_cast<IHTMLWindow2*>(
+        FrameWindow::Make(state_, state_->frame_id(), frame ? frame->name : std::string())
+            .detach());
     return S_OK;
   });
 }

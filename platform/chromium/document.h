@@ -32,7 +32,7 @@ class Document final : public ComObjectBase,
   HRESULT get_title(BSTR* title) override;
   HRESULT get_body(IHTMLElement** body) override;
   HRESULT get_charset(BSTR* charset) override;
-  // The document itself: its pages run script.
+  // The window of the document's frame (IHTMLWindow2), whose execScript runs in it.
   HRESULT get_Script(IDispatch** script) override;
 
   // IHTMLDocument3

@@ -7,6 +7,7 @@
 #include "document.h"
 #include "element_collection.h"
 #include "page_session.h"
+#include "user_script.h"
 
 namespace chromium {
 namespace {
@@ -184,11 +185,21 @@ HRESULT FrameWindow::get_name(BSTR* name) {
   });
 }
 
-HRESULT FrameWindow::execScript(BSTR, BSTR, VARIANT* result) {
+HRESULT FrameWindow::execScript(BSTR code, BSTR language, VARIANT* result) {
   return ComEdge([&]() -> HRESULT {
-    if (result) VariantInit(result);
-    OutputDebugStringA("Larkspur: chromium: execScript is not implemented yet\n");
-    return E_NOTIMPL;
+    if (!result) return E_POINTER;
+    VariantInit(result);
+    HRESULT status = holder_->Check();
+    if (FAILED(status)) return status;
+    // JavaScript is the one language a page runs (named or left out).
+    const std::string named = Wtf8FromBstr(language);
+    std::string lower;
+    for (char c : named) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (!lower.empty() && lower != "javascript") {
+      OutputDebugStringA(("Larkspur: chromium: no script language \"" + named + "\"\n").c_str());
+      return E_INVALIDARG;
+    }
+    return RunUserScript(holder_->page(), frame_id_, Wtf8FromBstr(code), result);
   });
 }
 

@@ -45,7 +45,7 @@ class FrameWindow final : public ComObjectBase, public IHTMLWindow2 {
   HRESULT get_document(IHTMLDocument2** document) override;
   HRESULT get_name(BSTR* name) override;
   HRESULT get_frames(IHTMLFramesCollection2** frames) override;
-  // Not yet on this engine: E_NOTIMPL and a debug line (see /work/notes' interface list).
+  // In the page's own world of the document the frame shows now (user_script.h).
   HRESULT execScript(BSTR code, BSTR language, VARIANT* result) override;
 
  private:

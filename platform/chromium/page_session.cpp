@@ -389,16 +389,25 @@ void PageSession::OnPageEvent(const Event& event) {
 void PageSession::AnswerDialog(const Event& event) {
   const std::string type = Text(event.params, "type");
   const std::string prompt = Text(event.params, "defaultPrompt");
-  DebugLine("answered a " + type + " dialog of " + Text(event.params, "url") + " (\"" +
-            Text(event.params, "message") + "\") with OK");
-  Json answer = {{"accept", true}};
-  if (type == "prompt") answer["promptText"] = prompt;
+  const bool accept = settings::AcceptDialogs();
+  DebugLine("answered the " + type + " dialog of " + Text(event.params, "url") + " (\"" +
+            Text(event.params, "message") + "\") with " + (accept ? "OK" : "Cancel"));
+  // An accepted prompt is given its default text.
+  Json answer = {{"accept", accept}};
+  if (type == "prompt" && accept) answer["promptText"] = prompt;
+  last_dialog_ = {type, Text(event.params, "message"),
+                  !accept            ? "dismissed"
+                  : type == "prompt" ? "accepted: " + prompt
+                                     : "accepted"};
   browser_->client().Post("Page.handleJavaScriptDialog", answer, event.session_id);
 }
 
 void PageSession::ForgetWorld(const std::string& session_id, int64_t context) {
-  for (auto& [id, frame] : frames_)
-    if (frame.session_id == session_id && (context == 0 || frame.world == context)) frame.world = 0;
+  for (auto& [id, frame] : frames_) {
+    if (frame.session_id != session_id) continue;
+    if (context == 0 || frame.world == context) frame.world = 0;
+    if (context == 0 || frame.page_world == context) frame.page_world = 0;
+  }
   for (auto it = documents_.begin(); it != documents_.end();) {
     if (it->first.first == session_id && (context == 0 || it->first.second == context)) {
       it->second->MarkGone();
@@ -414,7 +423,11 @@ void PageSession::OnRuntimeEvent(const Event& event) {
   const Json& params = event.params;
   if (method == "Runtime.executionContextCreated") {
     const Json& context = params["context"];
-    if (Text(context, "name") != kWorldName) return;
+    // The page's own world (where Lksp_ExecScript runs) is its frame's default context.
+    auto aux = context.find("auxData");
+    const bool page_world = aux != context.end() && aux->is_object() &&
+                            aux->value("isDefault", Json(false)) == Json(true);
+    if (!page_world && Text(context, "name") != kWorldName) return;
     const std::string frame = Text(context["auxData"], "frameId");
     auto found = frames_.find(frame);
     if (found == frames_.end()) {
@@ -423,7 +436,7 @@ void PageSession::OnRuntimeEvent(const Event& event) {
       info.session_id = event.session_id;
       found = frames_.emplace(frame, info).first;
     }
-    found->second.world = context.value("id", int64_t{0});
+    (page_world ? found->second.page_world : found->second.world) = context.value("id", int64_t{0});
   } else if (method == "Runtime.executionContextDestroyed") {
     ForgetWorld(event.session_id, params.value("executionContextId", int64_t{0}));
   } else if (method == "Runtime.executionContextsCleared") {

@@ -26,7 +26,15 @@ struct FrameInfo {
   std::string url;
   std::string name;
   std::string mime_type;
-  int64_t world = 0;  // the helpers' execution context in its current document (0: not known)
+  int64_t world = 0;       // the helpers' execution context in its current document (0: not known)
+  int64_t page_world = 0;  // the page's own execution context there, where its script runs
+};
+
+// The last dialog a page of the window opened, and how it was answered.
+struct DialogRecord {
+  std::string kind;     // "alert", "confirm", "prompt", "beforeunload"; "" when none was opened
+  std::string message;  // WTF-8
+  std::string answer;   // "accepted", "accepted: <text given>" (a prompt), "dismissed"
 };
 
 class PageSession : public std::enable_shared_from_this<PageSession> {
@@ -71,6 +79,8 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   const FrameInfo* Frame(const std::string& frame_id) const;
   // Waits for the answers about the page's state when it was attached to.
   void AwaitFirstState();
+  // The last dialog a page of the window opened (answered by LARKSPUR_DIALOGS).
+  const DialogRecord& last_dialog() const { return last_dialog_; }
 
   // Events of this page's own session and of its frames' sessions.
   void OnEvent(const Event& event);
@@ -116,6 +126,7 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   std::string started_loader_;    // the main frame's latest navigation
   std::string committed_loader_;  // the main frame's document
   READYSTATE document_state_ = READYSTATE_COMPLETE;
+  DialogRecord last_dialog_;
 
   // The documents shown now, by (session, world context): kept while they are shown, so that
   // what was read from them lasts from one call to the next. (Each holds this page: the page

@@ -8,6 +8,7 @@
 #include "document_state.h"
 #include "frames.h"
 #include "page_session.h"
+#include "screenshot.h"
 
 namespace chromium {
 namespace {
@@ -220,10 +221,11 @@ HRESULT Window::Refresh() {
   });
 }
 
-HRESULT Window::SaveScreenshot(BSTR, VARIANT_BOOL) {
+HRESULT Window::SaveScreenshot(BSTR local_path, VARIANT_BOOL whole_page) {
   return ComEdge([&]() -> HRESULT {
-    OutputDebugStringA("Larkspur: chromium: screenshots are not implemented yet\n");
-    return E_NOTIMPL;
+    HRESULT status = Check();
+    if (FAILED(status)) return status;
+    return SavePagePicture(page_, Wtf8FromBstr(local_path), whole_page != VARIANT_FALSE);
   });
 }
 
@@ -231,8 +233,19 @@ HRESULT Window::get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) {
   return ComEdge([&]() -> HRESULT {
     if (!kind || !message || !answer) return E_POINTER;
     *kind = *message = *answer = nullptr;
-    OutputDebugStringA("Larkspur: chromium: dialogs are not kept yet\n");
-    return E_NOTIMPL;
+    HRESULT status = Check();
+    if (FAILED(status)) return status;
+    const DialogRecord& dialog = page_->last_dialog();
+    BStr texts[3];
+    const std::string* values[3] = {&dialog.kind, &dialog.message, &dialog.answer};
+    for (int i = 0; i < 3; ++i) {
+      status = ReturnWtf8(*values[i], texts[i].put());
+      if (FAILED(status)) return status;
+    }
+    *kind = texts[0].detach();
+    *message = texts[1].detach();
+    *answer = texts[2].detach();
+    return S_OK;
   });
 }
 

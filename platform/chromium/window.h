@@ -38,8 +38,9 @@ class Window final : public ComObjectBase, public IWebBrowser2 {
   HRESULT GoBack() override;
   HRESULT GoForward() override;
   HRESULT Refresh() override;
-  // Not yet on this engine: E_NOTIMPL and a debug line (see /work/notes' interface list).
+  // The page as the browser draws it (screenshot.h).
   HRESULT SaveScreenshot(BSTR local_path, VARIANT_BOOL whole_page) override;
+  // The last dialog a page of the window opened, as the page session answered it.
   HRESULT get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) override;
 
   const std::shared_ptr<PageSession>& page() const { return page_; }

@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -38,39 +36,6 @@ class FileSink final : public net::BodySink {
  private:
   int fd_;
 };
-
-// Where a download goes: the folder and name of the file it replaces or creates, and the mode of
-// the file it replaces.
-struct Target {
-  std::string folder;
-  std::string name;
-  std::optional<mode_t> kept_mode;
-};
-
-// Only a regular file is replaced (a symbolic link to one is followed, and the file it names is
-// replaced, the link kept); a folder, a device, a FIFO or a link to nothing is refused.
-HRESULT ResolveTarget(const char* file_name, Target* target) {
-  std::filesystem::path path(file_name);
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0) {
-    if (S_ISLNK(info.st_mode)) {
-      char* real = realpath(path.c_str(), nullptr);
-      if (real == nullptr) return E_ACCESSDENIED;
-      path = real;
-      free(real);
-      if (stat(path.c_str(), &info) != 0) return E_ACCESSDENIED;
-    }
-    if (!S_ISREG(info.st_mode)) return E_ACCESSDENIED;
-    // The permission bits stay; set-user and set-group bits do not come along to new content.
-    target->kept_mode = info.st_mode & 0777;
-  } else if (errno != ENOENT) {
-    return INET_E_DOWNLOAD_FAILURE;
-  }
-  if (path.filename().empty()) return INET_E_DOWNLOAD_FAILURE;
-  target->folder = path.has_parent_path() ? path.parent_path().string() : ".";
-  target->name = path.filename().string();
-  return S_OK;
-}
 
 // The transfer of an http, https or ftp address into `fd`, through the browser's fetcher when
 // there is one (its cookies go along), else through one of its own.
@@ -111,8 +76,16 @@ HRESULT URLDownloadToFileA(IUnknown* caller, const char* url, const char* file_n
   }
   if (scheme == "file" && !parsed->host.empty()) return INET_E_RESOURCE_NOT_FOUND;
 
-  Target target;
-  if (HRESULT status = ResolveTarget(file_name, &target); FAILED(status)) return status;
+  // Only a regular file is replaced, or a new one made.
+  replacement_file::Target target;
+  switch (replacement_file::ResolveTarget(file_name, &target)) {
+    case replacement_file::TargetCheck::kOk:
+      break;
+    case replacement_file::TargetCheck::kNotAFile:
+      return E_ACCESSDENIED;
+    case replacement_file::TargetCheck::kUnreachable:
+      return INET_E_DOWNLOAD_FAILURE;
+  }
   // A new file gets what the umask allows, a replaced one keeps its mode.
   replacement_file::ReplacementFile file;
   if (file.Open(target.folder, 0666) != 0) return INET_E_DOWNLOAD_FAILURE;

@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 namespace replacement_file {
@@ -197,6 +199,31 @@ int ReplacementFile::Commit(const std::string& name) {
   fd_ = -1;
   SyncFolder(folder_fd_);
   return 0;
+}
+
+// Only a regular file is replaced (a symbolic link to one is followed, and the file it names is
+// replaced, the link kept).
+TargetCheck ResolveTarget(const std::string& file_name, Target* target) {
+  std::filesystem::path path(file_name);
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) {
+      char* real = realpath(path.c_str(), nullptr);
+      if (real == nullptr) return TargetCheck::kNotAFile;
+      path = real;
+      free(real);
+      if (stat(path.c_str(), &info) != 0) return TargetCheck::kNotAFile;
+    }
+    if (!S_ISREG(info.st_mode)) return TargetCheck::kNotAFile;
+    // The permission bits stay; set-user and set-group bits do not come along to new content.
+    target->kept_mode = info.st_mode & 0777;
+  } else if (errno != ENOENT) {
+    return TargetCheck::kUnreachable;
+  }
+  if (path.filename().empty()) return TargetCheck::kUnreachable;
+  target->folder = path.has_parent_path() ? path.parent_path().string() : ".";
+  target->name = path.filename().string();
+  return TargetCheck::kOk;
 }
 
 }  // namespace replacement_file

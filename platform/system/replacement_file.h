@@ -11,10 +11,26 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace replacement_file {
+
+// The file a replacement takes the place of: the regular file a path names (through a symbolic
+// link: the file it names, the link kept), or a new file of that name.
+struct Target {
+  std::string folder;
+  std::string name;
+  std::optional<mode_t> kept_mode;  // the permission bits of the file replaced
+};
+
+enum class TargetCheck {
+  kOk,
+  kNotAFile,     // a folder, a device, a FIFO or a link to nothing: never replaced
+  kUnreachable,  // the path cannot be looked at, or names no file
+};
+TargetCheck ResolveTarget(const std::string& path, Target* target);
 
 enum class Kind {
   kUnnamed,  // an O_TMPFILE file, or a hidden name where the file system has none
