@@ -51,3 +51,6 @@ LARKSPUR_DIALOGS=dismiss expect_eval "$OPEN & Lksp_ClickSelector ( \"#delete\" ;
   "1kept|confirm: Delete 3 rows? -> dismissed"
 expect_eval "$OPEN & Lksp_ExecScript ( \"prompt('Your name?', 'Ada')\" ) & \"|\" & Lksp_Dialog" \
   "Ada|prompt: Your name? -> accepted: Ada"
+# A dialog a frame of another site opens is the window's last one too.
+expect_eval "$OPEN & Lksp_TargetFrame ( 1 ) & Lksp_ExecScript ( \"confirm('From the other site?')\" ) & \"|\" & Lksp_Dialog" \
+  "true|confirm: From the other site? -> accepted"
