@@ -133,6 +133,10 @@ bool Utf16ToUtf8(std::u16string_view units, std::string& out, std::string_view l
   bool replaced = false;
   for (size_t i = 0; i < units.size(); ++i) {
     char32_t c = units[i];
+    if (c < 0x80) {
+      *next++ = static_cast<char>(c);
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
         units[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
