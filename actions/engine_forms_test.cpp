@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../platform/fakes/engine_page_fixture.h"
+#include "../platform/fakes/engine_wrapper.h"
 
 namespace {
 
@@ -123,8 +124,9 @@ TEST_F(EngineFormsTest, ControlsOfTheWrongKindAreLeftAlone) {
 }
 
 TEST_F(EngineFormsTest, ElementsRefusingAnInterfaceAreLeftAlone) {
+  fake::ScopedEngineWrapper wrapper;
+  wrapper.RefuseInterface("first", IID_IHTMLElement);
   Open("<a id=first href=#>x</a><a id=second href=#>target</a>");
-  embedded::TestHook_RefuseInterface("first", IID_IHTMLElement);
   auto outcome = CallHandler(Lksp_ClickByKeyword, {u"a", u"target"});
   fake::ExpectCleanCall(outcome);
   EXPECT_EQ(outcome.kind, DataKind::kUnset);

@@ -70,6 +70,14 @@ void Register(REFCLSID clsid, const char16_t* prog_id, ClassFactory factory) {
   registry.classes.push_back({clsid, name, std::move(factory)});
 }
 
+bool Lookup(REFCLSID clsid, std::u16string* prog_id, ClassFactory* factory) {
+  ClassEntry* entry = Find(ReadyRegistry(), clsid);
+  if (!entry) return false;
+  if (prog_id) *prog_id = entry->prog_id;
+  if (factory) *factory = entry->factory;
+  return true;
+}
+
 void Unregister(REFCLSID clsid) {
   auto& classes = TheRegistry().classes;
   for (auto it = classes.begin(); it != classes.end(); ++it) {

@@ -2,9 +2,9 @@
 // of live objects, and a base that implementations of interfaces build on.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "com_base.h"
 
@@ -42,6 +42,10 @@ void SetDefaultClasses(void (*register_default_classes)());
 // never replace one registered before them.
 void Register(REFCLSID clsid, const char16_t* prog_id, ClassFactory factory);
 void Unregister(REFCLSID clsid);
+// The programmatic id and factory registered for `clsid` (the default classes registered first,
+// if they are due); false when the class is not registered. So that a wrapper can put itself in
+// front of a class.
+bool Lookup(REFCLSID clsid, std::u16string* prog_id, ClassFactory* factory);
 // Forgets every class, and the first-use registration, so that the next use registers the
 // default classes again (for tests that switch engines).
 void Reset();

@@ -1,5 +1,6 @@
 // Elements through IHTMLElement and the interfaces each kind answers: golden markup and text,
 // the setters, identity, and the interface refusal hook.
+#include "../fakes/engine_wrapper.h"
 #include "engine_test_fixture.h"
 
 namespace embedded::testing {
@@ -198,15 +199,28 @@ TEST_F(ElementTest, InvokeAnswersOnlyTheMembersItHas) {
   EXPECT_EQ(checked, VARIANT_TRUE);
 }
 
-TEST_F(ElementTest, TestHookMakesAnElementRefuseAnInterface) {
-  ComPtr<IWebBrowser2> window = OpenPage("<p id=x>a</p><p id=y>b</p>");
-  TestHook_RefuseInterface("x", DIID_DispHTMLInputElement);
-  ComPtr<DispHTMLInputElement> refused, answered;
-  EXPECT_EQ(ById(window.get(), u"x").As(&refused), E_NOINTERFACE);
-  EXPECT_FALSE(refused);
-  EXPECT_EQ(ById(window.get(), u"y").As(&answered), S_OK);
-  TestHook_ClearRefusals();
-  EXPECT_EQ(ById(window.get(), u"x").As(&refused), S_OK);
+// The engine wrapper of the tests: the real engine behind it, an element refusing what the test
+// lists, one wrapper per object (identities compare as they do unwrapped), everything released.
+TEST_F(ElementTest, TheEngineWrapperMakesAnElementRefuseAnInterface) {
+  ComPtr<IWebBrowser2> window;
+  {
+    fake::ScopedEngineWrapper wrapper;
+    wrapper.RefuseInterface("x", DIID_DispHTMLInputElement);
+    window = OpenPage("<p id=x>a</p><p id=y>b</p>");
+    ComPtr<DispHTMLInputElement> refused, answered;
+    EXPECT_EQ(ById(window.get(), u"x").As(&refused), E_NOINTERFACE);
+    EXPECT_FALSE(refused);
+    ComPtr<IHTMLElement> y = ById(window.get(), u"y");
+    EXPECT_EQ(y.As(&answered), S_OK);
+    EXPECT_EQ(ById(window.get(), u"y").get(), y.get());
+    EXPECT_EQ(Read([&](BSTR* out) { return y->get_outerHTML(out); }), "<p id=\"y\">b</p>");
+    ComPtr<IHTMLElement> parent;
+    ASSERT_EQ(y->get_parentElement(parent.put()), S_OK);
+    EXPECT_EQ(parent.As(&refused), S_OK) << "only the listed element refuses";
+  }
+  // Made after the wrapper went, the window is the engine's own again.
+  ComPtr<DispHTMLInputElement> answered;
+  EXPECT_EQ(ById(OpenPage("<p id=x>a</p>").get(), u"x").As(&answered), S_OK);
 }
 
 TEST_F(ElementTest, ImagesReportTheirResolvedAddressAndFileName) {

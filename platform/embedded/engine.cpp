@@ -50,17 +50,4 @@ SHANDLE_PTR Engine::NewWindowHandle() {
   return handle;
 }
 
-void Engine::RefuseInterface(std::string element_id, const IID& iid) {
-  refusals_.push_back({std::move(element_id), iid});
-}
-
-bool Engine::Refuses(const dom::Element& element, const IID& iid) const {
-  if (refusals_.empty()) return false;
-  const std::string* id = element.GetAttribute("id");
-  if (!id) return false;
-  for (const Refusal& refusal : refusals_)
-    if (refusal.element_id == *id && refusal.iid == iid) return true;
-  return false;
-}
-
 }  // namespace embedded

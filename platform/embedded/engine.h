@@ -31,20 +31,10 @@ class Engine {
   // A distinct, non-zero handle for each window.
   SHANDLE_PTR NewWindowHandle();
 
-  // Test hook: elements whose id attribute is `element_id` refuse `iid` (E_NOINTERFACE).
-  void RefuseInterface(std::string element_id, const IID& iid);
-  void ClearRefusals() { refusals_.clear(); }
-  bool Refuses(const dom::Element& element, const IID& iid) const;
-
  private:
   Engine();
-  struct Refusal {
-    std::string element_id;
-    IID iid;
-  };
   std::unique_ptr<Fetcher> fetcher_;
   std::vector<ComPtr<BrowserWindow>> windows_;
-  std::vector<Refusal> refusals_;
   SHANDLE_PTR next_handle_ = 0x10010;
 };
 

@@ -34,7 +34,6 @@ class EngineTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    TestHook_ClearRefusals();
     TestHook_QuitAllWindows();
     EXPECT_EQ(LiveComObjects(), objects_at_start_) << "COM objects were not released";
     std::error_code ignored;

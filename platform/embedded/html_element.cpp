@@ -110,7 +110,7 @@ HRESULT HtmlElement::QueryInterface(REFIID iid, void** object) {
   return ComEdge([&]() -> HRESULT {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (!Answers(iid) || Engine::Instance().Refuses(*element_, iid)) return E_NOINTERFACE;
+    if (!Answers(iid)) return E_NOINTERFACE;
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement)
       *object = static_cast<IHTMLElement*>(this);
     else if (iid == DIID_DispHTMLInputElement)

@@ -16,12 +16,6 @@ bool TestHook_CloseWindow(IWebBrowser2* window) {
   return false;
 }
 
-void TestHook_RefuseInterface(const std::string& element_id, const IID& iid) {
-  Engine::Instance().RefuseInterface(element_id, iid);
-}
-
-void TestHook_ClearRefusals() { Engine::Instance().ClearRefusals(); }
-
 std::vector<ComPtr<IWebBrowser2>> TestHook_ListWindows() {
   std::vector<ComPtr<IWebBrowser2>> list;
   for (const ComPtr<BrowserWindow>& open : Engine::Instance().windows())

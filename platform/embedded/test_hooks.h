@@ -16,11 +16,6 @@ namespace embedded {
 // this engine.
 bool TestHook_CloseWindow(IWebBrowser2* window);
 
-// Makes every element whose id attribute is `element_id` refuse `iid` (E_NOINTERFACE) until the
-// refusals are cleared.
-void TestHook_RefuseInterface(const std::string& element_id, const IID& iid);
-void TestHook_ClearRefusals();
-
 // The engine's open windows, in opening order.
 std::vector<ComPtr<IWebBrowser2>> TestHook_ListWindows();
 

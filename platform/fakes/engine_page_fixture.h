@@ -40,7 +40,6 @@ class EnginePageTest : public ::testing::Test {
   void TearDown() override {
     SharedBrowser().reset();
     FrameSelector() = ArgumentBuffer{};
-    embedded::TestHook_ClearRefusals();
     embedded::TestHook_QuitAllWindows();
     if (site_) site_->stop();
     EXPECT_EQ(LiveComObjects(), objects_at_start_) << "COM objects were not released";
