@@ -304,23 +304,28 @@ TEST_F(FetcherSite, HttpErrorStatusesStillLoad) {
 }
 
 TEST_F(FetcherSite, LimitsEndBadTransfers) {
-  FetchLimits limits;
-  limits.connect_timeout_ms = 1000;
-  limits.total_timeout_ms = 300;
-  limits.max_bytes = 100000;
-  Fetcher fetcher(limits);
+  // A short time limit for the servers that never answer; the others answer at once and get a
+  // limit no busy machine reaches, so that only the limit under test decides.
+  FetchLimits quick;
+  quick.connect_timeout_ms = 1000;
+  quick.total_timeout_ms = 300;
+  FetchLimits patient;
+  patient.max_bytes = 100000;
+  Fetcher stalled(quick);
+  Fetcher fetcher(patient);
   const struct {
+    Fetcher& fetcher;
     std::string path;
     HRESULT status;
   } cases[] = {
-      {"/stall", INET_E_CONNECTION_TIMEOUT},
-      {"/truncated", INET_E_DOWNLOAD_FAILURE},
-      {"/big?bytes=100001", E_OUTOFMEMORY},
-      {"/redirect?to=/stall", INET_E_CONNECTION_TIMEOUT},
+      {stalled, "/stall", INET_E_CONNECTION_TIMEOUT},
+      {fetcher, "/truncated", INET_E_DOWNLOAD_FAILURE},
+      {fetcher, "/big?bytes=100001", E_OUTOFMEMORY},
+      {stalled, "/redirect?to=/stall", INET_E_CONNECTION_TIMEOUT},
   };
   for (const auto& c : cases) {
     auto start = std::chrono::steady_clock::now();
-    FetchResponse response = fetcher.Fetch(Get(site_.url(c.path)));
+    FetchResponse response = c.fetcher.Fetch(Get(site_.url(c.path)));
     EXPECT_EQ(response.status, c.status) << c.path << ": " << response.error;
     EXPECT_TRUE(response.body.empty()) << c.path;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.path;
