@@ -3,7 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer. Fails when any test fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+# LARKSPUR_JOBS sets how many builds and tests run at once, as scripts/build.sh reads it.
+jobs=${LARKSPUR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 "$top/scripts/install-deps.sh"
 
 echo "== Source format (clang-format)"
