@@ -1,7 +1,10 @@
 #include "chosen_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "win32.h"
@@ -14,7 +17,14 @@ HRESULT CheckChosenFile(const std::string& path, std::string* absolute) {
   const std::filesystem::file_status status = std::filesystem::status(file, error);
   if (!std::filesystem::exists(status)) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   if (std::filesystem::is_directory(status)) return E_INVALIDARG;
-  if (!std::ifstream(file, std::ios::binary)) return E_ACCESSDENIED;
+  // Opened as its submission will read it. O_NONBLOCK: opening a FIFO would wait for a writer.
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return E_ACCESSDENIED;
+  struct stat info;
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  close(fd);
+  // A FIFO, a device or a socket is no file to send: its reader would wait, or never end.
+  if (!regular) return E_INVALIDARG;
   *absolute = file.string();
   return S_OK;
 }
