@@ -52,7 +52,9 @@ TEST_F(ClickingTest, ClickAndFocusActOnThePositionAndCountTheTag) {
     for (const auto& outcome : {click, focus}) {
       fake::ExpectCleanCall(outcome);
       EXPECT_EQ(outcome.kind, c.acted >= 0 ? DataKind::kNumber : DataKind::kUnset);
-      if (c.acted >= 0) EXPECT_EQ(outcome.text, u"3");
+      if (c.acted >= 0) {
+        EXPECT_EQ(outcome.text, u"3");
+      }
     }
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(inputs[i]->clicks, i == c.acted ? 1 : 0) << i;

@@ -120,7 +120,9 @@ TEST_F(DocumentTest, TargetFrameKeepsTheOldChoiceWhenTheHostFails) {
     fake::HostCall call({u"3"});
     auto outcome = call.Run(Lksp_TargetFrame, 0, {n, FMX_ERROR_GENERAL});
     EXPECT_TRUE(outcome.code == 0 || outcome.code == FMX_ERROR_GENERAL);
-    if (outcome.code != 0) EXPECT_STREQ(FrameSelector().c_str(), "1") << n;
+    if (outcome.code != 0) {
+      EXPECT_STREQ(FrameSelector().c_str(), "1") << n;
+    }
     if (outcome.host_calls < n) break;
   }
   EXPECT_STREQ(FrameSelector().c_str(), "3");

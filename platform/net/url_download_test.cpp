@@ -83,7 +83,9 @@ TEST_F(UrlDownload, SavesTheWholeResource) {
   ExpectOnly({"saved.bin", "old.bin", "copy.bin"});
 
   // A download is a request as a page load is: the same user agent.
-  net::Fetcher().Fetch(net::FetchRequest{.url = site_.url("/data.bin")});
+  net::FetchRequest page_load;
+  page_load.url = site_.url("/data.bin");
+  net::Fetcher().Fetch(page_load);
   const auto requests = site_.requests_for("/data.bin");
   ASSERT_EQ(requests.size(), 3u);
   for (const auto& request : requests) EXPECT_EQ(request.Header("User-Agent"), net::kUserAgent);
