@@ -341,10 +341,8 @@ LSTATUS RegOpenKeyExW(HKEY parent, const WCHAR* sub_key, DWORD /*options*/, REGS
   if (LSTATUS status = ResolvePath(parent, sub_key, components); status != ERROR_SUCCESS) {
     return status;
   }
-  {
-    if (!IsFolder(Pending().Locate(registry_store::KeyFolder(components))))
-      return ERROR_FILE_NOT_FOUND;
-  }
+  if (!IsFolder(Pending().Locate(registry_store::KeyFolder(components))))
+    return ERROR_FILE_NOT_FOUND;
   *result = NewHandle(std::move(components), access);
   return ERROR_SUCCESS;
 }
@@ -390,8 +388,7 @@ LSTATUS RegQueryValueExW(HKEY key, const WCHAR* value_name, DWORD* /*reserved*/,
   if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
   const std::vector<std::string> none;
   const auto& components = key == HKEY_CURRENT_USER ? none : key->components;
-  std::filesystem::path folder;
-  { folder = Pending().Locate(registry_store::KeyFolder(components)); }
+  const std::filesystem::path folder = Pending().Locate(registry_store::KeyFolder(components));
   const auto file = registry_store::ValueFile(folder, value_name != nullptr ? value_name : u"");
   DWORD stored_type = REG_NONE;
   std::string bytes;
@@ -433,9 +430,7 @@ LSTATUS RegSetValueExW(HKEY key, const WCHAR* value_name, DWORD /*reserved*/, DW
 
 LSTATUS RegCloseKey(HKEY key) {
   if (key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
-  {
-    if (key == nullptr || LiveHandles().erase(key) == 0) return ERROR_INVALID_HANDLE;
-  }
+  if (key == nullptr || LiveHandles().erase(key) == 0) return ERROR_INVALID_HANDLE;
   delete key;
   return ERROR_SUCCESS;
 }
