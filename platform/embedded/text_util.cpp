@@ -25,31 +25,6 @@ HRESULT ReturnString(std::string_view utf8, BSTR* out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-std::string AsciiLowercase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return result;
-}
-
-std::string AsciiUppercase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return result;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string_view StripAsciiWhitespace(std::string_view text) {
   constexpr std::string_view kWhitespace = "\t\n\f\r ";
   size_t begin = text.find_first_not_of(kWhitespace);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "../com/com_base.h"
+#include "dom/ascii_case.h"  // AsciiLowercase, AsciiUppercase, EqualsIgnoringAsciiCase
 
 namespace embedded {
 
@@ -16,9 +17,6 @@ std::string Utf8FromBstr(BSTR text);
 // cannot be made.
 HRESULT ReturnString(std::string_view utf8, BSTR* out);
 
-std::string AsciiLowercase(std::string_view text);
-std::string AsciiUppercase(std::string_view text);
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // Strips leading and trailing ASCII white space (tab, LF, FF, CR, space).
 std::string_view StripAsciiWhitespace(std::string_view text);
 

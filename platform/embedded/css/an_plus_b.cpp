@@ -4,15 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "platform/embedded/dom/ascii_case.h"
+
 namespace embedded::css {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return lower;
-}
 
 // Browsers keep An+B in 32-bit integers and clamp what does not fit.
 int Clamp(double value) {
@@ -50,7 +45,8 @@ class Reader {
     if (position_ >= values_.size()) return nullptr;
     const ComponentValue& value = values_[position_];
     if (value.kind != ComponentValue::Kind::kToken) return nullptr;
-    if (stop_at_of_ && value.token.type == TokenType::kIdent && Lower(value.token.value) == "of")
+    if (stop_at_of_ && value.token.type == TokenType::kIdent &&
+        AsciiLowercase(value.token.value) == "of")
       return nullptr;
     return &value.token;
   }
@@ -138,7 +134,7 @@ std::optional<AnPlusB> ParseAnPlusB(const std::vector<ComponentValue>& values, s
   if (!first) return std::nullopt;
   std::optional<AnPlusB> result;
   if (first->type == TokenType::kIdent) {
-    std::string ident = Lower(first->value);
+    std::string ident = AsciiLowercase(first->value);
     // odd | even
     if (ident == "odd") {
       result = AnPlusB{2, 1};
@@ -155,7 +151,7 @@ std::optional<AnPlusB> ParseAnPlusB(const std::vector<ComponentValue>& values, s
     // '+'n...: no white space between the '+' and the n.
     const Token* ident = reader.Next();
     if (ident && ident->type == TokenType::kIdent) {
-      std::string lower = Lower(ident->value);
+      std::string lower = AsciiLowercase(ident->value);
       if (lower.rfind("n", 0) == 0)
         result = ParseFromNIdent(reader, 1, std::string_view(lower).substr(1));
     }
@@ -163,7 +159,7 @@ std::optional<AnPlusB> ParseAnPlusB(const std::vector<ComponentValue>& values, s
     // <integer>: B alone.
     result = AnPlusB{0, Clamp(first->number)};
   } else if (first->type == TokenType::kDimension && first->numeric_type == NumericType::kInteger) {
-    std::string unit = Lower(first->value);
+    std::string unit = AsciiLowercase(first->value);
     int a = Clamp(first->number);
     if (unit == "n") {
       // <n-dimension>, then what may follow An.

@@ -7,19 +7,11 @@
 #include "platform/embedded/css/rendering.h"
 #include "platform/embedded/css/style_sheet_encoding.h"
 #include "platform/embedded/css/user_agent_style.h"
+#include "platform/embedded/dom/ascii_case.h"
 #include "platform/embedded/network_names.h"
 
 namespace embedded::css {
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
 
 bool IsAsciiWhitespace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
@@ -37,7 +29,7 @@ bool HasToken(std::string_view list, std::string_view token) {
     while (i < list.size() && IsAsciiWhitespace(list[i])) ++i;
     size_t start = i;
     while (i < list.size() && !IsAsciiWhitespace(list[i])) ++i;
-    if (i > start && EqualsIgnoringCase(list.substr(start, i - start), token)) return true;
+    if (i > start && EqualsIgnoringAsciiCase(list.substr(start, i - start), token)) return true;
   }
   return false;
 }
@@ -50,7 +42,7 @@ bool IsCssType(const dom::Element& element) {
   if (value.empty()) return true;
   size_t semicolon = value.find(';');
   if (semicolon != std::string_view::npos) value = Strip(value.substr(0, semicolon));
-  return EqualsIgnoringCase(value, "text/css");
+  return EqualsIgnoringAsciiCase(value, "text/css");
 }
 
 // A media attribute that is absent or matches this device.

@@ -3,24 +3,16 @@
 #include <array>
 #include <string>
 
+#include "platform/embedded/dom/ascii_case.h"
 #include "platform/embedded/form_controls.h"
 #include "platform/embedded/network_names.h"
 
 namespace embedded::css {
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
-
 bool AttributeIs(const dom::Element& element, std::string_view name, std::string_view value) {
   const std::string* attribute = element.GetAttribute(name);
-  return attribute && EqualsIgnoringCase(*attribute, value);
+  return attribute && EqualsIgnoringAsciiCase(*attribute, value);
 }
 
 template <size_t N>
@@ -147,7 +139,7 @@ const std::string* LangAttributeOf(const dom::Element& element) {
 // a '-', without regard to ASCII case (CSS 2's :lang(), which Chromium keeps).
 bool LanguageInRange(std::string_view range, std::string_view tag) {
   if (range.empty() || tag.size() < range.size()) return false;
-  if (!EqualsIgnoringCase(tag.substr(0, range.size()), range)) return false;
+  if (!EqualsIgnoringAsciiCase(tag.substr(0, range.size()), range)) return false;
   return tag.size() == range.size() || tag[range.size()] == '-';
 }
 
@@ -309,10 +301,10 @@ bool IsReadWrite(const dom::Element& element) {
   for (const dom::Element* e = &element; e; e = ParentElementOf(*e)) {
     const std::string* editable = e->GetAttribute("contenteditable");
     if (!editable || e->name_space() != dom::Namespace::kHtml) continue;
-    if (editable->empty() || EqualsIgnoringCase(*editable, "true") ||
-        EqualsIgnoringCase(*editable, "plaintext-only"))
+    if (editable->empty() || EqualsIgnoringAsciiCase(*editable, "true") ||
+        EqualsIgnoringAsciiCase(*editable, "plaintext-only"))
       return true;
-    if (EqualsIgnoringCase(*editable, "false")) return false;
+    if (EqualsIgnoringAsciiCase(*editable, "false")) return false;
   }
   return false;
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/embedded/dom/ascii_case.h"
+
 namespace embedded::css {
 namespace {
 
@@ -12,13 +14,6 @@ namespace {
 constexpr double kWidth = 1280, kHeight = 720;  // CSS pixels, viewport and screen alike
 constexpr double kFontSize = 16;                // the initial font size, for em and rem
 constexpr double kResolution = 1;               // dppx
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return lower;
-}
 
 // https://www.w3.org/TR/mediaqueries-4/#evaluating: true, false or unknown.
 enum class Kleene { kFalse, kTrue, kUnknown };
@@ -49,7 +44,7 @@ struct FeatureValue {
 };
 
 std::optional<double> LengthInPx(double value, std::string_view unit) {
-  std::string u = Lower(unit);
+  std::string u = AsciiLowercase(unit);
   if (u == "px") return value;
   if (u == "em" || u == "rem") return value * kFontSize;
   if (u == "ex" || u == "rex" || u == "ch" || u == "rch") return value * kFontSize / 2;
@@ -71,7 +66,7 @@ std::optional<double> LengthInPx(double value, std::string_view unit) {
 }
 
 std::optional<double> ResolutionInDppx(double value, std::string_view unit) {
-  std::string u = Lower(unit);
+  std::string u = AsciiLowercase(unit);
   if (u == "dppx" || u == "x") return value;
   if (u == "dpi") return value / 96;
   if (u == "dpcm") return value * 2.54 / 96;
@@ -202,7 +197,7 @@ class QueryParser {
   }
   std::string PeekIdent() const {
     if (AtEnd() || !values_[i_].IsToken(TokenType::kIdent)) return "";
-    return Lower(values_[i_].token.value);
+    return AsciiLowercase(values_[i_].token.value);
   }
 
   // <media-condition> (or <media-condition-without-or>).
@@ -269,7 +264,7 @@ class QueryParser {
     if (parts.empty()) return std::nullopt;
     // <mf-boolean> = <mf-name>
     if (parts.size() == 1 && parts[0]->IsToken(TokenType::kIdent)) {
-      std::string name = Lower(parts[0]->token.value);
+      std::string name = AsciiLowercase(parts[0]->token.value);
       std::optional<FeatureValue> device = DeviceValue(name);
       if (!device) return Kleene::kUnknown;
       if (device->is_ident)
@@ -279,7 +274,7 @@ class QueryParser {
     // <mf-plain> = <mf-name> : <mf-value>
     if (parts.size() >= 3 && parts[0]->IsToken(TokenType::kIdent) &&
         parts[1]->IsToken(TokenType::kColon)) {
-      std::string name = Lower(parts[0]->token.value);
+      std::string name = AsciiLowercase(parts[0]->token.value);
       std::string prefix;
       if (name.rfind("min-", 0) == 0 || name.rfind("max-", 0) == 0) {
         prefix = name.substr(0, 3);
@@ -325,18 +320,20 @@ class QueryParser {
     // Find the feature name: the one identifier that names a range feature.
     size_t name_at = parts.size();
     for (size_t i = 0; i < parts.size(); ++i) {
-      if (parts[i]->IsToken(TokenType::kIdent) && IsRangeFeature(Lower(parts[i]->token.value))) {
+      if (parts[i]->IsToken(TokenType::kIdent) &&
+          IsRangeFeature(AsciiLowercase(parts[i]->token.value))) {
         name_at = i;
         break;
       }
     }
     if (name_at == parts.size()) {
       for (size_t i = 0; i < parts.size(); ++i)
-        if (parts[i]->IsToken(TokenType::kIdent) && !DeviceValue(Lower(parts[i]->token.value)))
+        if (parts[i]->IsToken(TokenType::kIdent) &&
+            !DeviceValue(AsciiLowercase(parts[i]->token.value)))
           return Kleene::kUnknown;
       return std::nullopt;
     }
-    FeatureValue device = *DeviceValue(Lower(parts[name_at]->token.value));
+    FeatureValue device = *DeviceValue(AsciiLowercase(parts[name_at]->token.value));
     Kleene result = Kleene::kTrue;
     // Left of the name: value op.
     if (name_at > 0) {
@@ -378,7 +375,7 @@ class QueryParser {
       const ComponentValue& p = *parts[begin];
       if (p.IsToken(TokenType::kIdent)) {
         v.is_ident = true;
-        v.ident = Lower(p.token.value);
+        v.ident = AsciiLowercase(p.token.value);
         return v;
       }
       if (p.IsToken(TokenType::kNumber)) {

@@ -4,15 +4,10 @@
 #include <array>
 #include <string>
 
+#include "platform/embedded/dom/ascii_case.h"
+
 namespace embedded::css {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return lower;
-}
 
 // The identifiers of a value made only of identifiers and white space (lower case); nullopt when
 // it holds anything else.
@@ -21,7 +16,7 @@ std::optional<std::vector<std::string>> Idents(const std::vector<ComponentValue>
   for (const ComponentValue& v : value) {
     if (v.IsToken(TokenType::kWhitespace)) continue;
     if (!v.IsToken(TokenType::kIdent)) return std::nullopt;
-    idents.push_back(Lower(v.token.value));
+    idents.push_back(AsciiLowercase(v.token.value));
   }
   return idents;
 }

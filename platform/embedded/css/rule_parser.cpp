@@ -3,19 +3,14 @@
 #include <optional>
 #include <utility>
 
+#include "platform/embedded/dom/ascii_case.h"
+
 namespace embedded::css {
 namespace {
 
 // A declaration value longer than this is dropped rather than kept (no property this engine
 // reads comes near it).
 constexpr size_t kMaxDeclarationValues = 1 << 14;
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return lower;
-}
 
 bool IsWhitespace(const ComponentValue& value) { return value.IsToken(TokenType::kWhitespace); }
 
@@ -117,7 +112,7 @@ class RuleParser {
   std::optional<ParsedRule> ConsumeAtRule(int depth, bool nested) {
     ParsedRule rule;
     rule.is_at_rule = true;
-    rule.name = Lower(stream_.Consume().value);
+    rule.name = AsciiLowercase(stream_.Consume().value);
     while (true) {
       const Token& next = stream_.Peek();
       if (next.type == TokenType::kSemicolon) {
@@ -225,7 +220,7 @@ class RuleParser {
     }
     if (stream_.Peek().type == TokenType::kSemicolon) stream_.Consume();
     ParsedDeclaration declaration;
-    declaration.name = Lower(consumed[0].token.value);
+    declaration.name = AsciiLowercase(consumed[0].token.value);
     if (too_long || (options_.wants_property && !options_.wants_property(declaration.name))) return;
     declaration.value.assign(std::make_move_iterator(consumed.begin() + value_start),
                              std::make_move_iterator(consumed.end()));
@@ -238,7 +233,7 @@ class RuleParser {
       while (bang > 0 && IsWhitespace(declaration.value[bang])) --bang;
       const ComponentValue& word = declaration.value[last];
       if (declaration.value[bang].IsDelim('!') && word.IsToken(TokenType::kIdent) &&
-          Lower(word.token.value) == "important") {
+          AsciiLowercase(word.token.value) == "important") {
         declaration.important = true;
         declaration.value.resize(bang);
         TrimWhitespace(declaration.value);

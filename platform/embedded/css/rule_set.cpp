@@ -1,9 +1,9 @@
 #include "platform/embedded/css/rule_set.h"
 
+#include "platform/embedded/dom/ascii_case.h"
+
 namespace embedded::css {
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool HasUpper(std::string_view text) {
   for (char c : text)
@@ -64,7 +64,7 @@ RuleSet::RuleSet(std::vector<StyleRule> rules, const std::vector<uint32_t>& laye
 std::string_view RuleSet::Key(std::string_view name, bool fold_case) {
   if (!fold_case || !HasUpper(name)) return name;
   std::string folded(name);
-  for (char& c : folded) c = LowerAscii(c);
+  for (char& c : folded) c = ToAsciiLowercase(c);
   folded_keys_.push_back(std::move(folded));
   return folded_keys_.back();
 }
@@ -134,7 +134,7 @@ void RuleSet::CollectMatching(const dom::Element& element, SelectorMatcher& matc
     if (buckets.empty()) return;
     if (fold && HasUpper(key)) {
       folded.assign(key);
-      for (char& c : folded) c = LowerAscii(c);
+      for (char& c : folded) c = ToAsciiLowercase(c);
       key = folded;
     }
     auto found = buckets.find(key);

@@ -9,21 +9,13 @@
 #include <array>
 
 #include "platform/embedded/css/element_state.h"
+#include "platform/embedded/dom/ascii_case.h"
 
 namespace embedded::css {
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
-
 bool Equals(std::string_view a, std::string_view b, bool ignore_case) {
-  return ignore_case ? EqualsIgnoringCase(a, b) : a == b;
+  return ignore_case ? EqualsIgnoringAsciiCase(a, b) : a == b;
 }
 
 bool IsAsciiWhitespace(char c) {
@@ -117,7 +109,7 @@ bool MatchesAttribute(const SimpleSelector& selector, const dom::Element& elemen
     // Attribute names in an HTML document are matched in lower case on HTML elements; on
     // foreign ones (viewBox) without regard to case, as browsers do.
     if (html ? name.local_name != selector.lower_name
-             : !EqualsIgnoringCase(name.local_name, selector.name))
+             : !EqualsIgnoringAsciiCase(name.local_name, selector.name))
       continue;
     bool ignore_case = false;
     switch (selector.attribute_case) {
@@ -287,7 +279,7 @@ bool SelectorMatcher::MatchesSimple(const SimpleSelector& simple, const dom::Ele
       if (simple.name_space == NamespaceMatch::kNone) return false;
       if (element.name_space() == dom::Namespace::kHtml)
         return element.local_name() == simple.lower_name;
-      return EqualsIgnoringCase(element.local_name(), simple.name);
+      return EqualsIgnoringAsciiCase(element.local_name(), simple.name);
     case SimpleSelector::Kind::kId: {
       // Quirks mode documents compare ids and classes without regard to ASCII case.
       const std::string* id = element.GetAttribute("id");

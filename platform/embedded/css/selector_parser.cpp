@@ -9,18 +9,12 @@
 #include "platform/embedded/css/an_plus_b.h"
 #include "platform/embedded/css/component_value.h"
 #include "platform/embedded/css/selector.h"
+#include "platform/embedded/dom/ascii_case.h"
 
 namespace embedded::css {
 namespace {
 
 using Values = std::vector<ComponentValue>;
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return lower;
-}
 
 // Where a selector list stands, which decides what it may hold.
 enum class ListKind : uint8_t {
@@ -374,7 +368,7 @@ class SelectorParser {
     } else {
       simple.kind = SimpleSelector::Kind::kType;
       simple.name = values[at].token.value;
-      simple.lower_name = Lower(simple.name);
+      simple.lower_name = AsciiLowercase(simple.name);
     }
     compound.simple_selectors.push_back(std::move(simple));
     i = at + 1;
@@ -419,7 +413,7 @@ class SelectorParser {
       return false;
     }
     simple.name = values[i].token.value;
-    simple.lower_name = Lower(simple.name);
+    simple.lower_name = AsciiLowercase(simple.name);
     ++i;
     skip_whitespace();
     if (i == end) {
@@ -463,7 +457,7 @@ class SelectorParser {
     skip_whitespace();
     // <attr-modifier> = i | s
     if (i < end && values[i].IsToken(TokenType::kIdent)) {
-      std::string modifier = Lower(values[i].token.value);
+      std::string modifier = AsciiLowercase(values[i].token.value);
       if (modifier == "i") {
         simple.attribute_case = AttributeCase::kInsensitive;
       } else if (modifier == "s") {
@@ -494,7 +488,7 @@ class SelectorParser {
       return false;
     }
     const ComponentValue& value = values[name_at];
-    std::string name = Lower(value.token.value);
+    std::string name = AsciiLowercase(value.token.value);
     i = name_at + 1;
     bool legacy_element =
         !element && !value.IsFunction() &&
@@ -619,7 +613,7 @@ class SelectorParser {
         return false;
       }
       simple.pseudo_class = PseudoClass::kDir;
-      simple.value = Lower(*ident);
+      simple.value = AsciiLowercase(*ident);
       return true;
     }
     if (name == "host" || name == "host-context") {

@@ -5,6 +5,7 @@
 #include "platform/embedded/css/media_query.h"
 #include "platform/embedded/css/selector_parser.h"
 #include "platform/embedded/css/supports.h"
+#include "platform/embedded/dom/ascii_case.h"
 #include "platform/embedded/network_names.h"
 
 namespace embedded::css {
@@ -23,13 +24,6 @@ std::vector<Declaration> Expand(const std::vector<ParsedDeclaration>& parsed) {
   std::vector<Declaration> declarations;
   for (const ParsedDeclaration& declaration : parsed) ExpandDeclaration(declaration, declarations);
   return declarations;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return lower;
 }
 
 bool IsWhitespace(const ComponentValue& value) { return value.IsToken(TokenType::kWhitespace); }
@@ -172,7 +166,7 @@ void StyleSheetBuilder::AddImport(const ParsedRule& rule, const Context& context
   const ComponentValue& first = prelude[i];
   if (first.IsToken(TokenType::kUrl) || first.IsToken(TokenType::kString)) {
     address = first.token.value;
-  } else if (first.IsFunction() && Lower(first.token.value) == "url") {
+  } else if (first.IsFunction() && AsciiLowercase(first.token.value) == "url") {
     bool found = false;
     for (const ComponentValue& v : first.values) {
       if (v.IsToken(TokenType::kString) && !found) {
@@ -192,11 +186,11 @@ void StyleSheetBuilder::AddImport(const ParsedRule& rule, const Context& context
   std::optional<uint32_t> layer;
   bool anonymous_layer = false;
   if (i < prelude.size() && prelude[i].IsToken(TokenType::kIdent) &&
-      Lower(prelude[i].token.value) == "layer") {
+      AsciiLowercase(prelude[i].token.value) == "layer") {
     anonymous_layer = true;
     ++i;
   } else if (i < prelude.size() && prelude[i].IsFunction() &&
-             Lower(prelude[i].token.value) == "layer") {
+             AsciiLowercase(prelude[i].token.value) == "layer") {
     const std::vector<ComponentValue>& name = prelude[i].values;
     size_t begin = 0, end = name.size();
     while (begin < end && IsWhitespace(name[begin])) ++begin;
@@ -208,7 +202,7 @@ void StyleSheetBuilder::AddImport(const ParsedRule& rule, const Context& context
   skip_whitespace();
   // An optional supports() condition.
   if (i < prelude.size() && prelude[i].IsFunction() &&
-      Lower(prelude[i].token.value) == "supports") {
+      AsciiLowercase(prelude[i].token.value) == "supports") {
     std::vector<ComponentValue> condition;
     ComponentValue block;
     block.kind = ComponentValue::Kind::kBlock;
@@ -262,7 +256,7 @@ std::optional<uint32_t> StyleSheetBuilder::LayerFor(uint32_t parent,
       if (!values[i].IsToken(TokenType::kIdent)) return std::nullopt;
       std::string name = values[i].token.value;
       // The CSS-wide keywords are no layer names.
-      std::string lower = Lower(name);
+      std::string lower = AsciiLowercase(name);
       if (lower == "initial" || lower == "inherit" || lower == "unset" || lower == "revert" ||
           lower == "revert-layer" || lower == "default")
         return std::nullopt;

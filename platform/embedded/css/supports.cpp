@@ -5,18 +5,12 @@
 
 #include "platform/embedded/css/properties.h"
 #include "platform/embedded/css/selector_parser.h"
+#include "platform/embedded/dom/ascii_case.h"
 
 namespace embedded::css {
 namespace {
 
 using Values = std::vector<ComponentValue>;
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return lower;
-}
 
 class ConditionParser {
  public:
@@ -36,7 +30,7 @@ class ConditionParser {
   }
   std::string PeekIdent() const {
     if (i_ >= values_.size() || !values_[i_].IsToken(TokenType::kIdent)) return "";
-    return Lower(values_[i_].token.value);
+    return AsciiLowercase(values_[i_].token.value);
   }
 
   std::optional<bool> ParseCondition() {
@@ -74,7 +68,7 @@ class ConditionParser {
     if (i_ >= values_.size()) return std::nullopt;
     const ComponentValue& value = values_[i_++];
     if (value.IsFunction()) {
-      std::string name = Lower(value.token.value);
+      std::string name = AsciiLowercase(value.token.value);
       if (name == "selector") {
         // selector( <complex-selector> ): whether the selector parser takes it.
         std::string error;
@@ -100,7 +94,7 @@ class ConditionParser {
     while (i < values.size() && values[i].IsToken(TokenType::kWhitespace)) ++i;
     if (i >= values.size() || !values[i].IsToken(TokenType::kIdent)) return false;
     std::string name = values[i].token.value;
-    if (name.substr(0, 2) != "--") name = Lower(name);
+    if (name.substr(0, 2) != "--") name = AsciiLowercase(name);
     ++i;
     while (i < values.size() && values[i].IsToken(TokenType::kWhitespace)) ++i;
     if (i >= values.size() || !values[i].IsToken(TokenType::kColon)) return false;
@@ -109,7 +103,8 @@ class ConditionParser {
     // Trailing white space and !important do not matter.
     while (!value.empty() && value.back().IsToken(TokenType::kWhitespace)) value.pop_back();
     if (value.size() >= 2 && value.back().IsToken(TokenType::kIdent) &&
-        Lower(value.back().token.value) == "important" && value[value.size() - 2].IsDelim('!')) {
+        AsciiLowercase(value.back().token.value) == "important" &&
+        value[value.size() - 2].IsDelim('!')) {
       value.resize(value.size() - 2);
     }
     while (!value.empty() && value.front().IsToken(TokenType::kWhitespace))

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/embedded/dom/ascii_case.h"
 #include "platform/embedded/html/tree_builder.h"
 
 namespace embedded::html {
@@ -128,17 +129,6 @@ const Rename* FindRename(const Rename (&table)[N], std::string_view name) {
       std::lower_bound(std::begin(table), std::end(table), name,
                        [](const Rename& entry, std::string_view key) { return entry.from < key; });
   return found != std::end(table) && found->from == name ? found : nullptr;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {

@@ -2,6 +2,7 @@
 // in the standard's order. Each mode's comments are the standard's entries for the token.
 #include <utility>
 
+#include "platform/embedded/dom/ascii_case.h"
 #include "platform/embedded/html/tree_builder.h"
 
 namespace embedded::html {
@@ -43,17 +44,6 @@ bool IsEnd(const Token& token, std::initializer_list<TagId> tags) {
     if (token.tag == tag) return true;
   }
   return false;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace

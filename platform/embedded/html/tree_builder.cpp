@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/embedded/dom/ascii_case.h"
+
 namespace embedded::html {
 
 using dom::Namespace;
@@ -22,9 +24,7 @@ void TreeBuilder::StartFragment(const dom::Element& context, dom::Element* root,
                          context.name_space()};
   if (context.name_space() != Namespace::kHtml) {
     // Foreign names are compared in lower case (foreignObject is "foreignobject").
-    std::string lower = context.local_name();
-    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    context_.tag = LookUpTagName(lower);
+    context_.tag = LookUpTagName(AsciiLowercase(context.local_name()));
   }
   fragment_root_ = root;
   // The root's children sit one below the context.
