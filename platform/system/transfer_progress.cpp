@@ -45,16 +45,26 @@ Transfer::Transfer(Kind kind, const std::string& url) : listener_(Current()) {
   if (listener_ != nullptr) listener_->Begin(kind, url);
 }
 
+// The line is only shown: a listener that fails (out of memory while it draws) ends nothing.
+// Its End runs in a destructor and its Update inside libcurl, which no exception may leave.
 Transfer::~Transfer() {
-  if (listener_ != nullptr) listener_->End(succeeded_);
+  if (listener_ == nullptr) return;
+  try {
+    listener_->End(succeeded_);
+  } catch (...) {
+  }
 }
 
-void Transfer::Update(uint64_t bytes, uint64_t total) {
-  if (listener_ != nullptr) listener_->Update(bytes, total);
+void Transfer::Update(uint64_t bytes, uint64_t total) noexcept {
+  if (listener_ == nullptr) return;
+  try {
+    listener_->Update(bytes, total);
+  } catch (...) {
+  }
 }
 
 int Transfer::CurlProgress(void* transfer, int64_t download_total, int64_t download_now,
-                           int64_t /*upload_total*/, int64_t /*upload_now*/) {
+                           int64_t /*upload_total*/, int64_t /*upload_now*/) noexcept {
   if (transfer == nullptr) return 0;
   static_cast<Transfer*>(transfer)->Update(download_now > 0 ? uint64_t(download_now) : 0,
                                            download_total > 0 ? uint64_t(download_total) : 0);

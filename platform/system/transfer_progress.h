@@ -40,13 +40,14 @@ class Transfer {
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
-  void Update(uint64_t bytes, uint64_t total);
+  // A listener's failure stays here (Update, End): the progress is only shown.
+  void Update(uint64_t bytes, uint64_t total) noexcept;
   void Succeeded() { succeeded_ = true; }
 
   // libcurl's CURLOPT_XFERINFOFUNCTION with this Transfer as its CURLOPT_XFERINFODATA (the
-  // integers are curl_off_t, a signed 64-bit count). Never stops the transfer.
+  // integers are curl_off_t, a signed 64-bit count). Never stops the transfer, never throws.
   static int CurlProgress(void* transfer, int64_t download_total, int64_t download_now,
-                          int64_t upload_total, int64_t upload_now);
+                          int64_t upload_total, int64_t upload_now) noexcept;
 
  private:
   Listener* listener_;

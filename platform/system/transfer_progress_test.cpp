@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
 
 namespace transfer_progress {
@@ -69,6 +70,23 @@ TEST(TransferTest, ReportsToTheListenerSetAndEndsInFailureUnlessToldOtherwise) {
   }
   SetListener(nullptr);
   EXPECT_EQ(recorder.seen, "begin file:///a;10/0;failed");
+}
+
+// Out of memory while the line is drawn: inside libcurl (Update) no exception may pass, and in
+// the transfer's destructor (End) one would end the process.
+TEST(TransferTest, AListenerThatFailsEndsNothing) {
+  struct Failing : Listener {
+    void Begin(Kind, const std::string&) override {}
+    void Update(uint64_t, uint64_t) override { throw std::bad_alloc(); }
+    void End(bool) override { throw std::bad_alloc(); }
+  } failing;
+  SetListener(&failing);
+  {
+    Transfer transfer(Kind::kPageLoad, "http://127.0.0.1/");
+    EXPECT_EQ(Transfer::CurlProgress(&transfer, 100, 10, 0, 0), 0);
+    transfer.Update(20, 100);
+  }
+  SetListener(nullptr);
 }
 
 }  // namespace
