@@ -1,14 +1,20 @@
 #include "browser_connection.h"
 
+#include <algorithm>
+#include <map>
+
 #include "../system/settings.h"
 #include "../system/win32.h"
 #include "page_session.h"
 #include "pipe_transport.h"
+#include "websocket_transport.h"
 
 namespace chromium {
 namespace {
 
 constexpr long kDefaultWaitLimitSeconds = 300;
+// How long reaching a running browser's endpoint may take, as for any server.
+constexpr long kDefaultConnectSeconds = 10;
 
 std::string Text(const Json& object, const char* key) {
   auto found = object.find(key);
@@ -48,8 +54,19 @@ std::unique_ptr<Browser> Browser::Connect(std::string* error) {
   const std::string endpoint = settings::Text("LARKSPUR_CDP_ENDPOINT", "");
   std::unique_ptr<Browser> browser;
   if (!endpoint.empty()) {
-    *error = "attaching to a running browser is not available in this build";
-    return nullptr;
+    // A browser that runs already, the user's own or a remote service: attached to, never ended.
+    const Deadline deadline =
+        Clock::now() +
+        std::chrono::seconds(
+            std::max(1L, settings::Number("LARKSPUR_CONNECT_TIMEOUT", kDefaultConnectSeconds)));
+    const std::string address = ResolveEndpoint(endpoint, deadline, error);
+    if (address.empty()) return nullptr;
+    std::unique_ptr<Transport> transport = ConnectWebSocket(address, deadline, error);
+    if (!transport) return nullptr;
+    browser.reset(
+        new Browser(std::make_unique<DevToolsClient>(std::move(transport)), nullptr, false));
+    if (!browser->Start(error)) return nullptr;
+    return browser;
   }
   std::unique_ptr<BrowserProcess> process = BrowserProcess::Launch(error);
   if (!process) return nullptr;
@@ -93,7 +110,49 @@ bool Browser::Start(std::string* error) {
       pages_.push_back({id, Text(info, "url"), Text(info, "title"), Text(info, "openerId")});
   }
   if (launched_ && !pages_.empty()) first_page_ = pages_.front().id;
+  if (!launched_) OrderPagesByAge();
   return true;
+}
+
+void Browser::OrderPagesByAge() {
+  // The browser lists its pages in no order of theirs; the list is meant to be in opening order.
+  // Each page is asked when its document began (attached to for a moment, all at once), and the
+  // pages are put in that order. The answers outlive this call if they come late.
+  struct Ages {
+    std::map<std::string, double> began;
+    size_t answers = 0;
+  };
+  auto ages = std::make_shared<Ages>();
+  DevToolsClient* client = client_.get();
+  for (const PageTarget& page : pages_) {
+    const std::string id = page.id;
+    client->Post(
+        "Target.attachToTarget", {{"targetId", id}, {"flatten", true}}, "",
+        [client, id, ages](const CallResult& attached) {
+          const std::string session = attached.ok() ? Text(attached.result, "sessionId") : "";
+          if (session.empty()) {
+            ++ages->answers;
+            return;
+          }
+          client->Post("Runtime.evaluate",
+                       {{"expression", "performance.timeOrigin"}, {"returnByValue", true}}, session,
+                       [client, id, session, ages](const CallResult& time) {
+                         if (time.ok() && time.result["result"]["value"].is_number())
+                           ages->began[id] = time.result["result"]["value"].get<double>();
+                         ++ages->answers;
+                         client->Post("Target.detachFromTarget", {{"sessionId", session}}, "");
+                       });
+        });
+  }
+  const size_t wanted = pages_.size();
+  client->WaitUntil([&] { return ages->answers >= wanted || !client->connected(); },
+                    Clock::now() + CommandTimeout());
+  std::stable_sort(pages_.begin(), pages_.end(), [&](const PageTarget& a, const PageTarget& b) {
+    auto first = ages->began.find(a.id), second = ages->began.find(b.id);
+    const double x = first == ages->began.end() ? 0 : first->second;
+    const double y = second == ages->began.end() ? 0 : second->second;
+    return x < y;
+  });
 }
 
 void Browser::Pump() {
@@ -179,6 +238,15 @@ void Browser::RouteSession(const std::string& session_id,
 
 void Browser::ForgetSession(const std::string& session_id) { routes_.erase(session_id); }
 
+void Browser::ForgetPage(const std::string& target_id) {
+  for (auto it = pages_.begin(); it != pages_.end(); ++it) {
+    if (it->id != target_id) continue;
+    pages_.erase(it);
+    break;
+  }
+  closed_.insert(target_id);
+}
+
 void Browser::OnEvent(const Event& event) {
   if (event.session_id.empty()) {
     OnTargetEvent(event);
@@ -196,6 +264,7 @@ void Browser::OnTargetEvent(const Event& event) {
     const Json& info = params["targetInfo"];
     if (Text(info, "type") != "page") return;
     const std::string id = Text(info, "targetId");
+    if (closed_.count(id)) return;
     for (const PageTarget& page : pages_)
       if (page.id == id) return;
     pages_.push_back({id, Text(info, "url"), Text(info, "title"), Text(info, "openerId")});

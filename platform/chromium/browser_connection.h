@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,11 +60,14 @@ class Browser {
   // frames' sessions).
   void RouteSession(const std::string& session_id, const std::shared_ptr<PageSession>& page);
   void ForgetSession(const std::string& session_id);
+  // A page the engine closed: no longer listed, whatever the browser says next.
+  void ForgetPage(const std::string& target_id);
 
  private:
   Browser(std::unique_ptr<DevToolsClient> client, std::unique_ptr<BrowserProcess> process,
           bool launched);
   bool Start(std::string* error);
+  void OrderPagesByAge();
   void OnEvent(const Event& event);
   void OnTargetEvent(const Event& event);
   void Lost();
@@ -81,7 +85,8 @@ class Browser {
   bool lost_ = false;
   Clock::time_point last_pump_{};
   std::vector<PageTarget> pages_;
-  std::string first_page_;  // the started browser's own about:blank, not yet handed out
+  std::set<std::string> closed_;  // pages the engine closed
+  std::string first_page_;        // the started browser's own about:blank, not yet handed out
   std::unordered_map<std::string, std::shared_ptr<PageSession>> sessions_;  // by target id
   std::unordered_map<std::string, std::weak_ptr<PageSession>> routes_;      // by session id
 };

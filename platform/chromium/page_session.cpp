@@ -240,6 +240,7 @@ HRESULT PageSession::Close() {
   if (!alive()) return RPC_E_DISCONNECTED;
   CallResult closed = browser_->client().Call("Target.closeTarget", {{"targetId", target_id_}}, "",
                                               CommandTimeout());
+  if (browser_) browser_->ForgetPage(target_id_);
   MarkGone();
   return closed.status == CallStatus::kDisconnected ? RPC_E_DISCONNECTED : S_OK;
 }
@@ -258,6 +259,13 @@ std::shared_ptr<DocumentState> PageSession::Document(const std::string& frame_id
     return nullptr;
   }
   FrameInfo& frame = found->second;
+  auto known = documents_.find({frame.session_id, frame.world});
+  if (known != documents_.end() && !known->second->alive()) {
+    // The browser said the document went away (before its events told): find the frame's
+    // document anew.
+    documents_.erase(known);
+    frame.world = 0;
+  }
   if (frame.world == 0) {
     // The document came before the engine's script (a page that was open already): make the
     // helpers' world in it now.
@@ -271,7 +279,7 @@ std::shared_ptr<DocumentState> PageSession::Document(const std::string& frame_id
     frame.world = world.result.value("executionContextId", int64_t{0});
   }
   const auto key = std::make_pair(frame.session_id, frame.world);
-  if (std::shared_ptr<DocumentState> known = documents_[key]) return known;
+  if (std::shared_ptr<DocumentState> shown = documents_[key]) return shown;
   auto made =
       std::make_shared<DocumentState>(shared_from_this(), frame.session_id, frame_id, frame.world);
   documents_[key] = made;

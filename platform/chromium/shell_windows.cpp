@@ -50,7 +50,8 @@ HRESULT ShellWindows::Item(VARIANT index, IDispatch** window) {
     const std::vector<std::string> pages = browser->PageTargets();
     if (at < 0 || static_cast<size_t>(at) >= pages.size()) return S_FALSE;
     std::shared_ptr<PageSession> page = browser->Attach(pages[static_cast<size_t>(at)]);
-    if (!page) return browser->alive() ? E_FAIL : RPC_E_DISCONNECTED;
+    // A page that closed meanwhile is no window any more.
+    if (!page) return browser->alive() ? S_OK : RPC_E_DISCONNECTED;
     *window = static_cast<IWebBrowser2*>(Engine::Instance().WindowOf(page).detach());
     return S_OK;
   });

@@ -1,0 +1,298 @@
+// The engine's objects over a scripted browser (the stub transport): how many round trips a walk
+// over a collection takes, that every handle the engine took in the page is released again, and
+// what the objects answer when the connection breaks, a reply errs or never comes, page text holds
+// a lone surrogate, or events pour in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "../com/browser_interfaces.h"
+#include "../com/com_ptr.h"
+#include "../com/com_runtime.h"
+#include "browser_connection.h"
+#include "page_session.h"
+#include "stub_transport.h"
+#include "window.h"
+
+namespace chromium {
+namespace {
+
+constexpr HRESULT kTimedOut = HRESULT_FROM_WIN32(1460);
+
+// A page of `divs` div elements, as the engine's page helpers see it.
+class FakeBrowser {
+ public:
+  explicit FakeBrowser(StubScript& script) {
+    script.on_send = [this](const Json& message, StubScript& out) { Answer(message, out); };
+  }
+
+  int divs = 3;
+  std::u16string text_of_div = u"";  // "" gives "<div>i</div>"
+  // Faults for the next page helper of that name.
+  std::string cut_on;     // the connection breaks
+  std::string silent_on;  // no reply at all
+  std::string error_on;   // an error reply: the document went away
+  int storm_before = 0;   // that many events before each reply of a page helper
+  bool navigate_on_click = false;
+
+  std::map<std::string, int> helper_calls;  // by helper name (release not counted)
+  std::set<int64_t> held;                   // handles the page holds for the engine
+  std::vector<std::string> methods;         // every command, in order
+
+ private:
+  void Reply(const Json& message, Json result, StubScript& out) {
+    Json reply = {{"id", message["id"]}, {"result", std::move(result)}};
+    if (message.contains("sessionId")) reply["sessionId"] = message["sessionId"];
+    out.Queue(reply);
+  }
+  void Event(const char* method, Json params, StubScript& out) {
+    out.Queue({{"method", method}, {"params", std::move(params)}, {"sessionId", "S1"}});
+  }
+
+  int64_t HandleOfDiv(int div) {
+    auto found = handle_of_div_.find(div);
+    if (found != handle_of_div_.end() && held.count(found->second)) return found->second;
+    const int64_t handle = next_handle_++;
+    handle_of_div_[div] = handle;
+    div_of_handle_[handle] = div;
+    held.insert(handle);
+    return handle;
+  }
+
+  void Answer(const Json& message, StubScript& out) {
+    const std::string method = message["method"];
+    methods.push_back(method);
+    if (method == "Target.getTargets") {
+      Reply(message,
+            {{"targetInfos", {{{"targetId", "P1"}, {"type", "page"}, {"url", "about:blank"}}}}},
+            out);
+    } else if (method == "Target.attachToTarget") {
+      Reply(message, {{"sessionId", "S1"}}, out);
+    } else if (method == "Runtime.enable") {
+      Event("Runtime.executionContextCreated",
+            {{"context", {{"id", 7}, {"name", "larkspur"}, {"auxData", {{"frameId", "P1"}}}}}},
+            out);
+      Reply(message, Json::object(), out);
+    } else if (method == "Page.getFrameTree") {
+      Reply(message,
+            {{"frameTree",
+              {{"frame", {{"id", "P1"}, {"url", "http://fake/"}, {"mimeType", "text/html"}}}}}},
+            out);
+    } else if (method == "Page.createIsolatedWorld") {
+      Reply(message, {{"executionContextId", 7}}, out);
+    } else if (method == "Runtime.evaluate") {
+      Reply(message, {{"result", {{"type", "string"}, {"value", "complete"}}}}, out);
+    } else if (method == "Runtime.callFunctionOn") {
+      Helper(message, out);
+    } else {
+      Reply(message, Json::object(), out);
+    }
+  }
+
+  void Helper(const Json& message, StubScript& out) {
+    const std::string op = message["params"]["arguments"][0]["value"];
+    const Json& args = message["params"]["arguments"][1]["value"];
+    if (op == "release") {
+      for (int64_t handle : args[0]) held.erase(handle);
+      return;
+    }
+    ++helper_calls[op];
+    if (op == cut_on) {
+      out.closed = true;
+      return;
+    }
+    if (op == silent_on) return;
+    if (op == error_on) {
+      out.Queue(
+          {{"id", message["id"]},
+           {"error", {{"code", -32000}, {"message", "Cannot find context with specified id"}}},
+           {"sessionId", "S1"}});
+      return;
+    }
+    for (int i = 0; i < storm_before; ++i)
+      Event("Runtime.consoleAPICalled", {{"type", "log"}, {"n", i}}, out);
+    Json value = {{"g", generation_}};
+    if (op == "collect") {
+      Json handles = Json::array();
+      std::string kinds;
+      for (int i = 0; i < divs; ++i) {
+        handles.push_back(HandleOfDiv(i));
+        kinds += 'e';
+      }
+      value["h"] = handles;
+      value["k"] = kinds;
+    } else if (op == "read") {
+      Json texts = Json::array();
+      for (int64_t handle : args[1]) {
+        texts.push_back(text_of_div.empty()
+                            ? "<div>" + std::to_string(div_of_handle_[handle]) + "</div>"
+                            : Wtf8FromUtf16(text_of_div));
+      }
+      value["v"] = texts;
+    } else if (op == "document") {
+      value["url"] = "http://fake/";
+      value["title"] = "Fake";
+    } else if (op == "click" && navigate_on_click) {
+      // The page's handler set the address from a zero-delay timer, which ran before the reply.
+      Event("Page.frameRequestedNavigation", {{"frameId", "P1"}, {"disposition", "currentTab"}},
+            out);
+    }
+    Reply(message, {{"result", {{"type", "object"}, {"value", value}}}}, out);
+  }
+
+  std::map<int, int64_t> handle_of_div_;
+  std::map<int64_t, int> div_of_handle_;
+  int64_t next_handle_ = 1;
+  int64_t generation_ = 0;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest() : script_(std::make_shared<StubScript>()), fake_(*script_) {}
+
+  void SetUp() override {
+    objects_at_start_ = LiveComObjects();
+    browser_ = Browser::OnTransport(std::make_unique<StubTransport>(script_), true);
+    ASSERT_TRUE(browser_);
+    HRESULT status = S_OK;
+    page_ = browser_->NewPage(&status);
+    ASSERT_TRUE(page_) << std::hex << status;
+    window_ = Window::Make(page_, 0x10);
+  }
+
+  void TearDown() override {
+    window_.reset();
+    page_.reset();
+    browser_.reset();
+    EXPECT_EQ(LiveComObjects(), objects_at_start_) << "COM objects were not released";
+  }
+
+  // The engine's answer for div i, read as Lksp_GetHTMLItem reads it: the document, the tag's
+  // collection and the item anew each time. `status`: the first failure on the way, or S_OK.
+  std::u16string OuterHtmlOfDiv(int32_t i, HRESULT* status = nullptr) {
+    HRESULT failure = S_OK;
+    const auto step = [&](HRESULT result) {
+      if (SUCCEEDED(failure) && FAILED(result)) failure = result;
+      return SUCCEEDED(failure);
+    };
+    ComPtr<IDispatch> document;
+    ComPtr<IHTMLDocument3> html;
+    ComPtr<IHTMLElementCollection> divs;
+    ComPtr<IDispatch> item;
+    ComPtr<IHTMLElement> element;
+    BStr tag(u"div");
+    BStr markup;
+    if (step(window_->get_Document(document.put())) && step(document.As(&html)) &&
+        step(html->getElementsByTagName(tag.get(), divs.put())) &&
+        step(divs->item(*Variant::Int32(i).get(), OmittedArgumentValue(), item.put())) &&
+        step(item.As(&element)))
+      step(element->get_outerHTML(markup.put()));
+    if (status) *status = failure;
+    return markup.get() ? std::u16string(markup.get(), markup.length()) : std::u16string();
+  }
+
+  static std::u16string DivMarkup(int i) {
+    const std::string text = "<div>" + std::to_string(i) + "</div>";
+    return std::u16string(text.begin(), text.end());
+  }
+
+  std::shared_ptr<StubScript> script_;
+  FakeBrowser fake_;
+  std::unique_ptr<Browser> browser_;
+  std::shared_ptr<PageSession> page_;
+  ComPtr<Window> window_;
+  int64_t objects_at_start_ = 0;
+};
+
+TEST_F(EngineTest, AWalkOverACollectionTakesAFewRoundTripsAndReleasesWhatItTook) {
+  fake_.divs = 1000;
+  // Uncached, one element costs the collection and one read.
+  EXPECT_EQ(OuterHtmlOfDiv(0), u"<div>0</div>");
+  EXPECT_EQ(fake_.helper_calls["collect"] + fake_.helper_calls["read"], 2);
+  for (int32_t i = 1; i < 1000; ++i) ASSERT_EQ(OuterHtmlOfDiv(i), DivMarkup(i));
+  // The collection once, and its markup in runs that grow as the reader goes on.
+  EXPECT_EQ(fake_.helper_calls["collect"], 1);
+  EXPECT_LE(fake_.helper_calls["read"], 3);
+
+  // The page changes: what was kept goes, and the next call gives the page its handles back.
+  browser_->client().Pump();
+  script_->Queue(
+      {{"method", "Runtime.bindingCalled"},
+       {"params", {{"name", "__larkspurMutated"}, {"payload", "1"}, {"executionContextId", 7}}},
+       {"sessionId", "S1"}});
+  ComPtr<IDispatch> document;
+  ASSERT_EQ(window_->get_Document(document.put()), S_OK);
+  ComPtr<IHTMLDocument2> html;
+  ASSERT_EQ(document.As(&html), S_OK);
+  for (int call = 0; call < 2; ++call) {  // the first reads the report, the second sends
+    BStr url;
+    ASSERT_EQ(html->get_URL(url.put()), S_OK);
+    EXPECT_EQ(std::u16string(url.get()), u"http://fake/");
+  }
+  EXPECT_TRUE(fake_.held.empty()) << fake_.held.size() << " handles still held in the page";
+}
+
+TEST_F(EngineTest, ALoneSurrogateOfThePageArrivesAsThatUnit) {
+  fake_.text_of_div =
+      u"a\xD800"
+      u"b";
+  EXPECT_EQ(OuterHtmlOfDiv(1),
+            u"a\xD800"
+            u"b");
+}
+
+TEST_F(EngineTest, AnEventStormBeforeEachReplyChangesNothing) {
+  fake_.storm_before = 20000;
+  EXPECT_EQ(OuterHtmlOfDiv(2), u"<div>2</div>");
+}
+
+TEST_F(EngineTest, FailuresOfTheConnectionAreStatuses) {
+  struct Case {
+    const char* name;
+    std::string FakeBrowser::*fault;
+    HRESULT expected;
+  };
+  // A reply that never comes is a timeout; an error reply saying the document is gone makes the
+  // objects of that document disconnected; a connection cut makes everything disconnected.
+  const Case cases[] = {{"silent", &FakeBrowser::silent_on, kTimedOut},
+                        {"gone", &FakeBrowser::error_on, RPC_E_DISCONNECTED},
+                        {"cut", &FakeBrowser::cut_on, RPC_E_DISCONNECTED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.*c.fault = "read";
+    HRESULT status = S_OK;
+    EXPECT_EQ(OuterHtmlOfDiv(0, &status), u"");
+    EXPECT_EQ(status, c.expected);
+    fake_.*c.fault = "";
+  }
+  VARIANT_BOOL busy = VARIANT_TRUE;
+  EXPECT_EQ(window_->get_Busy(&busy), RPC_E_DISCONNECTED);
+  EXPECT_EQ(busy, VARIANT_FALSE);
+  // The page stuck in its own script was told to stop.
+  EXPECT_EQ(std::count(fake_.methods.begin(), fake_.methods.end(), "Runtime.terminateExecution"),
+            1);
+}
+
+TEST_F(EngineTest, AClickThatNavigatesIsBusyBeforeItReturns) {
+  fake_.navigate_on_click = true;
+  ComPtr<IDispatch> document;
+  ASSERT_EQ(window_->get_Document(document.put()), S_OK);
+  ComPtr<IHTMLDocument3> html;
+  ASSERT_EQ(document.As(&html), S_OK);
+  ComPtr<IHTMLElementCollection> divs;
+  BStr tag(u"div");
+  ASSERT_EQ(html->getElementsByTagName(tag.get(), divs.put()), S_OK);
+  ComPtr<IDispatch> item;
+  ASSERT_EQ(divs->item(*Variant::Int32(0).get(), OmittedArgumentValue(), item.put()), S_OK);
+  ComPtr<IHTMLElement> element;
+  ASSERT_EQ(item.As(&element), S_OK);
+  ASSERT_EQ(element->click(), S_OK);
+  VARIANT_BOOL busy = VARIANT_FALSE;
+  ASSERT_EQ(window_->get_Busy(&busy), S_OK);
+  EXPECT_EQ(busy, VARIANT_TRUE);
+}
+
+}  // namespace
+}  // namespace chromium

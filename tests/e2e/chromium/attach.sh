@@ -1,0 +1,43 @@
+#!/bin/bash
+# Attaching to a Chromium the user started with --remote-debugging-port, by its http:// and its
+# ws:// address: Lksp_GetActive takes over the user's last page, Lksp_Navigate opens a page of
+# its own, Lksp_ieQuit closes only that one, and the user's browser keeps running.
+SITE_ROOT="$(dirname "$0")/pages"
+source "$(dirname "$0")/../example_site.bash" "$1" "$2"
+
+binary=${LARKSPUR_CHROMIUM:-}
+[[ -z $binary && -x /usr/lib/chromium/chromium ]] && binary=/usr/lib/chromium/chromium
+[[ -z $binary ]] && binary=$(command -v chromium || command -v chromium-browser || command -v google-chrome)
+sandbox=()
+[[ $(id -u) == 0 ]] && sandbox=(--no-sandbox)
+"$binary" --headless "${sandbox[@]}" --user-data-dir="$WORK/profile" --remote-debugging-port=0 \
+  --no-first-run --disable-background-networking --disable-component-update --disable-sync \
+  "$SITE/mine.html" >/dev/null 2>&1 &
+USER_BROWSER=$!
+trap 'kill "$USER_BROWSER" 2>/dev/null || true; wait "$USER_BROWSER" 2>/dev/null || true; stop_site' EXIT
+for _ in $(seq 200); do
+  [[ -s $WORK/profile/DevToolsActivePort ]] && break
+  sleep 0.05
+done
+DEVTOOLS_PORT=$(sed -n 1p "$WORK/profile/DevToolsActivePort")
+DEVTOOLS_PATH=$(sed -n 2p "$WORK/profile/DevToolsActivePort")
+
+# The page targets of the user's browser, from its own list.
+user_pages() {
+  local listing
+  exec 5<>"/dev/tcp/127.0.0.1/$DEVTOOLS_PORT"
+  printf 'GET /json/list HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&5
+  listing=$(timeout 10 cat <&5 || true)
+  exec 5<&-
+  grep -c '"type": "page"' <<<"$listing" || true
+}
+
+export LARKSPUR_CDP_ENDPOINT="http://127.0.0.1:$DEVTOOLS_PORT"
+expect_eval 'Lksp_GetActive & Lksp_GetHTMLItem ( "h1" ; 0 ; 1 )' "Opened by the user"
+[[ $(user_pages) == 1 ]] || { echo "the user's page is gone" >&2; exit 1; }
+
+export LARKSPUR_CDP_ENDPOINT="ws://127.0.0.1:$DEVTOOLS_PORT$DEVTOOLS_PATH"
+expect_eval 'Lksp_Navigate ( "@SITE/landed.html?mine" ) & Lksp_GetHTMLItem ( "p" ; 0 ; 1 ) & "|" &
+  Lksp_ieQuit & Lksp_GetActive & Lksp_GetHTMLItem ( "h1" ; 0 ; 1 )' "mine|Opened by the user"
+[[ $(user_pages) == 1 ]] || { echo "the engine's page was not closed, or the user's was" >&2; exit 1; }
+kill -0 "$USER_BROWSER" || { echo "the user's browser ended" >&2; exit 1; }
