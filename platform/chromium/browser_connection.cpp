@@ -145,8 +145,11 @@ void Browser::OrderPagesByAge() {
         });
   }
   const size_t wanted = pages_.size();
-  client->WaitUntil([&] { return ages->answers >= wanted || !client->connected(); },
-                    Clock::now() + CommandTimeout());
+  // Part of connecting: bounded as connecting is.
+  client->WaitUntil(
+      [&] { return ages->answers >= wanted || !client->connected(); },
+      Clock::now() + std::chrono::seconds(std::max(1L, settings::Number("LARKSPUR_CONNECT_TIMEOUT",
+                                                                        kDefaultConnectSeconds))));
   std::stable_sort(pages_.begin(), pages_.end(), [&](const PageTarget& a, const PageTarget& b) {
     auto first = ages->began.find(a.id), second = ages->began.find(b.id);
     const double x = first == ages->began.end() ? 0 : first->second;

@@ -353,6 +353,8 @@ void PageSession::OnPageEvent(const Event& event) {
     requested_.erase(frame);
     if (IsMainFrame(frame) && navigate_answered_) navigate_pending_ = false;
   } else if (method == "Page.frameStartedNavigating") {
+    // Busy from the start of a navigation, before its load starts.
+    if (Text(params, "navigationType") != "sameDocument") requested_.insert(frame);
     if (IsMainFrame(frame)) {
       started_loader_ = Text(params, "loaderId");
       load_started_ = true;

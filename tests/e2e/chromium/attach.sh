@@ -23,14 +23,25 @@ DEVTOOLS_PORT=$(sed -n 1p "$WORK/profile/DevToolsActivePort")
 DEVTOOLS_PATH=$(sed -n 2p "$WORK/profile/DevToolsActivePort")
 
 # The page targets of the user's browser, from its own list.
-user_pages() {
-  local listing
+user_listing() {
+  local line length=0
   exec 5<>"/dev/tcp/127.0.0.1/$DEVTOOLS_PORT"
-  printf 'GET /json/list HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&5
-  listing=$(timeout 10 cat <&5 || true)
+  printf 'GET /json/list HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' >&5
+  while IFS= read -r -t 10 line <&5; do
+    line=${line%$'\r'}
+    [[ -z $line ]] && break
+    [[ ${line,,} == content-length:* ]] && length=${line#*:}
+  done
+  timeout 10 head -c "$length" <&5 || true
   exec 5<&-
-  grep -c '"type": "page"' <<<"$listing" || true
 }
+user_pages() { user_listing | grep -c '"type": "page"' || true; }
+
+# The user's page is open (its title shows) before anything attaches.
+for _ in $(seq 400); do
+  user_listing | grep -q '"title": "The user.s page"' && break
+  sleep 0.05
+done
 
 export LARKSPUR_CDP_ENDPOINT="http://127.0.0.1:$DEVTOOLS_PORT"
 expect_eval 'Lksp_GetActive & Lksp_GetHTMLItem ( "h1" ; 0 ; 1 )' "Opened by the user"
