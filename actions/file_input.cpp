@@ -30,13 +30,7 @@ LARKSPUR_HANDLER(Lksp_SetFile) {
     WaitForPage();
     ComPtr<IHTMLDocument2> document = ResolveDocument<IHTMLDocument2>();
     // Found as Lksp_InputText finds its input: in the named form, or anywhere without a name.
-    ComPtr<IDispatch> control;
-    if (form_name.empty()) {
-      control = ElementNamed(AllElements(document), input_name.c_str());
-    } else {
-      auto form = Query<IHTMLFormElement>(ElementNamed(AllForms(document), form_name.c_str()));
-      control = FormControlNamed(form, input_name.c_str());
-    }
+    ComPtr<IDispatch> control = ControlNamed(document, form_name.c_str(), input_name.c_str());
     if (!control) {
       WriteDebugLine("Lksp_SetFile", "no input of that name");
       return 0;

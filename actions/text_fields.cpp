@@ -18,14 +18,7 @@ LARKSPUR_HANDLER(Lksp_InputText) {
 
     WaitForPage();
     ComPtr<IHTMLDocument2> document = ResolveDocument<IHTMLDocument2>();
-    ComPtr<IDispatch> field;
-    if (form_name.empty()) {
-      field = ElementNamed(AllElements(document), field_name.c_str());
-    } else {
-      // Only the named form's own controls are candidates.
-      auto form = Query<IHTMLFormElement>(ElementNamed(AllForms(document), form_name.c_str()));
-      field = FormControlNamed(form, field_name.c_str());
-    }
+    ComPtr<IDispatch> field = ControlNamed(document, form_name.c_str(), field_name.c_str());
     auto input = Query<IHTMLInputElement>(field);
     BStr text = NarrowToWide(value.c_str());
     Check<IHTMLInputElement>(Need(input)->put_value(text.get()));

@@ -66,6 +66,14 @@ ComPtr<IDispatch> FormControlNamed(const ComPtr<IHTMLFormElement>& form, const c
   return control;
 }
 
+ComPtr<IDispatch> ControlNamed(const ComPtr<IHTMLDocument2>& document, const char* form_name,
+                               const char* name) {
+  if (form_name[0] == '\0') return ElementNamed(AllElements(document), name);
+  // Only the named form's own controls are candidates.
+  auto form = Query<IHTMLFormElement>(ElementNamed(AllForms(document), form_name));
+  return FormControlNamed(form, name);
+}
+
 LONG CollectionLength(const ComPtr<IHTMLElementCollection>& collection) {
   LONG length = 0;
   Check<IHTMLElementCollection>(Need(collection)->get_length(&length));

@@ -27,5 +27,9 @@ ComPtr<IDispatch> ElementNamed(const ComPtr<IHTMLElementCollection>& collection,
 ComPtr<IDispatch> FirstElement(const ComPtr<IHTMLElementCollection>& collection);
 // The form's control whose name or id is `name`, by the same rules as ElementNamed.
 ComPtr<IDispatch> FormControlNamed(const ComPtr<IHTMLFormElement>& form, const char* name);
+// The control named `name` (name or id) as the form functions find it: among the controls of the
+// form named `form_name`, or among all the document's elements when `form_name` is empty.
+ComPtr<IDispatch> ControlNamed(const ComPtr<IHTMLDocument2>& document, const char* form_name,
+                               const char* name);
 
 LONG CollectionLength(const ComPtr<IHTMLElementCollection>& collection);

@@ -18,13 +18,7 @@ LARKSPUR_HANDLER(Lksp_GetInputTagText) {
 
     WaitForPage();
     ComPtr<IHTMLDocument2> document = ResolveDocument<IHTMLDocument2>();
-    ComPtr<IDispatch> found;
-    if (form_name.empty()) {
-      found = ElementNamed(AllElements(document), input_name.c_str());
-    } else {
-      auto form = Query<IHTMLFormElement>(ElementNamed(AllForms(document), form_name.c_str()));
-      found = FormControlNamed(form, input_name.c_str());
-    }
+    ComPtr<IDispatch> found = ControlNamed(document, form_name.c_str(), input_name.c_str());
     auto input = Query<IHTMLInputElement>(found);
     BStr value;
     Check<IHTMLInputElement>(Need(input)->get_value(value.put()));
