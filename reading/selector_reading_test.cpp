@@ -19,8 +19,10 @@ constexpr const char* kPage =
 
 class SelectorReadingTest : public fake::EnginePageTest {
  protected:
-  std::string DebugLog() const { return fake::ReadWholeFile(log_.string()); }
-  std::filesystem::path log_ = folder_ / "debug.log";
+  // In the test's folder, which SetUp makes: a member initialised with the fixture would be
+  // made before it, and name a debug.log in the working folder.
+  std::filesystem::path LogPath() const { return folder_ / "debug.log"; }
+  std::string DebugLog() const { return fake::ReadWholeFile(LogPath().string()); }
 };
 
 TEST_F(SelectorReadingTest, CountAndReadTheMatchesInDocumentOrder) {
@@ -76,7 +78,7 @@ TEST_F(SelectorReadingTest, AttributesAsWritten) {
 }
 
 TEST_F(SelectorReadingTest, ASelectorThatDoesNotParseOrANamelessAttributeIsAnError) {
-  test_support::ScopedEnvironmentVariable debug("LARKSPUR_DEBUG_LOG", log_.string());
+  test_support::ScopedEnvironmentVariable debug("LARKSPUR_DEBUG_LOG", LogPath().string());
   Open(kPage);
   struct Case {
     FMX_ExternalFunctionHandler handler;
@@ -95,7 +97,7 @@ TEST_F(SelectorReadingTest, ASelectorThatDoesNotParseOrANamelessAttributeIsAnErr
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::filesystem::remove(log_);
+    std::filesystem::remove(LogPath());
     fake::HostCall call(c.arguments);
     auto outcome = call.Run(c.handler);
     EXPECT_EQ(outcome.code, c.code);
