@@ -66,37 +66,36 @@ Cell ReadCell(const ComPtr<IDispatch>& cell_object) {
   return cell;
 }
 
-// The cells of one row on the grid. `covered[c]` counts the rows, from this one on, that a cell
-// of an earlier row still takes in column c.
-std::vector<std::string> LayOutRow(const ComPtr<IHTMLElementCollection>& cells, LONG rows_left,
-                                   std::vector<LONG>& covered) {
-  std::vector<std::string> line;
+// Writes the cells of one row on the grid to `text`, a tab before every column but the first.
+// `covered[c]` counts the rows, from this one on, that a cell of an earlier row still takes in
+// column c. The row goes straight into the result: a cell spanning n columns costs n - 1 tabs,
+// not n - 1 strings of its own (a page of wide spans would otherwise take gigabytes).
+void WriteRow(const ComPtr<IHTMLElementCollection>& cells, LONG rows_left,
+              std::vector<LONG>& covered, std::string& text) {
   size_t column = 0;
+  auto next_column = [&](std::string_view cell_text) {
+    if (column > 0) text += '\t';
+    text += cell_text;
+    ++column;
+  };
   auto skip_covered = [&] {
-    while (column < covered.size() && covered[column] > 0) {
-      line.emplace_back();
-      ++column;
-    }
+    while (column < covered.size() && covered[column] > 0) next_column({});
   };
   for (LONG i = 0; i < CollectionLength(cells); ++i) {
     skip_covered();
     Cell cell = ReadCell(ElementAt(cells, i));
     const LONG rows = cell.rows == 0 || cell.rows > rows_left ? rows_left : cell.rows;
+    if (covered.size() < column + static_cast<size_t>(cell.columns))
+      covered.resize(column + static_cast<size_t>(cell.columns), 0);
     for (LONG k = 0; k < cell.columns; ++k) {
-      line.push_back(k == 0 ? std::move(cell.text) : std::string());
-      if (covered.size() <= column) covered.resize(column + 1, 0);
       covered[column] = rows;
-      ++column;
+      next_column(k == 0 ? std::string_view(cell.text) : std::string_view());
     }
   }
   // Columns at the end that cells from above still take.
   size_t last_covered = covered.size();
   while (last_covered > column && covered[last_covered - 1] == 0) --last_covered;
-  while (column < last_covered) {
-    line.emplace_back();
-    ++column;
-  }
-  return line;
+  while (column < last_covered) next_column({});
 }
 
 }  // namespace
@@ -135,13 +134,8 @@ std::string TableText(const ComPtr<IHTMLTableElement>& table) {
     for (LONG& left : covered)
       if (left > 0) --left;
     const LONG rows_left = rows.group_end[static_cast<size_t>(r)] - r;
-    std::vector<std::string> line =
-        LayOutRow(Cells(rows.rows[static_cast<size_t>(r)]), rows_left, covered);
     if (r > 0) text += kParagraphMark;
-    for (size_t c = 0; c < line.size(); ++c) {
-      if (c > 0) text += '\t';
-      text += line[c];
-    }
+    WriteRow(Cells(rows.rows[static_cast<size_t>(r)]), rows_left, covered, text);
   }
   return text;
 }
