@@ -10,7 +10,7 @@ namespace chromium {
 
 void RegisterChromiumEngine() {
   com_registry::Register(
-      CLSID_InternetExplorer, u"InternetExplorer.Application", [](IUnknown** object) -> HRESULT {
+      CLSID_BrowserApplication, u"InternetExplorer.Application", [](IUnknown** object) -> HRESULT {
         *object = nullptr;
         HRESULT status = S_OK;
         Browser* browser = Engine::Instance().Connected(&status);

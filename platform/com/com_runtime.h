@@ -14,7 +14,7 @@ constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
 constexpr DWORD CLSCTX_ALL = 23;
 
-extern const CLSID CLSID_InternetExplorer;  // "InternetExplorer.Application"
+extern const CLSID CLSID_BrowserApplication;  // "InternetExplorer.Application"
 extern const CLSID CLSID_ShellWindows;
 
 // The class of a programmatic id. CO_E_CLASSSTRING when no class bears it.

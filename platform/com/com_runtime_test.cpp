@@ -186,13 +186,13 @@ TEST_F(ClassRegistry, CreatesRegisteredClassByProgId) {
 }
 
 TEST_F(ClassRegistry, AClassRegisteredAfterResetIsNotReplacedByTheEngine) {
-  com_registry::Register(CLSID_InternetExplorer, u"InternetExplorer.Application",
+  com_registry::Register(CLSID_BrowserApplication, u"InternetExplorer.Application",
                          [](IUnknown** object) {
                            *object = static_cast<IDispatch*>(new Probe);
                            return S_OK;
                          });
   ComPtr<IUnknown> object;
-  ASSERT_EQ(CoCreateInstance(CLSID_InternetExplorer, nullptr, CLSCTX_ALL, IID_IUnknown,
+  ASSERT_EQ(CoCreateInstance(CLSID_BrowserApplication, nullptr, CLSCTX_ALL, IID_IUnknown,
                              object.put_void()),
             S_OK);
   ComPtr<IWebBrowser2> browser;

@@ -14,7 +14,7 @@ const IID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
-const CLSID CLSID_InternetExplorer = Id(0x01);
+const CLSID CLSID_BrowserApplication = Id(0x01);
 const CLSID CLSID_ShellWindows = Id(0x02);
 
 const IID IID_IWebBrowser2 = Id(0x10);

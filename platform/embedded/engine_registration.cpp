@@ -6,7 +6,7 @@
 namespace embedded {
 
 void RegisterEmbeddedEngine() {
-  com_registry::Register(CLSID_InternetExplorer, u"InternetExplorer.Application",
+  com_registry::Register(CLSID_BrowserApplication, u"InternetExplorer.Application",
                          [](IUnknown** object) {
                            *object = static_cast<IWebBrowser2*>(BrowserWindow::Open().detach());
                            return S_OK;

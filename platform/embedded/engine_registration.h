@@ -1,5 +1,5 @@
 // Puts the embedded engine's classes into the class registry: the browser window under
-// CLSID_InternetExplorer ("InternetExplorer.Application") and the window list under
+// CLSID_BrowserApplication ("InternetExplorer.Application") and the window list under
 // CLSID_ShellWindows.
 #pragma once
 

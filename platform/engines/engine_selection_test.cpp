@@ -24,7 +24,7 @@ TEST(EngineSelection, RegistersTheEngineTheSettingNamesAtFirstUse) {
   test_support::ScopedEnvironmentVariable unset("LARKSPUR_BROWSER", nullptr);
   com_registry::Reset();
   EXPECT_EQ(CLSIDFromProgID(u"InternetExplorer.Application", &clsid), S_OK);
-  EXPECT_EQ(clsid, CLSID_InternetExplorer);
+  EXPECT_EQ(clsid, CLSID_BrowserApplication);
   com_registry::SetDefaultClasses(nullptr);
   com_registry::Reset();
   EXPECT_EQ(CLSIDFromProgID(u"InternetExplorer.Application", &clsid), CO_E_CLASSSTRING)

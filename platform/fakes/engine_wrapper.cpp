@@ -488,7 +488,7 @@ ClassFactory Wrapped(const std::shared_ptr<State>& state, ClassFactory real_fact
 }  // namespace
 
 ScopedEngineWrapper::ScopedEngineWrapper() : state_(std::make_shared<State>()) {
-  for (const CLSID* clsid : {&CLSID_InternetExplorer, &CLSID_ShellWindows}) {
+  for (const CLSID* clsid : {&CLSID_BrowserApplication, &CLSID_ShellWindows}) {
     State::RealClass real{clsid, {}, {}};
     if (!com_registry::Lookup(*clsid, &real.prog_id, &real.factory) || !real.factory) continue;
     com_registry::Register(*clsid, real.prog_id.c_str(), Wrapped(state_, real.factory));

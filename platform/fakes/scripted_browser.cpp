@@ -760,7 +760,7 @@ ScopedScriptedBrowser::ScopedScriptedBrowser() {
   // replace these classes later.
   CLSID ignored{};
   CLSIDFromProgID(u"InternetExplorer.Application", &ignored);
-  com_registry::Register(CLSID_InternetExplorer, u"InternetExplorer.Application",
+  com_registry::Register(CLSID_BrowserApplication, u"InternetExplorer.Application",
                          [](IUnknown** object) -> HRESULT {
                            *object = nullptr;
                            Scene& scene = CurrentScene();
