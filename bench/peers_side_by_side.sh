@@ -5,7 +5,9 @@
 #   bench/peers_side_by_side.sh [BUILD_BIN_DIR]         (default: build/bin)
 #
 # Settings (environment):
-#   PEERS       peers besides Larkspur: jsdom happy-dom (default), playwright
+#   PEERS       peers besides Larkspur: jsdom happy-dom (default), playwright, larkspur-chromium
+#               (Larkspur's scripts on the Chromium engine); CHROMIUM names the binary the
+#               Playwright peer starts (the harness's default is Debian's launcher script)
 #   WORKLOADS   W1 W2 W3 W4 W5 (default: all); Larkspur also runs F0 and R (larkspur_peer.js)
 #   RUNS        timed runs per workload (default 5), MANY_N divs of /many (default 10000)
 #   PEERS_DIR   a copy of the harness with its node_modules; made from PEERS_SRC (default: the
@@ -56,6 +58,10 @@ export BASE_URL="http://127.0.0.1:$(sed -n 's/^PORT=//p' "$WORK/server.out")"
 for peer in larkspur $PEERS; do
   case $peer in
     larkspur) command=(env LARKSPUR_BIN="$BIN" node "$top/bench/larkspur_peer.js" $WORKLOADS F0 R) ;;
+    # The same scripts on the Chromium engine (each run a whole process, the browser's start in it).
+    larkspur-chromium)
+      command=(env LARKSPUR_BIN="$BIN" PEER_BROWSER=chromium PEER_NAME=larkspur-chromium
+        node "$top/bench/larkspur_peer.js" $WORKLOADS) ;;
     # The baseline's own larkspur, timed by this build's process_runs.
     larkspur-baseline)
       command=(env LARKSPUR_BIN="$BASELINE_BIN" LARKSPUR_TIMER="$BIN/process_runs"

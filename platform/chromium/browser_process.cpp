@@ -202,7 +202,9 @@ std::vector<std::string> ChromiumArguments(const std::string& binary, const std:
       "--mute-audio",
   };
   if (headless) {
+    // Drawn in software, without a GPU process: nothing shows on a screen anyway.
     arguments.push_back("--headless");
+    arguments.push_back("--disable-gpu");
     arguments.push_back("--hide-scrollbars");
   }
   if (no_sandbox) arguments.push_back("--no-sandbox");
