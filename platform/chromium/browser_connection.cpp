@@ -38,6 +38,7 @@ Browser::Browser(std::unique_ptr<DevToolsClient> client, std::unique_ptr<Browser
     : process_(std::move(process)), client_(std::move(client)), launched_(launched) {
   client_->SetEventHandler([this](const Event& event) { OnEvent(event); });
   client_->SetDisconnectHandler([this] { Lost(); });
+  if (process_) client_->SetLivenessCheck([this] { return !process_->Exited(); });
 }
 
 Browser::~Browser() {
@@ -46,6 +47,7 @@ Browser::~Browser() {
   routes_.clear();
   client_->SetEventHandler({});
   client_->SetDisconnectHandler({});
+  client_->SetLivenessCheck({});
   client_.reset();   // closes the connection
   process_.reset();  // ends a browser the engine started, and removes its profile
 }
@@ -163,6 +165,8 @@ void Browser::Pump() {
   const Clock::time_point now = Clock::now();
   if (now - last_pump_ < kFresh) return;
   client_->Pump();
+  // A browser's helper processes may keep the pipe open after the browser itself died.
+  if (process_ && client_->connected() && process_->Exited()) client_->Close();
   last_pump_ = Clock::now();
 }
 

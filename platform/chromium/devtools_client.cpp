@@ -1,5 +1,6 @@
 #include "devtools_client.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -98,10 +99,19 @@ bool DevToolsClient::Pump() {
 }
 
 bool DevToolsClient::WaitUntil(const std::function<bool()>& done, Deadline deadline) {
+  constexpr auto kLivenessInterval = std::chrono::milliseconds(100);
   while (!done()) {
     if (!connected_) return false;
-    const TransportStatus status = transport_->Receive(deadline, &incoming_);
-    if (status == TransportStatus::kTimeout) return done();
+    const Deadline step = alive_ ? std::min(deadline, Clock::now() + kLivenessInterval) : deadline;
+    const TransportStatus status = transport_->Receive(step, &incoming_);
+    if (status == TransportStatus::kTimeout) {
+      if (alive_ && !alive_()) {
+        Disconnect();
+        return done();
+      }
+      if (step < deadline) continue;
+      return done();
+    }
     if (status == TransportStatus::kClosed) {
       Disconnect();
       return done();

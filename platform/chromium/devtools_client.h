@@ -77,6 +77,12 @@ class DevToolsClient {
   // Answers the commands still waiting on `session` with kDisconnected: the target is gone.
   void AbandonSession(std::string_view session);
 
+  // While a wait lasts, `alive` is asked every 100 ms whether the other end still lives (a
+  // browser whose helpers keep the pipe open after it died); false ends the connection.
+  void SetLivenessCheck(std::function<bool()> alive) { alive_ = std::move(alive); }
+  // Ends the connection: every waiting command answers kDisconnected.
+  void Close() { Disconnect(); }
+
   bool connected() const { return connected_; }
   // Commands sent whose reply has not been read (abandoned ones included).
   size_t pending_count() const { return pending_.size(); }
@@ -98,6 +104,7 @@ class DevToolsClient {
   std::unique_ptr<Transport> transport_;
   EventHandler event_handler_;
   std::function<void()> disconnect_handler_;
+  std::function<bool()> alive_;
   std::unordered_map<int64_t, Pending> pending_;
   int64_t next_id_ = 1;
   bool connected_ = true;

@@ -140,7 +140,9 @@ bool PageSession::NavigationInFlight() const {
 
 void PageSession::AwaitStartedNavigation() {
   // A server that does not answer holds it only so long.
-  if (!alive() || !NavigationInFlight()) return;
+  // The caller's own navigation (Lksp_Navigate to a page that never answers) is no action's:
+  // what comes next replaces it at once.
+  if (!alive() || !NavigationInFlight() || caller_navigation_) return;
   const long seconds = std::max(1L, settings::Number("LARKSPUR_LOAD_TIMEOUT", 60));
   browser_->client().WaitUntil([this] { return !alive() || !NavigationInFlight(); },
                                Clock::now() + std::chrono::seconds(seconds));
@@ -180,6 +182,7 @@ HRESULT PageSession::Navigate(const std::string& url) {
 }
 
 void PageSession::ExpectLoad() {
+  caller_navigation_ = true;
   navigate_pending_ = true;
   navigate_answered_ = false;
   load_started_ = false;
@@ -365,7 +368,10 @@ void PageSession::OnPageEvent(const Event& event) {
   } else if (method == "Page.frameRequestedNavigation") {
     // A navigation the page itself started (a link, a form, a script that set the address):
     // busy from now, so that nothing reads the page it leaves.
-    if (Text(params, "disposition") == "currentTab") requested_.insert(frame);
+    if (Text(params, "disposition") == "currentTab") {
+      requested_.insert(frame);
+      if (IsMainFrame(frame)) caller_navigation_ = false;
+    }
   } else if (method == "Page.frameNavigated") {
     SetNavigated(params["frame"], event.session_id);
     // A page back from the back-forward cache fires no load events: it was complete when it left.

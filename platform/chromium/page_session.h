@@ -121,6 +121,9 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   bool navigate_pending_ = false;         // Navigate was called and its load has not started
   bool navigate_answered_ = false;
   bool load_started_ = false;
+  // The main frame's latest navigation was asked for by the caller (Navigate2, history, reload),
+  // not by the page: a new one may replace it at once.
+  bool caller_navigation_ = false;
   bool awaiting_history_document_ = false;
   int initial_answers_ = 0;       // answers about the page's first state still to come
   std::string started_loader_;    // the main frame's latest navigation
