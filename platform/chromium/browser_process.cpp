@@ -121,20 +121,28 @@ std::vector<std::string> BrowserEnvironment(const std::string& profile) {
 
 // The crash handlers the browser started leave its process group and outlive it by a second or
 // two; they are found by the profile folder their database lies in.
+// The entries of a folder whose entries come and go meanwhile (processes, other users' files):
+// one that goes on the way ends nothing, and no failure throws.
+template <class Visit>
+void EachEntry(const fs::path& folder, Visit visit) {
+  std::error_code error;
+  fs::directory_iterator entries(folder, error);
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) visit(*entries);
+}
+
 std::vector<pid_t> CrashHandlersOf(const std::string& profile) {
   std::vector<pid_t> found;
   const std::string marker = "--database=" + profile + "/";
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+  EachEntry("/proc", [&](const fs::directory_entry& entry) {
     const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) return;
     std::ifstream file(entry.path() / "cmdline", std::ios::binary);
     std::string command((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     for (char& c : command)
       if (c == '\0') c = ' ';
     if (command.find("crashpad") != std::string::npos && command.find(marker) != std::string::npos)
       found.push_back(static_cast<pid_t>(std::atol(name.c_str())));
-  }
+  });
   return found;
 }
 
@@ -310,30 +318,32 @@ bool BrowserProcess::Exited() {
 BrowserProcess::~BrowserProcess() {
   if (to_browser_ >= 0) ::close(to_browser_);
   if (from_browser_ >= 0) ::close(from_browser_);
-  if (pid_ > 0) {
-    // The profile is thrown away, so nothing is lost by not waiting for an orderly shutdown. A
-    // killed process takes a while to be torn down; it is reaped later rather than waited for.
-    ::kill(-pid_, SIGKILL);
-    if (!Exited()) Dying().push_back(pid_);
+  // The profile is thrown away, so nothing is lost by not waiting for an orderly shutdown.
+  if (pid_ > 0) ::kill(-pid_, SIGKILL);
+  // What follows allocates; a failure there (out of memory at the very end) must not end the
+  // host: the killed browser is then reaped by the system, its crash handlers end by themselves.
+  try {
+    // A killed process takes a while to be torn down; it is reaped later rather than waited for.
+    if (pid_ > 0 && !Exited()) Dying().push_back(pid_);
+    if (profile_.empty()) return;
+    for (pid_t handler : CrashHandlersOf(profile_)) ::kill(handler, SIGKILL);
+    std::error_code ignored;
+    fs::remove_all(profile_, ignored);
+  } catch (const std::exception&) {
   }
-  if (profile_.empty()) return;
-  for (pid_t handler : CrashHandlersOf(profile_)) ::kill(handler, SIGKILL);
-  std::error_code ignored;
-  fs::remove_all(profile_, ignored);
 }
 
 void RemoveAbandonedProfiles() {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(TemporaryFolder(), error)) {
+  EachEntry(TemporaryFolder(), [](const fs::directory_entry& entry) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(kProfilePrefix, 0) != 0) continue;
+    if (name.rfind(kProfilePrefix, 0) != 0) return;
     const pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + std::strlen(kProfilePrefix)));
     struct stat info;
-    if (owner <= 0 || ::lstat(entry.path().c_str(), &info) != 0) continue;
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || ProcessExists(owner)) continue;
+    if (owner <= 0 || ::lstat(entry.path().c_str(), &info) != 0) return;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || ProcessExists(owner)) return;
     std::error_code ignored;
     fs::remove_all(entry.path(), ignored);
-  }
+  });
 }
 
 }  // namespace chromium
