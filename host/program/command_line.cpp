@@ -161,6 +161,8 @@ Environment:
   LARKSPUR_WAIT_LIMIT       seconds a page may take to finish loading, 0: no limit
                             (default 300)
   LARKSPUR_DEBUG_LOG        debug lines: a file, or - for standard error (default: discarded)
+  LARKSPUR_CHROMIUM_TRACE   1: the Chromium engine's DevTools messages go to the debug lines too,
+                            typed values withheld (default: unset)
   LARKSPUR_DIALOGS          accept or dismiss: how a page's dialogs are answered
                             (default accept)
   LARKSPUR_CONNECT_TIMEOUT  seconds to connect to a server (default 10)

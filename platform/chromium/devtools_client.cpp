@@ -21,19 +21,37 @@ bool Tracing() {
   return tracing;
 }
 
-void Trace(const char* direction, std::string_view text) {
+// Every occurrence of `secret` in `text` written as <withheld>.
+void Mask(std::string& text, const std::string& secret) {
+  for (size_t at = text.find(secret); at != std::string::npos;
+       at = text.find(secret, at + sizeof("<withheld>") - 1))
+    text.replace(at, secret.size(), "<withheld>");
+}
+
+}  // namespace
+
+void DevToolsClient::Withhold(std::string_view utf8) {
+  if (!Tracing() || utf8.empty()) return;
+  // The text as the serializer writes it inside a JSON string, without the quotes.
+  std::string quoted = SerializeMessage(Json(std::string(utf8)));
+  std::string inside = quoted.size() >= 2 ? quoted.substr(1, quoted.size() - 2) : quoted;
+  if (std::find(withheld_.begin(), withheld_.end(), inside) == withheld_.end())
+    withheld_.push_back(std::move(inside));
+}
+
+void DevToolsClient::Trace(const char* direction, std::string_view text) const {
   static const Clock::time_point start = Clock::now();
   const auto ms =
       std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count() / 1000.0;
   std::string line = "Larkspur: chromium " + std::to_string(ms) + " ";
   line += direction;
   line += ' ';
-  line.append(text.substr(0, 300));
+  std::string shown(text);
+  for (const std::string& secret : withheld_) Mask(shown, secret);
+  line.append(std::string_view(shown).substr(0, 300));
   line += '\n';
   OutputDebugStringA(line.c_str());
 }
-
-}  // namespace
 
 DevToolsClient::DevToolsClient(std::unique_ptr<Transport> transport)
     : transport_(std::move(transport)) {}

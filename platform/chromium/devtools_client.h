@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "json_text.h"
 #include "transport.h"
@@ -83,6 +84,11 @@ class DevToolsClient {
   // Ends the connection: every waiting command answers kDisconnected.
   void Close() { Disconnect(); }
 
+  // While LARKSPUR_CHROMIUM_TRACE writes the messages to the debug sink, `utf8` (a value a
+  // script typed into a page) is written as <withheld> wherever a message holds it. Without the
+  // trace this does nothing and keeps nothing.
+  void Withhold(std::string_view utf8);
+
   bool connected() const { return connected_; }
   // Commands sent whose reply has not been read (abandoned ones included).
   size_t pending_count() const { return pending_.size(); }
@@ -100,6 +106,7 @@ class DevToolsClient {
   void Handle(const std::string& text);
   void Complete(int64_t id, CallResult result);
   void Disconnect();
+  void Trace(const char* direction, std::string_view text) const;
 
   std::unique_ptr<Transport> transport_;
   EventHandler event_handler_;
@@ -109,6 +116,7 @@ class DevToolsClient {
   int64_t next_id_ = 1;
   bool connected_ = true;
   std::string incoming_;
+  std::vector<std::string> withheld_;  // as they appear inside a message's JSON strings
 };
 
 }  // namespace chromium

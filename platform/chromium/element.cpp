@@ -253,9 +253,13 @@ HRESULT Element::put_value(BSTR value) {
   return ComEdge([&]() -> HRESULT {
     if (!IsInput() && kind_ != ElementKind::kTextArea && kind_ != ElementKind::kSelect)
       return E_INVALIDARG;
+    std::string typed = Wtf8FromBstr(value);
+    // The page tells only after the call whether this is a password field: keep every typed
+    // value out of the DevTools trace.
+    document_->page()->browser()->client().Withhold(typed);
     Json answer;
-    HRESULT status = document_->Call("setValue", Json::array({handle_, Wtf8FromBstr(value)}),
-                                     &answer, DocumentState::Mode::kAction);
+    HRESULT status = document_->Call("setValue", Json::array({handle_, std::move(typed)}), &answer,
+                                     DocumentState::Mode::kAction);
     // What goes into a password field is kept out of the host's traces.
     if (answer.is_object() && answer.value("secret", false))
       secret_values::Note(std::u16string_view(value ? value : u"", SysStringLen(value)));

@@ -53,3 +53,13 @@ fi
 # Without --trace, nothing of the kind.
 "$BIN/larkspur" run login.lks >out.txt 2>plain.txt
 test ! -s plain.txt
+# A debug log with every DevTools message in it keeps the typed values out too.
+if [[ ${LARKSPUR_BROWSER:-embedded} == chromium ]]; then
+  LARKSPUR_CHROMIUM_TRACE=1 LARKSPUR_DEBUG_LOG=$WORK/debug.log "$BIN/larkspur" run login.lks \
+    >out.txt 2>/dev/null
+  grep -q 'Runtime.callFunctionOn' debug.log
+  if grep -e hunter2 debug.log; then
+    echo "a password shows in the DevTools trace" >&2
+    exit 1
+  fi
+fi
