@@ -36,6 +36,7 @@ class FakeBrowser {
   std::string error_on;   // an error reply: the document went away
   int storm_before = 0;   // that many events before each reply of a page helper
   bool navigate_on_click = false;
+  bool drop_navigation = false;  // the browser refuses what the click asked for (a file: address)
 
   std::map<std::string, int> helper_calls;  // by helper name (release not counted)
   std::set<int64_t> held;                   // handles the page holds for the engine
@@ -138,6 +139,10 @@ class FakeBrowser {
       // The page's handler set the address from a zero-delay timer, which ran before the reply.
       Event("Page.frameRequestedNavigation", {{"frameId", "P1"}, {"disposition", "currentTab"}},
             out);
+      if (drop_navigation) {
+        Event("Page.frameScheduledNavigation", {{"frameId", "P1"}, {"delay", 0}}, out);
+        Event("Page.frameClearedScheduledNavigation", {{"frameId", "P1"}}, out);
+      }
     }
     Reply(message, {{"result", {{"type", "object"}, {"value", value}}}}, out);
   }
@@ -275,23 +280,29 @@ TEST_F(EngineTest, FailuresOfTheConnectionAreStatuses) {
             1);
 }
 
-TEST_F(EngineTest, AClickThatNavigatesIsBusyBeforeItReturns) {
-  fake_.navigate_on_click = true;
-  ComPtr<IDispatch> document;
-  ASSERT_EQ(window_->get_Document(document.put()), S_OK);
-  ComPtr<IHTMLDocument3> html;
-  ASSERT_EQ(document.As(&html), S_OK);
-  ComPtr<IHTMLElementCollection> divs;
-  BStr tag(u"div");
-  ASSERT_EQ(html->getElementsByTagName(tag.get(), divs.put()), S_OK);
-  ComPtr<IDispatch> item;
-  ASSERT_EQ(divs->item(*Variant::Int32(0).get(), OmittedArgumentValue(), item.put()), S_OK);
-  ComPtr<IHTMLElement> element;
-  ASSERT_EQ(item.As(&element), S_OK);
-  ASSERT_EQ(element->click(), S_OK);
-  VARIANT_BOOL busy = VARIANT_FALSE;
-  ASSERT_EQ(window_->get_Busy(&busy), S_OK);
-  EXPECT_EQ(busy, VARIANT_TRUE);
+// Busy from the click on, unless the browser refused the navigation before it started: then no
+// load follows, and a page that waited for one would wait out the wait limit.
+TEST_F(EngineTest, AClickThatNavigatesIsBusyBeforeItReturnsUnlessTheBrowserRefusedIt) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "started");
+    fake_.navigate_on_click = true;
+    fake_.drop_navigation = refused;
+    ComPtr<IDispatch> document;
+    ASSERT_EQ(window_->get_Document(document.put()), S_OK);
+    ComPtr<IHTMLDocument3> html;
+    ASSERT_EQ(document.As(&html), S_OK);
+    ComPtr<IHTMLElementCollection> divs;
+    BStr tag(u"div");
+    ASSERT_EQ(html->getElementsByTagName(tag.get(), divs.put()), S_OK);
+    ComPtr<IDispatch> item;
+    ASSERT_EQ(divs->item(*Variant::Int32(0).get(), OmittedArgumentValue(), item.put()), S_OK);
+    ComPtr<IHTMLElement> element;
+    ASSERT_EQ(item.As(&element), S_OK);
+    ASSERT_EQ(element->click(), S_OK);
+    VARIANT_BOOL busy = VARIANT_FALSE;
+    ASSERT_EQ(window_->get_Busy(&busy), S_OK);
+    EXPECT_EQ(busy, refused ? VARIANT_FALSE : VARIANT_TRUE);
+  }
 }
 
 }  // namespace

@@ -347,6 +347,7 @@ void PageSession::OnPageEvent(const Event& event) {
   if (method == "Page.frameStartedLoading") {
     loading_.insert(frame);
     requested_.erase(frame);
+    navigating_.erase(frame);
     if (IsMainFrame(frame)) {
       navigate_pending_ = false;
       load_started_ = true;
@@ -354,10 +355,12 @@ void PageSession::OnPageEvent(const Event& event) {
   } else if (method == "Page.frameStoppedLoading") {
     loading_.erase(frame);
     requested_.erase(frame);
+    navigating_.erase(frame);
     if (IsMainFrame(frame) && navigate_answered_) navigate_pending_ = false;
   } else if (method == "Page.frameStartedNavigating") {
     // Busy from the start of a navigation, before its load starts.
     if (Text(params, "navigationType") != "sameDocument") requested_.insert(frame);
+    navigating_.insert(frame);
     if (IsMainFrame(frame)) {
       started_loader_ = Text(params, "loaderId");
       load_started_ = true;
@@ -370,8 +373,14 @@ void PageSession::OnPageEvent(const Event& event) {
     // busy from now, so that nothing reads the page it leaves.
     if (Text(params, "disposition") == "currentTab") {
       requested_.insert(frame);
+      navigating_.erase(frame);
       if (IsMainFrame(frame)) caller_navigation_ = false;
     }
+  } else if (method == "Page.frameClearedScheduledNavigation") {
+    // A requested navigation that the browser dropped before it started (a page of the network
+    // asking for a file: address) ends here: no load follows, so nothing is awaited. One that
+    // started is cleared after its start and stays busy through its load.
+    if (!navigating_.count(frame)) requested_.erase(frame);
   } else if (method == "Page.frameNavigated") {
     SetNavigated(params["frame"], event.session_id);
     // A page back from the back-forward cache fires no load events: it was complete when it left.
@@ -396,6 +405,7 @@ void PageSession::OnPageEvent(const Event& event) {
       frames_.erase(frame);
       loading_.erase(frame);
       requested_.erase(frame);
+      navigating_.erase(frame);
     }
   } else if (method == "Page.javascriptDialogOpening") {
     AnswerDialog(event);

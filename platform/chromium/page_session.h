@@ -118,6 +118,7 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   std::set<std::string> frame_sessions_;  // sessions of frames of other sites
   std::set<std::string> loading_;         // frames loading now
   std::set<std::string> requested_;       // frames whose document asked for a navigation
+  std::set<std::string> navigating_;      // frames whose navigation started and has not loaded
   bool navigate_pending_ = false;         // Navigate was called and its load has not started
   bool navigate_answered_ = false;
   bool load_started_ = false;
