@@ -26,6 +26,6 @@ expect_eval 'Lksp_Navigate ( "@SITE/catalog.html" ) & Lksp_SetValue ( ".field" ;
 # What cannot mean anything is an error of the call: "?" and its code.
 expect_eval 'Lksp_Navigate ( "@SITE/catalog.html" ) & Lksp_Count ( "div[" ) & Get ( LastError ) & "|" &
   Lksp_SetValue ( "[name=gift]" ; 0 ; "yes" ) & Get ( LastError ) & "|" &
-  Lksp_GetTable ( "div" ; 0 ) & Get ( LastError ) & "|" & Lksp_WaitFor ( "nothing" ; 5 ) & "|" &
+  Lksp_GetTable ( "div" ; 0 ) & Get ( LastError ) & "|" & Lksp_WaitFor ( "nothing" ; 1 ) & "|" &
   Lksp_ClickSelector ( "a" ; 0 ) & Lksp_GetTitle' \
   '?12|?17|?17|0|1Second page' 1

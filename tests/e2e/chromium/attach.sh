@@ -10,11 +10,22 @@ binary=${LARKSPUR_CHROMIUM:-}
 [[ -z $binary ]] && binary=$(command -v chromium || command -v chromium-browser || command -v google-chrome)
 sandbox=()
 [[ $(id -u) == 0 ]] && sandbox=(--no-sandbox)
-"$binary" --headless "${sandbox[@]}" --user-data-dir="$WORK/profile" --remote-debugging-port=0 \
+# In a process group of its own, so that its end can wait for every process of it: the profile is
+# removed only when none of them writes there any more.
+setsid "$binary" --headless "${sandbox[@]}" --user-data-dir="$WORK/profile" --remote-debugging-port=0 \
   --no-first-run --disable-background-networking --disable-component-update --disable-sync \
   "$SITE/mine.html" >/dev/null 2>&1 &
 USER_BROWSER=$!
-trap 'kill "$USER_BROWSER" 2>/dev/null || true; wait "$USER_BROWSER" 2>/dev/null || true; stop_site' EXIT
+end_user_browser() {
+  kill -- "-$USER_BROWSER" 2>/dev/null || true
+  wait "$USER_BROWSER" 2>/dev/null || true
+  for _ in $(seq 100); do
+    kill -0 -- "-$USER_BROWSER" 2>/dev/null || break
+    sleep 0.05
+  done
+  stop_site
+}
+trap end_user_browser EXIT
 for _ in $(seq 200); do
   [[ -s $WORK/profile/DevToolsActivePort ]] && break
   sleep 0.05
@@ -37,9 +48,10 @@ user_listing() {
 }
 user_pages() { user_listing | grep -c '"type": "page"' || true; }
 
-# The user's page is open (its title shows) before anything attaches.
+# The user's page is open (its title shows) before anything attaches. The list escapes the
+# title's apostrophe as &#39;.
 for _ in $(seq 400); do
-  user_listing | grep -q '"title": "The user.s page"' && break
+  user_listing | grep -q '"title": "The user&#39;s page"' && break
   sleep 0.05
 done
 
