@@ -16,6 +16,13 @@ std::string Text(const Json& object, const char* key) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+// The address a frame shows: the one asked for when its load failed (the browser's error page
+// has an address of its own, which no script asked for), as the embedded engine answers too.
+std::string AddressShown(const Json& frame) {
+  const std::string unreachable = Text(frame, "unreachableUrl");
+  return unreachable.empty() ? Text(frame, "url") + Text(frame, "urlFragment") : unreachable;
+}
+
 // How long Busy waits for a load in progress to end before it answers.
 constexpr auto kBusySettle = std::chrono::milliseconds(100);
 
@@ -70,7 +77,7 @@ HRESULT PageSession::Start() {
     if (!tree.ok() || !page->committed_loader_.empty()) return;  // a newer document is there
     const Json& main = tree.result["frameTree"]["frame"];
     FrameInfo& frame = page->frames_[page->target_id_];
-    frame.url = Text(main, "url");
+    frame.url = AddressShown(main);
     frame.name = Text(main, "name");
     frame.mime_type = Text(main, "mimeType");
   });
@@ -330,7 +337,7 @@ void PageSession::SetNavigated(const Json& frame, const std::string& session_id)
   info.id = id;
   info.parent_id = Text(frame, "parentId");
   info.session_id = session_id;
-  info.url = Text(frame, "url") + Text(frame, "urlFragment");
+  info.url = AddressShown(frame);
   info.name = Text(frame, "name");
   info.mime_type = Text(frame, "mimeType");
   if (IsMainFrame(id)) {
