@@ -23,12 +23,14 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
 std::string DecodeWindows1252(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
-  for (unsigned char b : bytes) {
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-    } else {
-      AppendUtf8(b < 0xA0 ? kWindows1252High[b - 0x80] : b, out);
-    }
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    // A run of ASCII goes out as it is, in one piece.
+    const size_t run = at;
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+    out.append(bytes, run, at - run);
+    if (at == bytes.size()) break;
+    const auto b = static_cast<unsigned char>(bytes[at]);
+    AppendUtf8(b < 0xA0 ? kWindows1252High[b - 0x80] : b, out);
   }
   return out;
 }

@@ -34,4 +34,17 @@ TEST(Utf, DecodesAsTheEncodingStandardAndRoundTrips) {
   EXPECT_EQ(out, "\xF0\x9F\x98\x80");
 }
 
+// The check skips ASCII a word at a time: a bad or a good sequence at any place of a long ASCII
+// run, across the word boundaries, is still seen.
+TEST(Utf, ValidityIsSeenAtEveryOffsetOfAnAsciiRun) {
+  for (size_t offset = 0; offset < 20; ++offset) {
+    const std::string ascii(offset, 'a');
+    EXPECT_TRUE(utf::IsValidUtf8(ascii)) << offset;
+    EXPECT_TRUE(utf::IsValidUtf8(ascii + "\xC3\xA9" + ascii)) << offset;
+    EXPECT_FALSE(utf::IsValidUtf8(ascii + "\xC3" + ascii)) << offset;
+    EXPECT_FALSE(utf::IsValidUtf8(ascii + "\xED\xA0\x80")) << offset;
+    EXPECT_TRUE(utf::IsValidUtf8(ascii + "\xEF\xBF\xBD" + ascii)) << offset;
+  }
+}
+
 }  // namespace
