@@ -1,8 +1,8 @@
 #!/bin/bash
 # Lksp_ExecScript and Lksp_Dialog through `larkspur eval`: each kind of completion value, a
 # throw, a promise, in the top document and in a frame of the same and of another site; a
-# confirm answered by each LARKSPUR_DIALOGS setting. The embedded engine runs no script (its
-# refusals are checked in upload.sh).
+# confirm and the question before leaving a page answered by each LARKSPUR_DIALOGS setting.
+# The embedded engine runs no script (its refusals are checked in upload.sh).
 SITE_ROOT="$(dirname "$0")/pages"
 source "$(dirname "$0")/example_site.bash" "$1" "$2"
 if [[ ${LARKSPUR_BROWSER:-embedded} == embedded ]]; then
@@ -49,6 +49,12 @@ expect_eval "$OPEN & Lksp_Dialog & Lksp_ClickSelector ( \"#delete\" ; 0 ) & Lksp
   "1deleted|confirm: Delete 3 rows? -> accepted"
 LARKSPUR_DIALOGS=dismiss expect_eval "$OPEN & Lksp_ClickSelector ( \"#delete\" ; 0 ) & Lksp_GetTitle & \"|\" & Lksp_Dialog" \
   "1kept|confirm: Delete 3 rows? -> dismissed"
+# The question before leaving a page: accepted, the page is left; dismissed, it stays.
+LEAVE='Lksp_ExecScript ( "addEventListener(\"beforeunload\", e => { e.preventDefault(); e.returnValue = \"\"; }); 1" )'
+expect_eval "$OPEN & $LEAVE & Lksp_Navigate ( \"@SITE/second.html\" ) & Lksp_GetTitle & \"|\" & Lksp_Dialog" \
+  "1Second page|beforeunload:  -> accepted"
+LARKSPUR_DIALOGS=dismiss expect_eval "$OPEN & $LEAVE & Lksp_Navigate ( \"@SITE/second.html\" ) & Lksp_GetTitle & \"|\" & Lksp_Dialog" \
+  "1Script frames|beforeunload:  -> dismissed"
 expect_eval "$OPEN & Lksp_ExecScript ( \"prompt('Your name?', 'Ada')\" ) & \"|\" & Lksp_Dialog" \
   "Ada|prompt: Your name? -> accepted: Ada"
 # A dialog a frame of another site opens is the window's last one too.
