@@ -7,21 +7,16 @@
 namespace chromium {
 
 ComPtr<ChildrenCollection> ChildrenCollection::Make(std::shared_ptr<DocumentState> document,
-                                                    std::vector<int64_t> handles,
-                                                    std::string kinds) {
+                                                    std::shared_ptr<Snapshot> found) {
   return ComPtr<ChildrenCollection>::adopt(
-      new ChildrenCollection(std::move(document), std::move(handles), std::move(kinds)));
+      new ChildrenCollection(std::move(document), std::move(found)));
 }
 
 ChildrenCollection::ChildrenCollection(std::shared_ptr<DocumentState> document,
-                                       std::vector<int64_t> handles, std::string kinds)
-    : document_(std::move(document)), handles_(std::move(handles)), kinds_(std::move(kinds)) {
-  for (int64_t handle : handles_) document_->Retain(handle);
-}
+                                       std::shared_ptr<Snapshot> found)
+    : document_(std::move(document)), found_(std::move(found)) {}
 
-ChildrenCollection::~ChildrenCollection() {
-  for (int64_t handle : handles_) document_->Release(handle);
-}
+ChildrenCollection::~ChildrenCollection() = default;
 
 HRESULT ChildrenCollection::QueryInterface(REFIID iid, void** object) {
   return ComEdge([&]() -> HRESULT {
@@ -49,7 +44,7 @@ HRESULT ChildrenCollection::get_length(LONG* length) {
     *length = 0;
     HRESULT status = document_->Check();
     if (FAILED(status)) return status;
-    *length = static_cast<LONG>(handles_.size());
+    *length = static_cast<LONG>(found_->handles.size());
     return S_OK;
   });
 }
@@ -60,10 +55,12 @@ HRESULT ChildrenCollection::item(LONG index, IDispatch** element) {
     *element = nullptr;
     HRESULT status = document_->Check();
     if (FAILED(status)) return status;
-    if (index < 0 || static_cast<size_t>(index) >= handles_.size()) return S_OK;
+    if (index < 0 || static_cast<size_t>(index) >= found_->handles.size()) return S_OK;
     const size_t at = static_cast<size_t>(index);
-    *element =
-        static_cast<IHTMLElement*>(document_->ElementFor(handles_[at], KindFromLetter(kinds_[at])));
+    Element* found = document_->ElementFor(found_->handles[at], KindFromLetter(found_->kinds[at]));
+    // Its markup is read with the matches after it.
+    found->SetOrigin(Origin{found_, at});
+    *element = static_cast<IHTMLElement*>(found);
     return S_OK;
   });
 }
@@ -87,13 +84,10 @@ HRESULT QueryAll(const std::shared_ptr<DocumentState>& document, int64_t root, B
                  IHTMLDOMChildrenCollection** elements) {
   if (!elements) return E_POINTER;
   *elements = nullptr;
-  Json answer;
-  HRESULT status =
-      document->Call("query", Json::array({root, Wtf8FromBstr(selectors), true}), &answer);
+  std::shared_ptr<Snapshot> found;
+  HRESULT status = document->Collect({"query", Wtf8FromBstr(selectors), root}, &found);
   if (FAILED(status)) return status;
-  *elements = ChildrenCollection::Make(document, answer["h"].get<std::vector<int64_t>>(),
-                                       answer["k"].get<std::string>())
-                  .detach();
+  *elements = ChildrenCollection::Make(document, std::move(found)).detach();
   return S_OK;
 }
 

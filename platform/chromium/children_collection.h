@@ -1,11 +1,10 @@
 // IHTMLDOMChildrenCollection of the Chromium engine: the elements a selector query found, as a
 // list that stays as it was found. And the two queries themselves, shared by documents (root 0)
-// and elements.
+// and elements. What querySelectorAll found is kept while the page does not change, so a script
+// that reads match after match asks the page once, and reads the matches' markup in runs.
 #pragma once
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "../com/browser_interfaces.h"
 #include "../com/com_ptr.h"
@@ -16,9 +15,8 @@ namespace chromium {
 
 class ChildrenCollection final : public ComObjectBase, public IHTMLDOMChildrenCollection {
  public:
-  // Takes a holder's share of every handle.
   static ComPtr<ChildrenCollection> Make(std::shared_ptr<DocumentState> document,
-                                         std::vector<int64_t> handles, std::string kinds);
+                                         std::shared_ptr<Snapshot> found);
   ~ChildrenCollection() override;
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
@@ -30,12 +28,10 @@ class ChildrenCollection final : public ComObjectBase, public IHTMLDOMChildrenCo
   HRESULT item(LONG index, IDispatch** element) override;
 
  private:
-  ChildrenCollection(std::shared_ptr<DocumentState> document, std::vector<int64_t> handles,
-                     std::string kinds);
+  ChildrenCollection(std::shared_ptr<DocumentState> document, std::shared_ptr<Snapshot> found);
 
   std::shared_ptr<DocumentState> document_;
-  std::vector<int64_t> handles_;
-  std::string kinds_;
+  std::shared_ptr<Snapshot> found_;  // holds the handles of what it found
 };
 
 // querySelector and querySelectorAll in the page, under `root` (0: the document).

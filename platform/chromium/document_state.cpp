@@ -209,7 +209,9 @@ HRESULT DocumentState::Collect(const CollectionKey& key, std::shared_ptr<Snapsho
   // Small collections bring their names along: they are the ones looked up by name.
   const bool with_names = key.what == "forms" || key.what == "controls" || key.what == "frames";
   Json answer;
-  status = Call("collect", Json::array({key.what, key.text, key.root, with_names}), &answer);
+  status = key.what == "query"
+               ? Call("query", Json::array({key.root, key.text, true}), &answer)
+               : Call("collect", Json::array({key.what, key.text, key.root, with_names}), &answer);
   if (FAILED(status)) return status;
   auto made = std::make_shared<Snapshot>();
   made->document = weak_from_this();

@@ -48,9 +48,9 @@ ElementKind KindFromLetter(char letter);
 // Which elements a collection holds.
 struct CollectionKey {
   // "all", "tag", "name", "forms", "frames"; "controls" (of a form), "options" (of a select),
-  // "rows" (of a table), "cells" (of a row)
+  // "rows" (of a table), "cells" (of a row); "query" (what querySelectorAll finds)
   std::string what;
-  std::string text;  // the tag name or the name (WTF-8)
+  std::string text;  // the tag name, the name or the selectors (WTF-8)
   int64_t root = 0;  // the element it is rooted at (0: the document)
 
   bool operator<(const CollectionKey& other) const {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -115,7 +116,7 @@ class FakeBrowser {
     for (int i = 0; i < storm_before; ++i)
       Event("Runtime.consoleAPICalled", {{"type", "log"}, {"n", i}}, out);
     Json value = {{"g", generation_}};
-    if (op == "collect") {
+    if (op == "collect" || op == "query") {  // every div, for a tag and for a selector
       Json handles = Json::array();
       std::string kinds;
       for (int i = 0; i < divs; ++i) {
@@ -198,6 +199,22 @@ class EngineTest : public ::testing::Test {
     return markup.get() ? std::u16string(markup.get(), markup.length()) : std::u16string();
   }
 
+  // The same through querySelectorAll ( "div" ), as Lksp_GetBySelector reads a match.
+  std::u16string OuterHtmlOfMatch(int32_t i) {
+    ComPtr<IDispatch> document;
+    ComPtr<IDocumentSelector> selector;
+    ComPtr<IHTMLDOMChildrenCollection> matches;
+    ComPtr<IDispatch> item;
+    ComPtr<IHTMLElement> element;
+    BStr divs(u"div");
+    BStr markup;
+    if (window_->get_Document(document.put()) == S_OK && document.As(&selector) == S_OK &&
+        selector->querySelectorAll(divs.get(), matches.put()) == S_OK &&
+        matches->item(i, item.put()) == S_OK && item && item.As(&element) == S_OK)
+      element->get_outerHTML(markup.put());
+    return markup.get() ? std::u16string(markup.get(), markup.length()) : std::u16string();
+  }
+
   static std::u16string DivMarkup(int i) {
     const std::string text = "<div>" + std::to_string(i) + "</div>";
     return std::u16string(text.begin(), text.end());
@@ -211,32 +228,48 @@ class EngineTest : public ::testing::Test {
   int64_t objects_at_start_ = 0;
 };
 
+// A walk over a tag's collection or over a selector's matches, one element a call as the
+// functions read them: the list is asked for once while the page stays, and the markup in runs.
 TEST_F(EngineTest, AWalkOverACollectionTakesAFewRoundTripsAndReleasesWhatItTook) {
+  const struct {
+    const char* helper;
+    std::function<std::u16string(int32_t)> read;
+  } walks[] = {
+      {"collect", [this](int32_t i) { return OuterHtmlOfDiv(i); }},
+      {"query", [this](int32_t i) { return OuterHtmlOfMatch(i); }},
+  };
   fake_.divs = 1000;
-  // Uncached, one element costs the collection and one read.
-  EXPECT_EQ(OuterHtmlOfDiv(0), u"<div>0</div>");
-  EXPECT_EQ(fake_.helper_calls["collect"] + fake_.helper_calls["read"], 2);
-  for (int32_t i = 1; i < 1000; ++i) ASSERT_EQ(OuterHtmlOfDiv(i), DivMarkup(i));
-  // The collection once, and its markup in runs that grow as the reader goes on.
-  EXPECT_EQ(fake_.helper_calls["collect"], 1);
-  EXPECT_LE(fake_.helper_calls["read"], 3);
+  int generation = 0;
+  for (const auto& walk : walks) {
+    SCOPED_TRACE(walk.helper);
+    fake_.helper_calls.clear();
+    // Uncached, one element costs the list and one read.
+    EXPECT_EQ(walk.read(0), u"<div>0</div>");
+    EXPECT_EQ(fake_.helper_calls[walk.helper] + fake_.helper_calls["read"], 2);
+    for (int32_t i = 1; i < 1000; ++i) ASSERT_EQ(walk.read(i), DivMarkup(i));
+    // The list once, and its markup in runs that grow as the reader goes on.
+    EXPECT_EQ(fake_.helper_calls[walk.helper], 1);
+    EXPECT_LE(fake_.helper_calls["read"], 3);
 
-  // The page changes: what was kept goes, and the next call gives the page its handles back.
-  browser_->client().Pump();
-  script_->Queue(
-      {{"method", "Runtime.bindingCalled"},
-       {"params", {{"name", "__larkspurMutated"}, {"payload", "1"}, {"executionContextId", 7}}},
-       {"sessionId", "S1"}});
-  ComPtr<IDispatch> document;
-  ASSERT_EQ(window_->get_Document(document.put()), S_OK);
-  ComPtr<IHTMLDocument2> html;
-  ASSERT_EQ(document.As(&html), S_OK);
-  for (int call = 0; call < 2; ++call) {  // the first reads the report, the second sends
-    BStr url;
-    ASSERT_EQ(html->get_URL(url.put()), S_OK);
-    EXPECT_EQ(std::u16string(url.get()), u"http://fake/");
+    // The page changes: what was kept goes, and the next call gives the page its handles back.
+    browser_->client().Pump();
+    script_->Queue({{"method", "Runtime.bindingCalled"},
+                    {"params",
+                     {{"name", "__larkspurMutated"},
+                      {"payload", std::to_string(++generation)},
+                      {"executionContextId", 7}}},
+                    {"sessionId", "S1"}});
+    ComPtr<IDispatch> document;
+    ASSERT_EQ(window_->get_Document(document.put()), S_OK);
+    ComPtr<IHTMLDocument2> html;
+    ASSERT_EQ(document.As(&html), S_OK);
+    for (int call = 0; call < 2; ++call) {  // the first reads the report, the second sends
+      BStr url;
+      ASSERT_EQ(html->get_URL(url.put()), S_OK);
+      EXPECT_EQ(std::u16string(url.get()), u"http://fake/");
+    }
+    EXPECT_TRUE(fake_.held.empty()) << fake_.held.size() << " handles still held in the page";
   }
-  EXPECT_TRUE(fake_.held.empty()) << fake_.held.size() << " handles still held in the page";
 }
 
 TEST_F(EngineTest, ALoneSurrogateOfThePageArrivesAsThatUnit) {
