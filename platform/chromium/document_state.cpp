@@ -95,6 +95,7 @@ void DocumentState::ObserveGeneration(int64_t generation) {
   // The page changed: nothing read before stands. Snapshots still held by collections stay with
   // them, marked by their older generation.
   snapshots_.clear();
+  kept_queries_.clear();
   texts_.clear();
   next_run_start_ = SIZE_MAX;
 }
@@ -224,6 +225,15 @@ HRESULT DocumentState::Collect(const CollectionKey& key, std::shared_ptr<Snapsho
     for (const Json& pair : answer["n"]) {
       made->ids.push_back(OptionalText(pair[0]));
       made->names.push_back(OptionalText(pair[1]));
+    }
+  }
+  if (key.what == "query" && !snapshots_.count(key)) {
+    // Selectors are as many as a script can make up (one per loop pass, say): only the last few
+    // queries are kept, so that the page is not made to hold the handles of them all.
+    kept_queries_.push_back(key);
+    if (kept_queries_.size() > kKeptQueries) {
+      snapshots_.erase(kept_queries_.front());
+      kept_queries_.pop_front();
     }
   }
   snapshots_[key] = made;

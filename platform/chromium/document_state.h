@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -141,6 +142,8 @@ class DocumentState : public std::enable_shared_from_this<DocumentState> {
 
   int64_t generation_ = -1;
   std::map<CollectionKey, std::shared_ptr<Snapshot>> snapshots_;
+  static constexpr size_t kKeptQueries = 16;
+  std::deque<CollectionKey> kept_queries_;  // the selector queries in snapshots_, oldest first
   struct Texts {
     std::optional<std::u16string> by_property[3];
   };

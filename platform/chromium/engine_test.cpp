@@ -272,6 +272,25 @@ TEST_F(EngineTest, AWalkOverACollectionTakesAFewRoundTripsAndReleasesWhatItTook)
   }
 }
 
+// A script may make up a selector per loop pass: the last few queries are kept, not all of them.
+TEST_F(EngineTest, OnlyTheLastQueriesAreKept) {
+  ComPtr<IDispatch> document;
+  ASSERT_EQ(window_->get_Document(document.put()), S_OK);
+  ComPtr<IDocumentSelector> selector;
+  ASSERT_EQ(document.As(&selector), S_OK);
+  const auto query = [&](int n) {
+    const std::u16string text = u"div:nth-child(" + std::u16string(1, char16_t(u'a' + n)) + u")";
+    BStr selectors(text.c_str());
+    ComPtr<IHTMLDOMChildrenCollection> matches;
+    EXPECT_EQ(selector->querySelectorAll(selectors.get(), matches.put()), S_OK);
+    return fake_.helper_calls["query"];
+  };
+  for (int n = 0; n < 17; ++n) query(n);
+  EXPECT_EQ(fake_.helper_calls["query"], 17);
+  EXPECT_EQ(query(16), 17);  // the newest is kept
+  EXPECT_EQ(query(0), 18);   // the oldest was let go
+}
+
 TEST_F(EngineTest, ALoneSurrogateOfThePageArrivesAsThatUnit) {
   fake_.text_of_div =
       u"a\xD800"
