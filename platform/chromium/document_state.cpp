@@ -229,7 +229,7 @@ HRESULT DocumentState::Collect(const CollectionKey& key, std::shared_ptr<Snapsho
   }
   if (key.what == "query" && !snapshots_.count(key)) {
     // Selectors are as many as a script can make up (one per loop pass, say): only the last few
-    // queries are kept, so that the page is not made to hold the handles of them all.
+    // queries are kept, so that the answers of them all do not pile up until the page changes.
     kept_queries_.push_back(key);
     if (kept_queries_.size() > kKeptQueries) {
       snapshots_.erase(kept_queries_.front());

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "encoding_tables.h"
 #include "utf8.h"
@@ -26,7 +25,7 @@ std::string DecodeWindows1252(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size(); ++at) {
     // A run of ASCII goes out as it is, in one piece.
     const size_t run = at;
-    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+    at = utf::AsciiRunEnd(bytes, at);
     out.append(bytes, run, at - run);
     if (at == bytes.size()) break;
     const auto b = static_cast<unsigned char>(bytes[at]);
@@ -132,19 +131,7 @@ std::string OutputEncoding(std::string_view encoding) {
 // https://html.spec.whatwg.org/#determining-the-character-encoding
 namespace {
 
-// Whether no byte has its high bit set: eight bytes at a time, so that an ASCII page of
-// megabytes costs a fraction of a millisecond.
-bool IsAscii(std::string_view bytes) {
-  uint64_t high = 0;
-  size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    high |= word;
-  }
-  for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
-  return (high & 0x8080808080808080ull) == 0;
-}
+bool IsAscii(std::string_view bytes) { return utf::AsciiRunEnd(bytes, 0) == bytes.size(); }
 
 }  // namespace
 

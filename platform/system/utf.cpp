@@ -74,18 +74,17 @@ char32_t NextUtf8(std::string_view text, size_t& at) {
   return code_point;
 }
 
+size_t AsciiRunEnd(std::string_view text, size_t at) {
+  for (uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
 bool IsValidUtf8(std::string_view text) {
-  for (size_t at = 0; at < text.size();) {
-    // Runs of ASCII eight bytes at a time: markup is mostly ASCII.
-    for (uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
-      std::memcpy(&word, text.data() + at, sizeof word);
-      if (word & 0x8080808080808080ULL) break;
-    }
-    if (at == text.size()) break;
-    if (static_cast<unsigned char>(text[at]) < 0x80) {
-      ++at;
-      continue;
-    }
+  for (size_t at = AsciiRunEnd(text, 0); at < text.size(); at = AsciiRunEnd(text, at)) {
     const size_t before = at;
     if (NextUtf8(text, at) == 0xFFFD && text.substr(before, at - before) != kReplacementUtf8)
       return false;

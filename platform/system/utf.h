@@ -18,6 +18,10 @@ void AppendUtf8(char32_t code_point, std::string& out);
 // Reads one code point at `at` and advances it (see above for invalid input).
 char32_t NextUtf8(std::string_view text, size_t& at);
 
+// Where the run of ASCII bytes that starts at `at` ends (the first byte with its high bit set,
+// or the text's size), read eight bytes at a time: markup is mostly ASCII.
+size_t AsciiRunEnd(std::string_view text, size_t at);
+
 // Whether every byte sequence is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 
