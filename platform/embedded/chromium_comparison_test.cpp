@@ -27,7 +27,8 @@ const ComparisonCase kCases[] = {
 <input type=checkbox name=c1 checked><input type=checkbox name=c2 value=v checked><input type=checkbox name=c3>
 <input type=radio name=r value=1 checked><input type=radio name=r value=2>
 <select name=s1><option>one<option value=2>two</select>
-<select name=s2 multiple><option selected>a<option>b<option selected disabled>c</select>
+<select name=s2 multiple><option selected>a<option>b<option selected disabled>c
+<optgroup disabled><option selected>d</optgroup></select>
 <select name=s3><option disabled>x</select>
 <textarea name=ta>line1
 line2&#13;line3</textarea><input name=dis disabled value=x><input value=noname>

@@ -62,13 +62,6 @@ bool RawSelectedness(const dom::Element& option) {
   return option.HasAttribute("selected");
 }
 
-bool OptionDisabled(const dom::Element& option) {
-  if (option.HasAttribute("disabled")) return true;
-  const dom::Node* parent = option.parent();
-  const dom::Element* group = parent ? parent->as_element() : nullptr;
-  return group && group->IsHtml("optgroup") && group->HasAttribute("disabled");
-}
-
 long DisplaySize(const dom::Element& select) {
   const std::string* size = select.GetAttribute("size");
   if (!size) return 1;
@@ -135,6 +128,13 @@ bool IsListed(const dom::Element& element) {
   const std::string& name = element.local_name();
   return name == "button" || name == "fieldset" || name == "input" || name == "object" ||
          name == "output" || name == "select" || name == "textarea";
+}
+
+bool IsOptionDisabled(const dom::Element& option) {
+  if (option.HasAttribute("disabled")) return true;
+  const dom::Node* parent = option.parent();
+  const dom::Element* group = parent ? parent->as_element() : nullptr;
+  return group && group->IsHtml("optgroup") && group->HasAttribute("disabled");
 }
 
 bool IsDisabled(const dom::Element& element) {
@@ -427,7 +427,7 @@ long SelectedIndex(const dom::Element& select) {
   if (last >= 0) return last;
   if (DisplaySize(select) != 1 || SelectionSetByScript(select)) return -1;
   for (size_t i = 0; i < options.size(); ++i)
-    if (!OptionDisabled(*options[i])) return static_cast<long>(i);
+    if (!IsOptionDisabled(*options[i])) return static_cast<long>(i);
   return -1;
 }
 

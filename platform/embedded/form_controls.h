@@ -29,6 +29,9 @@ bool IsResetButton(const dom::Element& element);
 bool IsListed(const dom::Element& element);
 // https://html.spec.whatwg.org/#concept-fe-disabled
 bool IsDisabled(const dom::Element& element);
+// https://html.spec.whatwg.org/#concept-option-disabled: its own attribute or a disabled optgroup
+// parent.
+bool IsOptionDisabled(const dom::Element& option);
 
 // https://html.spec.whatwg.org/#form-owner: the form named by the form attribute when there is
 // one (null when it names no form), else the nearest form ancestor, else the form the parser

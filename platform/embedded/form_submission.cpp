@@ -133,7 +133,7 @@ std::vector<FormEntry> ConstructEntryList(const dom::Element& form, const dom::E
 
     if (field->IsHtml("select")) {
       for (const dom::Element* option : controls::Options(*field))
-        if (controls::Selectedness(*field, *option) && !option->HasAttribute("disabled"))
+        if (controls::Selectedness(*field, *option) && !controls::IsOptionDisabled(*option))
           Append(entries, name, controls::OptionValue(*option));
     } else if (controls::IsCheckable(*field)) {
       const std::string* value = field->GetAttribute("value");

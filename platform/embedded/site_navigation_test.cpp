@@ -50,7 +50,8 @@ constexpr const char* kForm = R"(<form id=f action=/echo method=%s enctype=%s>
 <input name=user value="a b&c=d">
 <input type=checkbox name=agree checked><input type=checkbox name=skip value=no>
 <input type=radio name=r value=1><input type=radio name=r value=2 checked>
-<select name=s multiple><option selected>x</option><option value=y selected>Y</option></select>
+<select name=s multiple><option selected>x</option><option value=y selected>Y</option>
+<optgroup disabled><option selected>in-disabled-group</option></optgroup></select>
 <textarea name=note>line1
 line2</textarea>
 <input name=nameless-is-sent-with-a-name-only disabled value=no>

@@ -51,13 +51,6 @@ bool IsFormControlForEnabling(const dom::Element& element) {
   return IsOneOf(element.local_name(), kNames);
 }
 
-// https://html.spec.whatwg.org/#concept-option-disabled
-bool OptionIsDisabled(const dom::Element& option) {
-  if (option.HasAttribute("disabled")) return true;
-  const dom::Element* parent = ParentElementOf(option);
-  return parent && parent->IsHtml("optgroup") && parent->HasAttribute("disabled");
-}
-
 // The select an option belongs to, through an optgroup.
 const dom::Element* SelectOf(const dom::Element& option) {
   const dom::Element* parent = ParentElementOf(option);
@@ -220,7 +213,7 @@ bool IsLink(const dom::Element& element) {
 bool IsDisabledControl(const dom::Element& element) {
   if (!IsFormControlForEnabling(element)) return false;
   if (element.local_name() == "optgroup") return element.HasAttribute("disabled");
-  if (element.local_name() == "option") return OptionIsDisabled(element);
+  if (element.local_name() == "option") return controls::IsOptionDisabled(element);
   // Buttons, inputs, selects, text areas and field sets: their own attribute or a disabled
   // field set around them (https://html.spec.whatwg.org/#concept-fe-disabled).
   return controls::IsDisabled(element);
