@@ -1,6 +1,7 @@
 // larkspur: the host program. Loads the plug-in, then runs one command over it.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -191,6 +192,9 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit (ulimit -f) would end the process with SIGXFSZ; ignored, the
+  // write fails with EFBIG and the function that wrote says so (its disk-full failure).
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return Main(argc, argv);
   } catch (...) {

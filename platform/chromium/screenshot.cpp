@@ -16,7 +16,6 @@ namespace chromium {
 namespace {
 
 constexpr DWORD kErrorPathNotFound = 3;
-constexpr DWORD kErrorDiskFull = 112;
 
 void DebugLine(const std::string& line) {
   OutputDebugStringA(("Larkspur: chromium: " + line + "\n").c_str());
@@ -96,7 +95,7 @@ HRESULT StatusOfWriteError(int error) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return HRESULT_FROM_WIN32(kErrorDiskFull);
+      return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
     case ENOMEM:
       return E_OUTOFMEMORY;
     default:

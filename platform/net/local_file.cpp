@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <functional>
 
+#include "../system/win32.h"
+
 namespace net {
 namespace {
 
@@ -25,9 +27,10 @@ HRESULT StatusFromErrno(int error) {
   }
 }
 
-// Reads the regular file at `path` chunk by chunk into `sink` (false: stop with a write failure).
+// Reads the regular file at `path` chunk by chunk into `sink` (a status other than S_OK: stop with
+// it).
 HRESULT ReadChunks(const std::string& path, uint64_t max_bytes,
-                   const std::function<bool(const char*, size_t)>& sink) {
+                   const std::function<HRESULT(const char*, size_t)>& sink) {
   // O_NONBLOCK: opening a FIFO would wait for a writer before the type could be looked at.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return StatusFromErrno(errno);
@@ -51,8 +54,8 @@ HRESULT ReadChunks(const std::string& path, uint64_t max_bytes,
       break;
     } else if ((total += static_cast<uint64_t>(n)) > max_bytes) {
       status = E_OUTOFMEMORY;  // grew while it was read
-    } else if (!sink(chunk, static_cast<size_t>(n))) {
-      status = INET_E_DOWNLOAD_FAILURE;
+    } else {
+      status = sink(chunk, static_cast<size_t>(n));
     }
   }
   close(fd);
@@ -65,7 +68,7 @@ HRESULT ReadLocalFile(const std::string& path, uint64_t max_bytes, std::string* 
   body->clear();
   return ReadChunks(path, max_bytes, [body](const char* data, size_t size) {
     body->append(data, size);
-    return true;
+    return S_OK;
   });
 }
 
@@ -74,11 +77,17 @@ HRESULT CopyLocalFile(const std::string& path, uint64_t max_bytes, int out_fd) {
     for (size_t done = 0; done < size;) {
       const ssize_t written = write(out_fd, data + done, size - done);
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;
+      if (written <= 0) return WriteFailureStatus(written < 0 ? errno : ENOSPC);
       done += static_cast<size_t>(written);
     }
-    return true;
+    return S_OK;
   });
+}
+
+HRESULT WriteFailureStatus(int error) {
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+    return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
+  return INET_E_DOWNLOAD_FAILURE;
 }
 
 }  // namespace net

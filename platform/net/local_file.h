@@ -16,7 +16,11 @@ namespace net {
 HRESULT ReadLocalFile(const std::string& path, uint64_t max_bytes, std::string* body);
 
 // The same, written to the open file `out_fd` instead; a failed write is
-// INET_E_DOWNLOAD_FAILURE.
+// WriteFailureStatus of its errno.
 HRESULT CopyLocalFile(const std::string& path, uint64_t max_bytes, int out_fd);
+
+// The status of a download whose write failed with `error`: the disk-full error for a full disk,
+// a quota or the file-size limit (EFBIG, once SIGXFSZ is ignored), else INET_E_DOWNLOAD_FAILURE.
+HRESULT WriteFailureStatus(int error);
 
 }  // namespace net

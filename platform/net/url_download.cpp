@@ -27,14 +27,20 @@ class FileSink final : public net::BodySink {
     for (size_t done = 0; done < bytes.size();) {
       const ssize_t written = write(fd_, bytes.data() + done, bytes.size() - done);
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;  // disk full or similar
+      if (written <= 0) {
+        error_ = written < 0 ? errno : ENOSPC;
+        return false;
+      }
       done += static_cast<size_t>(written);
     }
     return true;
   }
+  // The errno of the write that failed, or 0.
+  int error() const { return error_; }
 
  private:
   int fd_;
+  int error_ = 0;
 };
 
 // The transfer of an http, https or ftp address into `fd`, through the browser's fetcher when
@@ -50,6 +56,7 @@ HRESULT Transfer(const std::string& address, int fd) {
   FileSink sink(fd);
   const net::FetchResponse response = fetcher->Fetch(request, sink);
   if (browsers) net::EndBrowserFetch(*fetcher);
+  if (sink.error() != 0) return net::WriteFailureStatus(sink.error());
   if (FAILED(response.status)) return response.status;
   // An HTTP error status is a failure, whatever page came with it.
   if (response.http_status >= 400) {
