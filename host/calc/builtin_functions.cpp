@@ -3,33 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <unordered_map>
 
-#include "calc_error.h"
+#include "builtin_support.h"
 #include "unicode_text.h"
 
 namespace larkspur_calc {
-namespace {
 
-using Arguments = std::vector<Value>;
-
-// A number argument as a count or position: its integer part, clamped to what a text can hold.
-int64_t Count(const Value& value) {
-  Decimal whole = value.AsNumber().Truncated(0);
-  if (auto exact = whole.ToInt64()) return *exact;
-  return whole.IsNegative() ? std::numeric_limits<int32_t>::min()
-                            : std::numeric_limits<int32_t>::max();
-}
-
-int Places(const Value& value) {
-  return static_cast<int>(
-      std::clamp<int64_t>(Count(value), -int64_t{kMaxNumberDigits}, int64_t{kMaxNumberDigits}));
-}
-
-Value Text(std::u16string text) { return Value::Text(std::move(text)); }
-Value Number(Decimal number) { return Value::Number(std::move(number)); }
-Value Integer(int64_t number) { return Value::Number(Decimal::FromInt(number)); }
-
-// Lists: values separated by line breaks (LF, CR LF or CR).
 std::vector<std::u16string_view> SplitValues(std::u16string_view list) {
   std::vector<std::u16string_view> values;
   size_t start = 0;
@@ -42,6 +22,28 @@ std::vector<std::u16string_view> SplitValues(std::u16string_view list) {
   if (start < list.size()) values.push_back(list.substr(start));
   return values;
 }
+
+std::u16string JoinValues(const std::vector<std::u16string_view>& values) {
+  std::u16string out;
+  for (std::u16string_view value : values) {
+    out += value;
+    out.push_back(u'\n');
+  }
+  return out;
+}
+
+namespace {
+
+int64_t Count(const Value& value) { return CountOf(value); }
+
+int Places(const Value& value) {
+  return static_cast<int>(
+      std::clamp<int64_t>(Count(value), -int64_t{kMaxNumberDigits}, int64_t{kMaxNumberDigits}));
+}
+
+Value Text(std::u16string text) { return Value::Text(std::move(text)); }
+Value Number(Decimal number) { return Value::Number(std::move(number)); }
+Value Integer(int64_t number) { return Value::Number(Decimal::FromInt(number)); }
 
 Value Length(const Arguments& a, size_t) {
   return Integer(static_cast<int64_t>(a[0].AsText().size()));
@@ -192,7 +194,7 @@ Value GetAsText(const Arguments& a, size_t) { return Text(a[0].AsText()); }
 
 // A number stays itself; a text with no digit gives an empty value.
 Value GetAsNumber(const Arguments& a, size_t) {
-  if (a[0].is_number()) return a[0];
+  if (a[0].is_numeric()) return Number(a[0].number());
   if (auto number = TextToNumber(a[0].text())) return Number(*number);
   return Text(u"");
 }
@@ -346,17 +348,38 @@ constexpr std::array kGetParameters = {u"currenttimestamp", u"currentdate", u"cu
 
 }  // namespace
 
+namespace {
+
+// Every function of the language by its lower-case name.
+const std::unordered_map<std::u16string, const BuiltinFunction*>& FunctionsByName() {
+  static const auto* const table = [] {
+    auto* map = new std::unordered_map<std::u16string, const BuiltinFunction*>;
+    auto add = [&](std::span<const BuiltinFunction> functions) {
+      for (const BuiltinFunction& function : functions) {
+        map->emplace(ToLower(Ascii(function.name)), &function);
+      }
+    };
+    add(kFunctions);
+    add(NumberFunctions());
+    add(DateFunctions());
+    add(ListFunctions());
+    add(JsonFunctions());
+    return map;
+  }();
+  return *table;
+}
+
+}  // namespace
+
 const BuiltinFunction* FindBuiltin(std::u16string_view name) {
-  std::u16string key = ToLower(name);
-  for (const BuiltinFunction& function : kFunctions) {
-    if (ToLower(Ascii(function.name)) == key) return &function;
-  }
-  return nullptr;
+  const auto& functions = FunctionsByName();
+  auto found = functions.find(ToLower(name));
+  return found == functions.end() ? nullptr : found->second;
 }
 
 std::vector<std::string> BuiltinNames() {
-  std::vector<std::string> names = {"Let", "Get"};
-  for (const BuiltinFunction& function : kFunctions) names.push_back(function.name);
+  std::vector<std::string> names = {"Let", "Get", "While"};
+  for (const auto& [key, function] : FunctionsByName()) names.push_back(function->name);
   std::sort(names.begin(), names.end());
   return names;
 }

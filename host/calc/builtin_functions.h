@@ -1,9 +1,10 @@
 // The calculation language's own functions. Most take their arguments evaluated, left to
-// right; If, Case, Choose and Evaluate are evaluated by the engine itself (only the chosen
-// branch runs), and Let and Get have their own syntax.
+// right; If, Case, Choose, Evaluate and SetPrecision are evaluated by the engine itself (only the
+// chosen branch runs), and Let, While and Get have their own syntax.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,9 @@
 
 namespace larkspur_calc {
 
-enum class FunctionForm { kEager, kIf, kCase, kChoose, kEvaluate };
+// SetPrecision evaluates its expression with the quotients it asks for; While has its own
+// syntax, as Let does.
+enum class FunctionForm { kEager, kIf, kCase, kChoose, kEvaluate, kSetPrecision };
 
 struct BuiltinFunction {
   const char* name;
@@ -28,6 +31,8 @@ struct BuiltinFunction {
 const BuiltinFunction* FindBuiltin(std::u16string_view name);
 // Every function name of the language (for completion), Let and Get included.
 std::vector<std::string> BuiltinNames();
+// The language's named numbers (JSONString, JSONNumber, …) by lower-case name.
+std::optional<int> NamedConstant(std::u16string_view key);
 // The parameters Get ( … ) knows, lower case.
 bool IsGetParameter(std::u16string_view key);
 

@@ -105,12 +105,22 @@ void Align(std::string& a, int a_scale, std::string& b, int b_scale) {
 }
 
 // Significant digits kept after the point of a quotient (counted from its first non-zero
-// digit when it is below one).
+// digit when it is below one), unless a QuotientPrecision says otherwise.
 constexpr int kQuotientDigits = 16;
-// Fraction digits a quotient is first worked out to, before it is rounded.
-constexpr int kWorkingScale = 64;
+constexpr int kMostQuotientDigits = 400;
+thread_local int quotient_digits = kQuotientDigits;
+// Fraction digits a quotient is first worked out to beyond those kept, before it is rounded.
+constexpr int kWorkingScale = 48;
 
 }  // namespace
+
+QuotientPrecision::QuotientPrecision(int digits) : saved_(quotient_digits) {
+  quotient_digits = std::clamp(digits, kQuotientDigits, kMostQuotientDigits);
+}
+
+QuotientPrecision::~QuotientPrecision() { quotient_digits = saved_; }
+
+int QuotientPrecision::Current() { return quotient_digits; }
 
 Decimal::Decimal(bool negative, std::string digits, int scale)
     : negative_(negative), digits_(std::move(digits)), scale_(scale) {
@@ -264,7 +274,7 @@ std::optional<Decimal> Decimal::Divide(const Decimal& dividend, const Decimal& d
   if (dividend.IsZero()) return Decimal();
   // dividend / divisor = (a · 10^-sa) / (b · 10^-sb); worked out to `scale` fraction digits:
   // q = a · 10^(scale + sb - sa) / b.
-  int scale = std::max(kWorkingScale, dividend.scale_);
+  int scale = std::max(quotient_digits + kWorkingScale, dividend.scale_);
   std::string numerator = dividend.digits_;
   numerator.append(static_cast<size_t>(scale + divisor.scale_ - dividend.scale_), '0');
   Decimal quotient(dividend.negative_ != divisor.negative_,
@@ -272,7 +282,7 @@ std::optional<Decimal> Decimal::Divide(const Decimal& dividend, const Decimal& d
   if (quotient.IsZero()) return quotient;
   // Keep kQuotientDigits digits after the point, counted from the first significant digit
   // when the quotient is below one.
-  int places = kQuotientDigits;
+  int places = quotient_digits;
   if (quotient.digits_.size() <= static_cast<size_t>(quotient.scale_)) {
     places += quotient.scale_ - static_cast<int>(quotient.digits_.size());
   }

@@ -60,4 +60,18 @@ class Decimal {
   int scale_ = 0;       // digits of digits_ after the point; may exceed digits_.size()
 };
 
+// While one lives, quotients on its thread keep `digits` digits after the point (16 to 400) in
+// place of 16: SetPrecision.
+class QuotientPrecision {
+ public:
+  explicit QuotientPrecision(int digits);
+  ~QuotientPrecision();
+  QuotientPrecision(const QuotientPrecision&) = delete;
+  QuotientPrecision& operator=(const QuotientPrecision&) = delete;
+  static int Current();
+
+ private:
+  int saved_;
+};
+
 }  // namespace larkspur_calc

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "builtin_functions.h"
+#include "calendar.h"
 #include "unicode_text.h"
 
 namespace larkspur_calc {
@@ -72,29 +73,32 @@ Decimal Power(const Decimal& base, const Decimal& exponent, size_t offset) {
 // Numbers compare as numbers; a text compared with a number compares as a number when it is
 // one; otherwise texts compare without regard to case.
 int CompareValues(const Value& a, const Value& b) {
-  if (a.is_number() && b.is_number()) return Decimal::Compare(a.number(), b.number());
-  if (a.is_number() != b.is_number()) {
-    const Value& text = a.is_number() ? b : a;
+  if (a.is_numeric() && b.is_numeric()) return Decimal::Compare(a.number(), b.number());
+  if (a.is_numeric() != b.is_numeric()) {
+    const Value& text = a.is_numeric() ? b : a;
     if (auto number = TextAsStrictNumber(text.text())) {
-      return a.is_number() ? Decimal::Compare(a.number(), *number)
-                           : Decimal::Compare(*number, b.number());
+      return a.is_numeric() ? Decimal::Compare(a.number(), *number)
+                            : Decimal::Compare(*number, b.number());
     }
   }
   int order = ToLower(a.AsText()).compare(ToLower(b.AsText()));
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-std::u16string FormatNow(std::u16string_view key) {
+// The local date, time of day or both, as a date, time or timestamp.
+Value Now(std::u16string_view key) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const char* format = key == u"currentdate"   ? "%Y-%m-%d"
-                       : key == u"currenttime" ? "%H:%M:%S"
-                                               : "%Y-%m-%d %H:%M:%S";
-  char buffer[32];
-  size_t length = std::strftime(buffer, sizeof buffer, format, &local);
-  return Ascii(std::string_view(buffer, length));
+  int64_t day = DayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  if (key == u"currentdate") return Value::Date(Decimal::FromInt(day));
+  if (key == u"currenttime") return Value::Time(Decimal::FromInt(seconds));
+  return Value::Timestamp(Decimal::FromInt((day - 1) * kSecondsPerDay + seconds));
 }
+
+// How often While may run its logic before the calculation fails.
+constexpr int kMaxWhileIterations = 50000;
 
 }  // namespace
 
@@ -133,6 +137,8 @@ class Evaluation {
         return Let(node);
       case Node::Kind::kGet:
         return Get(node);
+      case Node::Kind::kWhile:
+        return While(node);
     }
     return Value();
   }
@@ -172,7 +178,7 @@ class Evaluation {
       const bool literal = child->kind == Node::Kind::kLiteral;
       Value evaluated = literal ? Value() : Eval(*child);
       const Value& part = literal ? child->literal : evaluated;
-      if (part.is_number()) {
+      if (part.is_numeric()) {
         text += part.AsText();
       } else {
         text += part.text();
@@ -229,7 +235,29 @@ class Evaluation {
         break;
     }
     CheckDigits(result, offset);
-    return Value::Number(std::move(result));
+    return WithCalendarKind(op, left, right, std::move(result));
+  }
+
+  // A date or time moved by a number stays a date or time (days for a date, seconds for a time
+  // or timestamp); the difference of two of them is a number.
+  static Value WithCalendarKind(Operator op, const Value& left, const Value& right,
+                                Decimal result) {
+    auto calendar = [](const Value& value) { return value.is_numeric() && !value.is_number(); };
+    const Value* moved = nullptr;
+    if (op == Operator::kAdd && calendar(left) != calendar(right)) {
+      moved = calendar(left) ? &left : &right;
+    } else if (op == Operator::kSubtract && calendar(left) && !calendar(right)) {
+      moved = &left;
+    }
+    if (moved == nullptr) return Value::Number(std::move(result));
+    switch (moved->kind()) {
+      case Value::Kind::kDate:
+        return Value::Date(std::move(result));
+      case Value::Kind::kTime:
+        return Value::Time(std::move(result));
+      default:
+        return Value::Timestamp(std::move(result));
+    }
   }
 
   Value Unary(const Node& node) {
@@ -267,6 +295,11 @@ class Evaluation {
       }
       case FunctionForm::kEvaluate:
         return EvaluateText(node);
+      case FunctionForm::kSetPrecision: {
+        int64_t digits = Eval(*node.children[1]).AsNumber().Truncated(0).ToInt64().value_or(16);
+        QuotientPrecision precision(static_cast<int>(std::clamp<int64_t>(digits, 0, 400)));
+        return Eval(*node.children[0]);
+      }
       case FunctionForm::kEager:
         break;
     }
@@ -329,7 +362,7 @@ class Evaluation {
       if (value.is_number()) {
         fmx_host::SetDataNumber(data.get(), value.number().ToString());
       } else {
-        fmx_host::SetDataText(data.get(), value.text());
+        fmx_host::SetDataText(data.get(), value.AsText());
       }
       fmx_host::AppendData(arguments.get(), data.get());
     }
@@ -380,13 +413,49 @@ class Evaluation {
     return result;
   }
 
+  // Binds `name` in the innermost scope from `scope_size` on (a name bound there again takes
+  // the new value), or sets the variable.
+  void Bind(const std::u16string& name, Value value, size_t scope_size) {
+    if (name[0] == u'$') {
+      engine_.SetVariable(name, std::move(value));
+      return;
+    }
+    for (size_t i = scope_.size(); i > scope_size; --i) {
+      if (scope_[i - 1].first == name) {
+        scope_[i - 1].second = std::move(value);
+        return;
+      }
+    }
+    scope_.emplace_back(name, std::move(value));
+  }
+
+  Value While(const Node& node) {
+    size_t scope_size = scope_.size();
+    for (size_t i = 0; i < node.split; ++i) {
+      Bind(node.let_names[i], Eval(*node.children[i]), scope_size);
+    }
+    const Node& condition = *node.children[node.split];
+    for (int iterations = 0; Eval(condition).AsBoolean(); ++iterations) {
+      if (iterations >= kMaxWhileIterations) {
+        scope_.resize(scope_size);
+        throw CalcError(kErrorCalculation, "While ran its logic 50000 times", node.offset);
+      }
+      for (size_t i = node.split; i < node.let_names.size(); ++i) {
+        Bind(node.let_names[i], Eval(*node.children[i + 1]), scope_size);
+      }
+    }
+    Value result = Eval(*node.children.back());
+    scope_.resize(scope_size);
+    return result;
+  }
+
   Value Get(const Node& node) {
     const std::u16string& key = node.key;
     if (key == u"lasterror") return Value::Number(Decimal::FromInt(engine_.last_error_));
     if (key == u"scriptname") return Value::Text(engine_.script_name);
     if (key == u"scriptparameter") return engine_.script_parameter;
     if (key == u"scriptresult") return engine_.script_result;
-    return Value::Text(FormatNow(key));
+    return Now(key);
   }
 
   Engine& engine_;
@@ -455,7 +524,7 @@ int16_t Engine::EvaluateForHost(std::u16string_view expression, FMX_Data* result
   if (outcome.value.is_number()) {
     fmx_host::SetDataNumber(result, outcome.value.number().ToString());
   } else {
-    fmx_host::SetDataText(result, outcome.value.text());
+    fmx_host::SetDataText(result, outcome.value.AsText());
   }
   return 0;
 }

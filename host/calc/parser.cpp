@@ -457,6 +457,14 @@ class Parser {
       return node;
     } else if (node->key == u"true" || node->key == u"false") {
       return Literal(Value::Boolean(node->key == u"true"), token.offset);
+    } else if (auto constant = NamedConstant(node->key)) {
+      return Literal(Value::Number(Decimal::FromInt(*constant)), token.offset);
+    } else if (const BuiltinFunction* builtin = FindBuiltin(node->key);
+               builtin != nullptr && builtin->min_arguments == 0) {
+      // A function without arguments may be written without parentheses (Random).
+      node->kind = Node::Kind::kBuiltin;
+      node->builtin = builtin;
+      return node;
     } else {
       throw CalcError(kErrorUnknownName, "unknown name \"" + Utf16ToUtf8(token.text) + "\"",
                       token.offset);
@@ -474,9 +482,9 @@ class Parser {
     return false;
   }
 
-  // Arguments of a call, from "(" to ")". With `pairs`, an argument may be a bracketed pair
-  // "[ a ; b ]" that counts as two (Substitute's list form).
-  std::vector<NodePtr> ParseArguments(bool pairs = false) {
+  // Arguments of a call, from "(" to ")". With a `group` size, an argument may be a bracketed
+  // group "[ a ; b ]" that counts as that many (Substitute's pairs, JSONSetElement's triples).
+  std::vector<NodePtr> ParseArguments(size_t group = 0) {
     size_t open = current_.offset;
     Advance();  // (
     std::vector<NodePtr> arguments;
@@ -485,8 +493,8 @@ class Parser {
       return arguments;
     }
     while (true) {
-      if (pairs && current_.type == TokenType::kLeftBracket) {
-        ParsePair(arguments);
+      if (group > 0 && current_.type == TokenType::kLeftBracket) {
+        ParseGroup(arguments, group);
       } else {
         arguments.push_back(ParseExpression());
       }
@@ -500,15 +508,17 @@ class Parser {
     return arguments;
   }
 
-  void ParsePair(std::vector<NodePtr>& arguments) {
+  void ParseGroup(std::vector<NodePtr>& arguments, size_t size) {
     size_t open = current_.offset;
     Advance();  // [
     arguments.push_back(ParseExpression());
-    if (current_.type != TokenType::kSeparator) {
-      throw CalcError(kErrorOperatorExpected, "\";\" is expected here", current_.offset);
+    for (size_t i = 1; i < size; ++i) {
+      if (current_.type != TokenType::kSeparator) {
+        throw CalcError(kErrorOperatorExpected, "\";\" is expected here", current_.offset);
+      }
+      Advance();
+      arguments.push_back(ParseExpression());
     }
-    Advance();
-    arguments.push_back(ParseExpression());
     if (current_.type != TokenType::kRightBracket) {
       throw CalcError(
           current_.type == TokenType::kEnd ? kErrorUnbalancedParenthesis : kErrorOperatorExpected,
@@ -522,6 +532,7 @@ class Parser {
     std::u16string key = ToLower(name.text);
     if (key == u"let") return ParseLet(name);
     if (key == u"get") return ParseGet(name);
+    if (key == u"while") return ParseWhile(name);
     auto node = std::make_unique<Node>();
     node->offset = name.offset;
     node->name = name.text;
@@ -529,11 +540,18 @@ class Parser {
       node->kind = Node::Kind::kBuiltin;
       node->builtin = builtin;
       bool substitute = key == u"substitute";
-      node->children = ParseArguments(substitute);
+      bool set_element = key == u"jsonsetelement";
+      node->children = ParseArguments(substitute ? 2 : (set_element ? 3 : 0));
       CheckCount(*builtin, node->children.size(), name.offset);
       if (substitute && node->children.size() % 2 == 0) {
         throw CalcError(kErrorTooManyArguments,
                         "Substitute takes search and replace texts in pairs: " +
+                            std::string(builtin->prototype),
+                        name.offset);
+      }
+      if (set_element && node->children.size() % 3 != 1) {
+        throw CalcError(kErrorTooManyArguments,
+                        "JSONSetElement takes a path, a value and a type for each element: " +
                             std::string(builtin->prototype),
                         name.offset);
       }
@@ -599,6 +617,59 @@ class Parser {
     ExpectClosingParen(open);
     let_scope_.resize(scope_size);
     return node;
+  }
+
+  // While ( [ initialVariables ] ; condition ; [ logic ] ; result ): the definitions are
+  // written as Let's; the names of both are seen by the condition, the logic and the result.
+  NodePtr ParseWhile(const Token& name) {
+    Nesting nesting(*this, name.offset);
+    size_t open = current_.offset;
+    Advance();  // (
+    auto node = std::make_unique<Node>();
+    node->kind = Node::Kind::kWhile;
+    node->offset = name.offset;
+    node->name = name.text;
+    size_t scope_size = let_scope_.size();
+    ParseDefinitions(*node);
+    node->split = node->let_names.size();
+    ExpectWhileSeparator();
+    node->children.push_back(ParseExpression());  // the condition
+    ExpectWhileSeparator();
+    ParseDefinitions(*node);
+    ExpectWhileSeparator();
+    node->children.push_back(ParseExpression());
+    ExpectClosingParen(open);
+    let_scope_.resize(scope_size);
+    return node;
+  }
+
+  void ExpectWhileSeparator() {
+    if (current_.type == TokenType::kSeparator) {
+      Advance();
+      return;
+    }
+    throw CalcError(kErrorTooFewArguments,
+                    "too few arguments for While: While ( [ initialVariables ] ; condition ; "
+                    "[ logic ] ; result )",
+                    current_.offset);
+  }
+
+  // One definition, or a bracketed list of them (which may be empty).
+  void ParseDefinitions(Node& node) {
+    if (current_.type != TokenType::kLeftBracket) {
+      ParseDefinition(node);
+      return;
+    }
+    Advance();
+    while (current_.type != TokenType::kRightBracket) {
+      ParseDefinition(node);
+      if (current_.type != TokenType::kSeparator) break;
+      Advance();
+    }
+    if (current_.type != TokenType::kRightBracket) {
+      throw CalcError(kErrorOperatorExpected, "\"]\" or \";\" is expected here", current_.offset);
+    }
+    Advance();
   }
 
   void ParseDefinition(Node& let) {

@@ -48,6 +48,9 @@ struct Node {
     kPlugin,    // a registered plug-in function `name` with children as arguments
     kLet,       // bind `let_names[i]` to children[i] in order, then children.back()
     kGet,       // Get ( `key` )
+    kWhile,     // let_names[0, split) bound to children[0, split), then while children[split]
+                // is true the rest of let_names rebound in order to children[split + 1 …], then
+                // children.back()
   };
 
   Kind kind = Kind::kLiteral;
@@ -60,6 +63,7 @@ struct Node {
   std::vector<size_t> op_offsets;
   const BuiltinFunction* builtin = nullptr;
   std::vector<std::u16string> let_names;  // keys; '$' and '$$' names set variables
+  size_t split = 0;                       // While: how many of let_names are initial
   bool secret = false;                    // marked /* secret */: its value is never traced
 };
 

@@ -1,5 +1,6 @@
 #include "value.h"
 
+#include "calendar.h"
 #include "unicode_text.h"
 
 namespace larkspur_calc {
@@ -19,13 +20,48 @@ Value Value::Number(Decimal number) {
 
 Value Value::Boolean(bool truth) { return Number(Decimal::FromInt(truth ? 1 : 0)); }
 
+Value Value::Date(Decimal day) {
+  Value value = Number(std::move(day));
+  value.kind_ = Kind::kDate;
+  return value;
+}
+
+Value Value::Time(Decimal seconds) {
+  Value value = Number(std::move(seconds));
+  value.kind_ = Kind::kTime;
+  return value;
+}
+
+Value Value::Timestamp(Decimal seconds) {
+  Value value = Number(std::move(seconds));
+  value.kind_ = Kind::kTimestamp;
+  return value;
+}
+
 std::u16string Value::AsText() const {
-  if (kind_ == Kind::kText) return text_;
+  switch (kind_) {
+    case Kind::kText:
+      return text_;
+    case Kind::kDate: {
+      auto day = number_.Floor().ToInt64();
+      if (!day || !IsDayInRange(*day)) return u"?";
+      return FormatDate(*day);
+    }
+    case Kind::kTime:
+      return FormatTime(number_);
+    case Kind::kTimestamp: {
+      auto day = number_.Floor().ToInt64();
+      if (!day || !IsDayInRange(*day / kSecondsPerDay + 1)) return u"?";
+      return FormatTimestamp(number_);
+    }
+    case Kind::kNumber:
+      break;
+  }
   return Ascii(number_.ToString());
 }
 
 Decimal Value::AsNumber() const {
-  if (kind_ == Kind::kNumber) return number_;
+  if (kind_ != Kind::kText) return number_;
   return TextToNumber(text_).value_or(Decimal());
 }
 

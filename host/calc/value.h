@@ -1,4 +1,5 @@
-// A value of the calculation language: a text or a decimal number, with the host's conversions
+// A value of the calculation language: a text, a decimal number, or a date, time or timestamp
+// (a number of days or seconds that shows as a date or time), with the host's conversions
 // between them.
 #pragma once
 
@@ -12,16 +13,23 @@ namespace larkspur_calc {
 
 class Value {
  public:
-  enum class Kind { kText, kNumber };
+  enum class Kind { kText, kNumber, kDate, kTime, kTimestamp };
 
   Value() = default;  // empty text
   static Value Text(std::u16string text);
   static Value Number(Decimal number);
   static Value Boolean(bool truth);
+  // A day number (calendar.h), seconds since midnight, seconds since 1/1/0001.
+  static Value Date(Decimal day);
+  static Value Time(Decimal seconds);
+  static Value Timestamp(Decimal seconds);
 
   Kind kind() const { return kind_; }
   bool is_number() const { return kind_ == Kind::kNumber; }
-  // A number in its text form ("12.5"), or the text itself.
+  // A number, date, time or timestamp: number() holds it.
+  bool is_numeric() const { return kind_ != Kind::kText; }
+  // A number in its text form ("12.5"), a date or time as it shows ("12/31/2026", "14:05:00"),
+  // or the text itself.
   std::u16string AsText() const;
   // The number itself, or the text read as a number (0 when it holds no digits).
   Decimal AsNumber() const;
