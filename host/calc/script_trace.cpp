@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <ostream>
 
+#include "secret_mask.h"
 #include "unicode_text.h"
 
 namespace larkspur_calc {
 namespace {
 
 constexpr size_t kLongestShown = 200;  // characters of a value before it is cut
-constexpr std::u16string_view kHidden = u"<secret>";
 
 // The step's text on one line: every run of blanks and line breaks one space.
 std::string OneLine(std::string_view text) {
@@ -43,21 +43,32 @@ void ScriptTracer::BeginStep(const ScriptFile& file, const ScriptStep& step) {
 
 void ScriptTracer::EndStep() { WritePendingStep(); }
 
+void ScriptTracer::Report(std::function<void()> write) {
+  if (step_ == nullptr) {
+    write();
+  } else {
+    step_reports_.push_back(std::move(write));
+  }
+}
+
 void ScriptTracer::VariableSet(const std::u16string& name, const Value& value) {
-  WritePendingStep();
-  out_ << "  " << Utf16ToUtf8(name) << " = " << Show(value) << '\n';
+  Report(
+      [this, name, value] { out_ << "  " << Utf16ToUtf8(name) << " = " << Show(value) << '\n'; });
 }
 
 void ScriptTracer::Computed(const Value& value) {
-  WritePendingStep();
-  out_ << "  = " << Show(value) << '\n';
+  Report([this, value] { out_ << "  = " << Show(value) << '\n'; });
 }
 
 void ScriptTracer::PluginCalled(const fmx_host::RegisteredFunction& function,
                                 const std::vector<Value>& arguments,
                                 const larkspur_host::CallOutcome& outcome) {
-  WritePendingStep();
-  out_ << "  " << Utf16ToUtf8(function.name) << " (";
+  Report([this, name = function.name, arguments, outcome] { WriteCall(name, arguments, outcome); });
+}
+
+void ScriptTracer::WriteCall(const std::u16string& name, const std::vector<Value>& arguments,
+                             const larkspur_host::CallOutcome& outcome) {
+  out_ << "  " << Utf16ToUtf8(name) << " (";
   for (size_t i = 0; i < arguments.size(); ++i)
     out_ << (i == 0 ? " " : " ; ") << Show(arguments[i]);
   out_ << (arguments.empty() ? ")" : " )") << " returned " << outcome.code;
@@ -78,18 +89,7 @@ void ScriptTracer::PluginCalled(const fmx_host::RegisteredFunction& function,
 }
 
 std::u16string ScriptTracer::Masked(std::u16string text) const {
-  std::vector<std::u16string> secrets = fmx_host::SecretTexts();
-  secrets.insert(secrets.end(), engine_.secrets().begin(), engine_.secrets().end());
-  // The longest first, so that a secret holding another is hidden whole.
-  std::sort(secrets.begin(), secrets.end(),
-            [](const std::u16string& a, const std::u16string& b) { return a.size() > b.size(); });
-  for (const std::u16string& secret : secrets) {
-    for (size_t at = text.find(secret); at != std::u16string::npos;
-         at = text.find(secret, at + kHidden.size())) {
-      text.replace(at, secret.size(), kHidden);
-    }
-  }
-  return text;
+  return MaskSecrets(std::move(text), engine_);
 }
 
 std::string ScriptTracer::Show(const Value& value) const {
@@ -123,8 +123,11 @@ void ScriptTracer::WritePendingStep() {
       OneLine(std::string_view(file.source).substr(step_->offset, end - step_->offset));
   out_ << file.path << ':' << LineOf(file, step_->offset) << ": "
        << Utf16ToUtf8(Masked(Utf8ToUtf16(text))) << '\n';
-  out_.flush();
   step_ = nullptr;
+  std::vector<std::function<void()>> reports = std::move(step_reports_);
+  step_reports_.clear();
+  for (const auto& write : reports) write();
+  out_.flush();
 }
 
 size_t ScriptTracer::LineOf(const ScriptFile& file, size_t offset) {

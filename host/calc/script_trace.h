@@ -9,10 +9,13 @@
 //
 // Secret texts are shown as <secret> wherever they appear, the step's own text included: what
 // was typed into a password field (the host library's SecretTexts) and the values of
-// calculations marked /* secret */. A step's line is written once the step has done what makes
-// its secrets known (its first plug-in call, its end), so that none is shown before it is known.
+// calculations marked /* secret */, and the password of an address's user:password@. A step's
+// line and what it did are written when the step ends (or a script it performs begins), once
+// every secret of the step is known: a password typed by the step's second plug-in call is
+// hidden in its text and in its first call's values too.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -47,6 +50,10 @@ class ScriptTracer final : public CallObserver {
   std::u16string Masked(std::u16string text) const;
 
  private:
+  // Writes now outside a step, else keeps `write` until the step's line is written.
+  void Report(std::function<void()> write);
+  void WriteCall(const std::u16string& name, const std::vector<Value>& arguments,
+                 const larkspur_host::CallOutcome& outcome);
   void WritePendingStep();
   size_t LineOf(const ScriptFile& file, size_t offset);
 
@@ -54,6 +61,7 @@ class ScriptTracer final : public CallObserver {
   std::ostream& out_;
   const ScriptFile* step_file_ = nullptr;
   const ScriptStep* step_ = nullptr;
+  std::vector<std::function<void()>> step_reports_;  // what the pending step did, in order
   std::map<const ScriptFile*, std::vector<size_t>> line_starts_;
 };
 

@@ -8,6 +8,7 @@
 #include "host/calc/engine.h"
 #include "host/calc/line_reader.h"
 #include "host/calc/script_runner.h"
+#include "host/calc/secret_mask.h"
 #include "host/calc/unicode_text.h"
 #include "plugin_session.h"
 #include "session_function_caller.h"
@@ -148,17 +149,28 @@ int RunReplCommand(PluginSession& session) {
       entry += "\n" + *more;
     }
     if (entry.find_first_not_of(" \t") == std::string::npos) continue;
-    reader.Remember(entry);
-    if (entry == ":quit" || entry == ":q") break;
+    // Kept once evaluated, when what it typed or marked as secret is known: an entry that holds
+    // a secret stays out of the history.
+    auto remember = [&] {
+      if (!larkspur_calc::HoldsSecret(larkspur_calc::Utf8ToUtf16(entry), host.engine()))
+        reader.Remember(entry);
+    };
+    if (entry == ":quit" || entry == ":q") {
+      remember();
+      break;
+    }
     if (entry == ":help") {
+      remember();
       std::cout << kReplHelp;
       continue;
     }
     if (entry == ":functions") {
+      remember();
       for (const std::string& name : CompletionNames()) std::cout << name << "\n";
       continue;
     }
     host.EvaluateAndPrint(entry);
+    remember();
   }
   if (reader.interactive()) std::cout << std::endl;
   return 0;

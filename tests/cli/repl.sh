@@ -18,3 +18,17 @@ grep -q '^1-(000)-000-0012$' "$WORK/first.out"
 # Up three times: the first entry of the last session, evaluated again.
 printf '\033[A\033[A\033[A\n:quit\n' | repl >"$WORK/second.out"
 grep -q '^42$' "$WORK/second.out"
+
+# Entries that hold a secret stay out of the history: a value typed into a password field (known
+# once the entry has run), a /* secret */ calculation, an address's user:password@.
+printf '%s\n' \
+  'Lksp_Navigate ( "data:text/html,<form name=f><input type=password name=p></form>" )' \
+  'Lksp_InputText ( "f" ; "p" ; "hunter2" )' \
+  '"typed: " & Lksp_GetInputTagText ( "f" ; "p" ) & "hunter2"' \
+  'Let ( pin = /* secret */ "4711" ; Length ( pin ) )' \
+  'Lksp_Navigate ( "http://ada:pa55@127.0.0.1:9/" )' \
+  ':quit' | repl >"$WORK/third.out"
+grep -q 'typed: hunter2hunter2' "$WORK/third.out"
+printf '6 * 7\nXMpl_UserFormatNumber ( "12" )\n:quit\n6 * 7\n:quit\n%s\n:quit\n' \
+  'Lksp_Navigate ( "data:text/html,<form name=f><input type=password name=p></form>" )' |
+  diff - "$history"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # larkspur run --trace: each step with its file:line, what it set or computed, each plug-in call
 # with its arguments and return code; a password field's value and a /* secret */ value never
-# appear, wherever they would.
+# appear, wherever they would (in a step's text when an earlier call of the step comes before the
+# one that types it, in an address's user:password@).
 set -euo pipefail
 BIN=$1
 WORK=$(mktemp -d)
@@ -19,6 +20,8 @@ If [ Length ( $pin ) = 4 ]
   Set Variable [ $note ; Value: "pin " & $pin & ", password " & Lksp_GetInputTagText ( "f" ; "p" ) ]
 End If
 Lksp_InputText ( "f" ; "nothing" ; "x" )
+Set Variable [ $both ; Value: Lksp_GetInputTagText ( "f" ; "u" ) & Lksp_InputText ( "f" ; "p" ; "s3cr3t" ) ]
+Set Variable [ $address ; Value: "http://ada:pa55@127.0.0.1:9/" ]
 LKS
 "$BIN/larkspur" run --trace login.lks >out.txt 2>trace.txt
 cat >expected.txt <<'TXT'
@@ -44,9 +47,15 @@ login.lks:9: End If
 login.lks:10: Lksp_InputText ( "f" ; "nothing" ; "x" )
   Lksp_InputText ( "f" ; "nothing" ; "x" ) returned 0, no result
   = ""
+login.lks:11: Set Variable [ $both ; Value: Lksp_GetInputTagText ( "f" ; "u" ) & Lksp_InputText ( "f" ; "p" ; "<secret>" ) ]
+  Lksp_GetInputTagText ( "f" ; "u" ) returned 0, result "ada"
+  Lksp_InputText ( "f" ; "p" ; "<secret>" ) returned 0, no result
+  $both = "ada"
+login.lks:12: Set Variable [ $address ; Value: "http://ada:<secret>@127.0.0.1:9/" ]
+  $address = "http://ada:<secret>@127.0.0.1:9/"
 TXT
 diff -u expected.txt trace.txt
-if grep -e hunter2 -e 4711 trace.txt; then
+if grep -e hunter2 -e 4711 -e s3cr3t -e pa55 trace.txt; then
   echo "a secret shows in the trace" >&2
   exit 1
 fi
