@@ -342,9 +342,9 @@ const std::array kFunctions = {
     BuiltinFunction{"ValueCount", 1, 1, kEager, ValueCount, "ValueCount ( listOfValues )"},
 };
 
-constexpr std::array kGetParameters = {u"currenttimestamp", u"currentdate", u"currenttime",
-                                       u"lasterror",        u"scriptname",  u"scriptresult",
-                                       u"scriptparameter"};
+constexpr std::array kGetParameters = {u"currenttimestamp", u"currentdate",     u"currenttime",
+                                       u"lasterror",        u"lasterrordetail", u"scriptname",
+                                       u"scriptresult",     u"scriptparameter"};
 
 }  // namespace
 

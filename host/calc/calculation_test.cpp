@@ -230,7 +230,7 @@ TEST_F(CalculationTest, PluginErrorsAreCountedAndReported) {
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(Utf16ToUtf8(result.value.AsText()), "??");
   EXPECT_EQ(result.plugin_errors, 2);
-  EXPECT_NE(diagnostics_.str().find("T_Fail returned error code 42"), std::string::npos);
+  EXPECT_NE(diagnostics_.str().find("larkspur: T_Fail: error 42\n"), std::string::npos);
 }
 
 TEST_F(CalculationTest, HostEvaluationWritesTheResultAndReturnsTheCode) {

@@ -376,11 +376,15 @@ class Evaluation {
       throw CalcError(kErrorCalculation, failure.what(), node.offset);
     }
     engine_.last_error_ = outcome.code;
+    engine_.last_error_detail_ = outcome.reason;
     if (engine_.observer_ != nullptr) engine_.observer_->PluginCalled(*function, observed, outcome);
     if (outcome.code != 0) {
       ++engine_.plugin_errors_;
-      engine_.diagnostics_ << "larkspur: " << Utf16ToUtf8(function->name) << " returned error code "
-                           << outcome.code << "\n";
+      ++engine_.unread_plugin_errors_;
+      engine_.diagnostics_ << "larkspur: " << Utf16ToUtf8(function->name) << ": error "
+                           << outcome.code;
+      if (!outcome.reason.empty()) engine_.diagnostics_ << ": " << outcome.reason;
+      engine_.diagnostics_ << "\n";
       return Value::Text(u"?");
     }
     switch (outcome.kind) {
@@ -451,7 +455,9 @@ class Evaluation {
 
   Value Get(const Node& node) {
     const std::u16string& key = node.key;
+    if (key == u"lasterror" || key == u"lasterrordetail") engine_.unread_plugin_errors_ = 0;
     if (key == u"lasterror") return Value::Number(Decimal::FromInt(engine_.last_error_));
+    if (key == u"lasterrordetail") return Value::Text(Utf8ToUtf16(engine_.last_error_detail_));
     if (key == u"scriptname") return Value::Text(engine_.script_name);
     if (key == u"scriptparameter") return engine_.script_parameter;
     if (key == u"scriptresult") return engine_.script_result;
@@ -483,7 +489,12 @@ void Engine::NoteSecret(const Value& value) {
 }
 
 NodePtr Engine::Parse(std::string_view source, size_t begin, size_t end) const {
-  PluginLookup lookup = [this](std::u16string_view name) { return caller_.Find(name).has_value(); };
+  PluginLookup lookup = [this](std::u16string_view name) -> std::optional<PluginSignature> {
+    std::optional<fmx_host::RegisteredFunction> function = caller_.Find(name);
+    if (!function) return std::nullopt;
+    return PluginSignature{Utf16ToUtf8(function->name), Utf16ToUtf8(function->prototype),
+                           function->min_arguments, function->max_arguments};
+  };
   return ParseCalculation(source, begin, end, lookup);
 }
 
@@ -496,17 +507,23 @@ EvaluationResult Engine::Evaluate(std::string_view calculation, std::string_view
   EvaluationResult result;
   int plugin_errors_before = plugin_errors_;
   try {
-    NodePtr tree = Parse(calculation, 0, calculation.size());
+    NodePtr tree;
+    try {
+      tree = Parse(calculation, 0, calculation.size());
+    } catch (const CalcError&) {
+      result.unreadable = true;
+      throw;
+    }
     result.value = EvaluateNode(*tree);
     result.ok = true;
   } catch (const CalcError& error) {
     result.code = error.code();
     result.message = DescribeError(where, calculation, error);
-    last_error_ = error.code();
+    set_last_error(error.code(), error.what());
   } catch (const std::bad_alloc&) {
     result.code = kErrorCalculation;
     result.message = std::string(where) + ": out of memory (error 1200)\n";
-    last_error_ = kErrorCalculation;
+    set_last_error(kErrorCalculation, "out of memory");
   }
   result.plugin_errors = plugin_errors_ - plugin_errors_before;
   return result;

@@ -20,9 +20,10 @@ namespace larkspur_calc {
 struct EvaluationResult {
   bool ok = false;
   Value value;
-  int16_t code = 0;       // the calculation's error code when !ok
-  std::string message;    // the error described with its place, when !ok
-  int plugin_errors = 0;  // plug-in calls that returned an error code
+  int16_t code = 0;         // the calculation's error code when !ok
+  std::string message;      // the error described with its place, when !ok
+  int plugin_errors = 0;    // plug-in calls that returned an error code
+  bool unreadable = false;  // the calculation did not parse: nothing of it was evaluated
 };
 
 // Told of every plug-in call with the argument values it got and what it gave (the trace).
@@ -55,8 +56,16 @@ class Engine {
 
   // Get ( LastError ): the last plug-in call's code, or the last failed calculation's.
   int16_t last_error() const { return last_error_; }
-  void set_last_error(int16_t code) { last_error_ = code; }
+  // Get ( LastErrorDetail ): why, in words, as the failed call or calculation said (UTF-8).
+  const std::string& last_error_detail() const { return last_error_detail_; }
+  void set_last_error(int16_t code, std::string detail = {}) {
+    last_error_ = code;
+    last_error_detail_ = std::move(detail);
+  }
   int plugin_errors() const { return plugin_errors_; }
+  // Plug-in calls that failed since Get ( LastError ) or Get ( LastErrorDetail ) was last read:
+  // failures no calculation looked at.
+  int unread_plugin_errors() const { return unread_plugin_errors_; }
   std::ostream& diagnostics() { return diagnostics_; }
   const FMX_ExprEnv* env() const { return env_; }
   FunctionCaller& caller() { return caller_; }
@@ -86,7 +95,9 @@ class Engine {
   std::ostream& diagnostics_;
   FMX_ExprEnv* env_ = nullptr;
   int16_t last_error_ = 0;
+  std::string last_error_detail_;
   int plugin_errors_ = 0;
+  int unread_plugin_errors_ = 0;
   int host_nesting_ = 0;
   CallObserver* observer_ = nullptr;
   std::vector<std::u16string> secrets_;

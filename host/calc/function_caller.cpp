@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/system/code_page.h"
+
 namespace larkspur_calc {
 namespace {
 
@@ -10,6 +12,10 @@ struct DataDeleter {
 };
 
 }  // namespace
+
+std::string Utf8Name(const fmx_host::RegisteredFunction& function) {
+  return code_page::Utf16ToUtf8(function.name);
+}
 
 std::optional<fmx_host::RegisteredFunction> FindRegisteredFunction(std::u16string_view name) {
   return fmx_host::FindFunction(name);  // unregistered ones only when kept
@@ -24,7 +30,9 @@ larkspur_host::CallOutcome DirectFunctionCaller::Call(const fmx_host::Registered
                                                       const FMX_ExprEnv* env) {
   std::unique_ptr<FMX_Data, DataDeleter> result(fmx_host::NewData());
   larkspur_host::CallOutcome outcome;
+  const uint64_t mark = fmx_host::DebugLineCount();
   outcome.code = function.handler(function.function_id, env, arguments, result.get());
+  if (outcome.code != 0) outcome.reason = fmx_host::CallReason(Utf8Name(function), mark);
   outcome.kind = fmx_host::GetDataKind(result.get());
   outcome.text = fmx_host::GetDataText(result.get());
   return outcome;

@@ -18,6 +18,7 @@ struct CallOutcome {
   int16_t code = 0;  // the handler's return code
   fmx_host::DataKind kind = fmx_host::DataKind::kUnset;
   std::u16string text;  // the result's text (a number's decimal text), empty when unset
+  std::string reason;   // why, in the debug line the call wrote (fmx_host::CallReason), UTF-8
 };
 
 }  // namespace larkspur_host
@@ -26,6 +27,9 @@ namespace larkspur_calc {
 
 // A copy of the function registered with the host library under `name`, or null.
 std::optional<fmx_host::RegisteredFunction> FindRegisteredFunction(std::u16string_view name);
+
+// The function's name in UTF-8, as messages and debug lines spell it.
+std::string Utf8Name(const fmx_host::RegisteredFunction& function);
 
 class FunctionCaller {
  public:

@@ -451,8 +451,9 @@ class Parser {
       node->kind = Node::Kind::kVariable;
     } else if (IsLetName(node->key)) {
       node->kind = Node::Kind::kLetName;
-    } else if (lookup_ && lookup_(token.text)) {
+    } else if (auto plugin = lookup_ ? lookup_(token.text) : std::nullopt) {
       // A plug-in function without arguments may be written without parentheses.
+      CheckPluginCount(*plugin, 0, token.offset);
       node->kind = Node::Kind::kPlugin;
       return node;
     } else if (node->key == u"true" || node->key == u"false") {
@@ -557,9 +558,10 @@ class Parser {
       }
       return node;
     }
-    if (lookup_ && lookup_(name.text)) {
+    if (auto plugin = lookup_ ? lookup_(name.text) : std::nullopt) {
       node->kind = Node::Kind::kPlugin;
       node->children = ParseArguments();
+      CheckPluginCount(*plugin, node->children.size(), name.offset);
       return node;
     }
     throw CalcError(kErrorUnknownFunction, "unknown function \"" + Utf16ToUtf8(name.text) + "\"",
@@ -573,6 +575,18 @@ class Parser {
       return;
     }
     bool too_few = n < function.min_arguments;
+    throw CalcError(too_few ? kErrorTooFewArguments : kErrorTooManyArguments,
+                    std::string(too_few ? "too few" : "too many") + " arguments for " +
+                        function.name + ": " + function.prototype,
+                    offset);
+  }
+
+  // The same words as the call would give when it is made (Evaluation::Plugin).
+  static void CheckPluginCount(const PluginSignature& function, size_t count, size_t offset) {
+    int n = static_cast<int>(count);
+    bool too_few = n < function.min_arguments;
+    bool too_many = function.max_arguments >= 0 && n > function.max_arguments;
+    if (!too_few && !too_many) return;
     throw CalcError(too_few ? kErrorTooFewArguments : kErrorTooManyArguments,
                     std::string(too_few ? "too few" : "too many") + " arguments for " +
                         function.name + ": " + function.prototype,

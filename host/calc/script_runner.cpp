@@ -106,7 +106,7 @@ RunOutcome ScriptRunner::Run(const ScriptFile& file, const Script& script, Value
 bool ScriptRunner::Fail(const ScriptFile& file, const CalcError& error) {
   // The script stops here, and with it what its step asked to start.
   queue_.clear();
-  engine_.set_last_error(error.code());
+  engine_.set_last_error(error.code(), error.what());
   engine_.diagnostics() << DescribeError(file.path, file.source, error);
   return false;
 }

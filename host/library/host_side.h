@@ -93,6 +93,17 @@ FMX_API void SetEvaluator(Evaluator evaluator);
 FMX_API std::vector<std::u16string> SecretTexts();
 FMX_API void ForgetSecretTexts();
 
+// ---- Debug lines ----------------------------------------------------------------------------
+
+// Lines the plug-in wrote to the debug sink (through LarkspurHost_DebugLine), counted since the
+// library was loaded; the last 64 are kept.
+FMX_API uint64_t DebugLineCount();
+// The kept lines written since DebugLineCount() gave `mark`, oldest first, without line ends.
+FMX_API std::vector<std::string> DebugLinesSince(uint64_t mark);
+// Why a call of `function_name` that started at `mark` failed: its own last line
+// "<function_name>: <why>" gives <why>; else the last line written meanwhile; else empty.
+FMX_API std::string CallReason(std::string_view function_name, uint64_t mark);
+
 // ---- Fault injection ------------------------------------------------------------------------
 // Only in the library's testing build (bin/testing/libfmwrapper.so), which test programs link;
 // the library a plug-in loads has neither of these.
@@ -111,3 +122,6 @@ FMX_API uint64_t HostCallCount();
 // The receiver a plug-in's platform layer finds by name in the process (no link to this
 // library needed) to report a value typed into a password field.
 extern "C" FMX_API void LarkspurHost_NoteSecret(const char16_t* units, size_t length);
+// The receiver of the platform layer's debug lines (found the same way): any thread, any
+// number of lines in one text.
+extern "C" FMX_API void LarkspurHost_DebugLine(const char* text);

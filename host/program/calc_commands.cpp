@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 
+#include "exit_codes.h"
 #include "host/calc/builtin_functions.h"
 #include "host/calc/engine.h"
 #include "host/calc/line_reader.h"
@@ -46,17 +47,17 @@ class CommandHost {
   Engine& engine() { return engine_; }
   ScriptRunner& runner() { return runner_; }
 
-  // Evaluates and prints one calculation, then runs the scripts it queued. False on an error.
-  bool EvaluateAndPrint(const std::string& calculation) {
+  // Evaluates and prints one calculation, then runs the scripts it queued. The exit code.
+  int EvaluateAndPrint(const std::string& calculation) {
     EvaluationResult result = engine_.Evaluate(calculation);
     if (!result.ok) {
       std::cerr << "larkspur: " << result.message;
       runner_.DropQueued();
-      return false;
+      return result.unreadable ? kExitUsage : kExitFailed;
     }
     std::cout << Utf16ToUtf8(result.value.AsText()) << std::endl;
     bool queued_ok = runner_.RunQueued();
-    return result.plugin_errors == 0 && queued_ok;
+    return result.plugin_errors == 0 && queued_ok ? kExitOk : kExitFailed;
   }
 
  private:
@@ -83,19 +84,20 @@ constexpr const char* kReplHelp =
 
 int RunEvalCommand(PluginSession& session, const std::string& calculation) {
   CommandHost host(session);
-  return host.EvaluateAndPrint(calculation) ? 0 : 1;
+  return host.EvaluateAndPrint(calculation);
 }
 
-int RunScriptCommand(PluginSession& session, const std::string& file, const std::string& script,
-                     Tracing tracing) {
+int RunScriptCommand(PluginSession& session, const RunRequest& request) {
+  const std::string& file = request.file;
+  const std::string& script = request.script;
   CommandHost host(session);
   std::optional<larkspur_calc::ScriptTracer> tracer;
-  if (tracing == Tracing::kOn) {
+  if (request.tracing == Tracing::kOn) {
     tracer.emplace(host.engine(), std::cerr);
     host.runner().set_tracer(&*tracer);
   }
   const larkspur_calc::ScriptFile* opened = host.runner().Open(file);
-  if (opened == nullptr) return 1;
+  if (opened == nullptr) return kExitUsage;
   const larkspur_calc::Script* chosen = nullptr;
   if (script.empty()) {
     if (!opened->scripts.empty()) chosen = &opened->scripts.front();
@@ -108,12 +110,17 @@ int RunScriptCommand(PluginSession& session, const std::string& file, const std:
     } else {
       std::cerr << "larkspur: no script \"" << script << "\" in " << file << "\n";
     }
-    return 1;
+    return kExitUsage;
   }
-  larkspur_calc::RunOutcome outcome = host.runner().Run(*opened, *chosen);
-  if (!outcome.ok) return 1;
+  larkspur_calc::Value parameter;
+  if (request.parameter) parameter = larkspur_calc::Value::Text(Utf8ToUtf16(*request.parameter));
+  larkspur_calc::RunOutcome outcome = host.runner().Run(*opened, *chosen, std::move(parameter));
+  if (!outcome.ok) return kExitFailed;
   if (outcome.has_result) std::cout << Utf16ToUtf8(outcome.result.AsText()) << std::endl;
-  return 0;
+  // A function's error code that the script never looked at (no Get ( LastError ) after it: a
+  // browser that could not be started, say) makes the run a failure, though the script went on
+  // to its end; one it checked was handled.
+  return host.engine().unread_plugin_errors() == 0 ? kExitOk : kExitFailed;
 }
 
 int RunCheckCommand(PluginSession& session, const std::vector<std::string>& files) {
@@ -132,7 +139,7 @@ int RunCheckCommand(PluginSession& session, const std::vector<std::string>& file
       sound = false;
     }
   }
-  return sound ? 0 : 1;
+  return sound ? kExitOk : kExitFailed;
 }
 
 int RunReplCommand(PluginSession& session) {

@@ -3,6 +3,7 @@
 // script step (the message goes to standard error). Values print as UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,19 @@ namespace larkspur_host {
 
 class PluginSession;
 
-// `larkspur eval CALC`
+// `larkspur eval CALC`: 2 when the calculation cannot be read (nothing of it ran).
 int RunEvalCommand(PluginSession& session, const std::string& calculation);
 enum class Tracing { kOff, kOn };
-// `larkspur run [--trace] FILE [SCRIPT]`: SCRIPT empty runs the file's first script. Traced,
-// each step is written to standard error as it runs.
-int RunScriptCommand(PluginSession& session, const std::string& file, const std::string& script,
-                     Tracing tracing = Tracing::kOff);
+struct RunRequest {
+  std::string file;
+  std::string script;                    // empty: the file's first script
+  std::optional<std::string> parameter;  // Get ( ScriptParameter ), UTF-8; none: empty
+  Tracing tracing = Tracing::kOff;       // on: each step is written to standard error as it runs
+};
+// `larkspur run [--trace] [--param TEXT] FILE [SCRIPT]`. 2 when nothing ran (the file cannot be
+// read or parsed, no such script); 1 when a step failed or a function returned an error code
+// that no Get ( LastError ) read afterwards (a browser that could not be started, say).
+int RunScriptCommand(PluginSession& session, const RunRequest& request);
 // `larkspur check FILE...`: reads each file and every calculation in it, runs nothing, and
 // writes each error with its file:line:column to standard error. 1 when any file has one.
 int RunCheckCommand(PluginSession& session, const std::vector<std::string>& files);

@@ -52,7 +52,7 @@ class CalcCommandsTest : public ::testing::Test {
     return Capture([&] { return RunEvalCommand(*session_, calculation); });
   }
   Printed Run(const std::string& file, const std::string& script = "") {
-    return Capture([&] { return RunScriptCommand(*session_, file, script); });
+    return Capture([&] { return RunScriptCommand(*session_, RunRequest{file, script}); });
   }
   std::string Write(const std::string& name, const std::string& text) {
     std::string path = (folder_ / name).string();
@@ -74,11 +74,11 @@ TEST_F(CalcCommandsTest, EvalPrintsTheValueOrTheError) {
   const Case kCases[] = {
       {"1 + 1", 0, "2\n", ""},
       {"Test_Echo ( \"é\" ) & Test_Length ( \"abc\" ) * 2", 0, "é6\n", ""},
-      {"Test_Echo ( \"!fail\" ) & Get ( LastError )", 1, "?7\n",
-       "larkspur: Test_Echo returned error code 7\n"},
-      {"Test_Echo ( )", 1, "", "too few arguments for Test_Echo: Test_Echo( text ) (error 1201)"},
-      {"Test_Removed", 1, "", "unknown name \"Test_Removed\""},
-      {"1 +", 1, "", "larkspur: calculation:1:4: the calculation ends too early (error 1203)\n"},
+      {"Test_Echo ( \"!fail\" ) & Get ( LastError )", 1, "?7\n", "larkspur: Test_Echo: error 7\n"},
+      // A calculation that cannot be read runs nothing, and is the caller's mistake.
+      {"Test_Echo ( )", 2, "", "too few arguments for Test_Echo: Test_Echo( text ) (error 1201)"},
+      {"Test_Removed", 2, "", "unknown name \"Test_Removed\""},
+      {"1 +", 2, "", "larkspur: calculation:1:4: the calculation ends too early (error 1203)\n"},
   };
   for (const Case& c : kCases) {
     Printed printed = Eval(c.calculation);
@@ -121,20 +121,30 @@ TEST_F(CalcCommandsTest, RunFailsOnAFailedStepOrAMissingScript) {
                            "Show Custom Dialog [ \"before\" ]\n"
                            "Set Variable [ $x ; Test_Echo ( ) ]\n"
                            "Show Custom Dialog [ \"after\" ]\n");
+  // A wrong argument count is found when the file is read, before anything runs.
   Printed printed = Run(path);
-  EXPECT_EQ(printed.code, 1);
-  EXPECT_EQ(printed.out, "before\n");
+  EXPECT_EQ(printed.code, 2);
+  EXPECT_EQ(printed.out, "");
   EXPECT_NE(printed.err.find("failing.lks:2:21: too few arguments for Test_Echo"),
             std::string::npos);
 
-  printed = Run(path, "Other");
+  // A step that fails as it runs stops the script there.
+  path = Write("stopping.lks",
+               "Show Custom Dialog [ \"before\" ]\n"
+               "Set Variable [ $x ; Evaluate ( \"Test_Echo ( )\" ) ]\n"
+               "Show Custom Dialog [ \"after\" ]\n");
+  printed = Run(path);
   EXPECT_EQ(printed.code, 1);
+  EXPECT_EQ(printed.out, "before\n");
+
+  printed = Run(path, "Other");
+  EXPECT_EQ(printed.code, 2);
   EXPECT_NE(printed.err.find("no script \"Other\""), std::string::npos);
-  EXPECT_EQ(Run((folder_ / "absent.lks").string()).code, 1);
+  EXPECT_EQ(Run((folder_ / "absent.lks").string()).code, 2);
   // A file that cannot be read runs nothing at all.
   path = Write("unreadable.lks", "Show Custom Dialog [ \"before\" ]\nLeft ( \"a\" )\n");
   printed = Run(path);
-  EXPECT_EQ(printed.code, 1);
+  EXPECT_EQ(printed.code, 2);
   EXPECT_EQ(printed.out, "");
   EXPECT_NE(printed.err.find("unreadable.lks:2:1: too few arguments for Left"), std::string::npos);
 }

@@ -113,8 +113,9 @@ Commands:
                             a newline; --kind first prints "<return code><TAB><kind>", the
                             kind being unset, text or number
   eval CALC                 evaluate a calculation and print its value
-  run [--trace] FILE [SCRIPT]
+  run [--trace] [--param TEXT] FILE [SCRIPT]
                             run script SCRIPT of FILE (its first script when none is named);
+                            --param gives it TEXT as Get ( ScriptParameter ) (default empty);
                             --trace writes each step to standard error as it runs: file and
                             line, the step, the value it computed or the variable it set,
                             and each plug-in call with its arguments and return code
@@ -179,11 +180,17 @@ Files:
   $XDG_STATE_HOME/larkspur/history
                             the REPL's history, readable by its owner only
 
+A function that returns an error code is reported on standard error with its reason, as
+"larkspur: NAME: error CODE: REASON"; Get ( LastError ) gives the code, Get ( LastErrorDetail )
+the reason.
+
 Exit status:
   0  success
-  1  the call, calculation or script failed (a function returned a non-zero code), or check
-     found an error
-  2  usage error: bad option, unknown function, wrong number of arguments
+  1  something ran and failed: a function returned an error code (under run, one that no
+     Get ( LastError ) read afterwards), a browser could not be started or reached, a
+     calculation or script step failed; or check found an error
+  2  usage error, nothing ran: a bad option or argument, an unknown function or script, a wrong
+     number of arguments, a calculation or script file that cannot be read
   3  the plug-in could not be loaded or refused to start
 
 See larkspur(1) for more.

@@ -114,7 +114,7 @@ TEST(LarkspurProgram, ABareFileNameIsTheFileHere) {
 TEST(LarkspurProgram, HelpNamesEveryCommandAndOption) {
   ProgramRun run = Larkspur("--help");
   for (const char* word : {"functions",      "call [--kind]",
-                           "eval",           "run [--trace] FILE",
+                           "eval",           "run [--trace] [--param TEXT] FILE",
                            "check FILE",     "repl",
                            "prefs",          "--plugin",
                            "--host-version", "--keep-unregistered",

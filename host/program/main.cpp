@@ -10,6 +10,7 @@
 
 #include "calc_commands.h"
 #include "command_line.h"
+#include "exit_codes.h"
 #include "host/calc/engine.h"
 #include "platform/system/code_page.h"
 #include "plugin_session.h"
@@ -20,7 +21,10 @@ namespace {
 using larkspur_host::CommandLine;
 using larkspur_host::PluginSession;
 
-enum ExitCode { kOk = 0, kFailed = 1, kUsage = 2, kNoPlugin = 3 };
+constexpr int kOk = larkspur_host::kExitOk;
+constexpr int kFailed = larkspur_host::kExitFailed;
+constexpr int kUsage = larkspur_host::kExitUsage;
+constexpr int kNoPlugin = larkspur_host::kExitNoPlugin;
 
 std::string Utf8(std::u16string_view units) { return code_page::Utf16ToUtf8(units); }
 
@@ -73,7 +77,12 @@ int CallFunction(PluginSession& session, const CommandLine& line) {
   }
   if (show_kind) std::cout << outcome.code << '\t' << KindName(outcome.kind) << '\n';
   std::cout << Utf8(outcome.text) << '\n';
-  return outcome.code == 0 ? kOk : kFailed;
+  if (outcome.code == 0) return kOk;
+  // Said as a calculation says it, so that the reason reads the same from every command.
+  std::cerr << "larkspur: " << args.front() << ": error " << outcome.code;
+  if (!outcome.reason.empty()) std::cerr << ": " << outcome.reason;
+  std::cerr << '\n';
+  return kFailed;
 }
 
 int RunCommand(PluginSession& session, const CommandLine& line) {
@@ -102,18 +111,37 @@ int RunCommand(PluginSession& session, const CommandLine& line) {
     return larkspur_host::RunEvalCommand(session, args[0]);
   }
   if (command == "run") {
-    std::vector<std::string> run_args = args;
-    auto tracing = larkspur_host::Tracing::kOff;
-    if (!run_args.empty() && run_args.front() == "--trace") {
-      tracing = larkspur_host::Tracing::kOn;
-      run_args.erase(run_args.begin());
+    larkspur_host::RunRequest request;
+    std::vector<std::string> names;  // the file, then the script
+    bool options_end = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string& arg = args[i];
+      if (options_end || arg.empty() || arg[0] != '-' || arg == "-") {
+        names.push_back(arg);
+      } else if (arg == "--") {
+        options_end = true;
+      } else if (arg == "--trace") {
+        request.tracing = larkspur_host::Tracing::kOn;
+      } else if (arg == "--param") {
+        if (i + 1 >= args.size()) {
+          std::cerr << "larkspur: run: --param needs a value\n";
+          return kUsage;
+        }
+        request.parameter = args[++i];
+      } else if (arg.rfind("--param=", 0) == 0) {
+        request.parameter = arg.substr(sizeof "--param=" - 1);
+      } else {
+        std::cerr << "larkspur: run: unknown option " << arg << " (larkspur --help lists them)\n";
+        return kUsage;
+      }
     }
-    if (run_args.empty() || run_args.size() > 2) {
+    if (names.empty() || names.size() > 2) {
       std::cerr << "larkspur: run takes a script file and optionally a script name\n";
       return kUsage;
     }
-    return larkspur_host::RunScriptCommand(session, run_args[0],
-                                           run_args.size() > 1 ? run_args[1] : "", tracing);
+    request.file = names[0];
+    if (names.size() > 1) request.script = names[1];
+    return larkspur_host::RunScriptCommand(session, request);
   }
   if (command == "check") {
     if (args.empty()) {

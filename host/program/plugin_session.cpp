@@ -243,8 +243,10 @@ CallOutcome PluginSession::CallWithValues(const fmx_host::RegisteredFunction& re
   CallOutcome outcome;
   {
     Impl::Running running(impl_.get());
+    const uint64_t mark = fmx_host::DebugLineCount();
     try {
       outcome.code = function.handler(function.function_id, env, arguments, result.data);
+      if (outcome.code != 0) outcome.reason = fmx_host::CallReason(Utf8(function.name), mark);
     } catch (...) {
       throw std::runtime_error(Utf8(function.name) + ": the plug-in let an exception escape");
     }

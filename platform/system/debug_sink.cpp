@@ -1,5 +1,7 @@
 // The debugger output and sleeping. Debug lines go where LARKSPUR_DEBUG_LOG says, read at
-// every call so that a test or the larkspur program can redirect them at any time.
+// every call so that a test or the larkspur program can redirect them at any time, and to the
+// host that loaded the plug-in, which shows a failed call's line as its reason.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,8 +14,22 @@
 #include "settings.h"
 #include "win32.h"
 
+namespace {
+
+// The host library's receiver, looked up in the process rather than linked, as a debugger
+// attaches: the platform layer's own tests run without one.
+using DebugReceiver = void (*)(const char* text);
+
+DebugReceiver FindDebugReceiver() {
+  return reinterpret_cast<DebugReceiver>(dlsym(RTLD_DEFAULT, "LarkspurHost_DebugLine"));
+}
+
+}  // namespace
+
 void OutputDebugStringA(const char* text) {
   if (text == nullptr || *text == '\0') return;
+  static const DebugReceiver receiver = FindDebugReceiver();
+  if (receiver != nullptr) receiver(text);
   const std::string target = settings::Text("LARKSPUR_DEBUG_LOG", "");
   if (target.empty()) return;
   if (target == "-") {
