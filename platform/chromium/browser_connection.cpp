@@ -7,6 +7,7 @@
 #include "../system/win32.h"
 #include "page_session.h"
 #include "pipe_transport.h"
+#include "protocol_fields.h"
 #include "websocket_transport.h"
 
 namespace chromium {
@@ -15,11 +16,6 @@ namespace {
 constexpr long kDefaultWaitLimitSeconds = 300;
 // How long reaching a running browser's endpoint may take, as for any server.
 constexpr long kDefaultConnectSeconds = 10;
-
-std::string Text(const Json& object, const char* key) {
-  auto found = object.find(key);
-  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
 
 void DebugLine(const std::string& line) {
   OutputDebugStringA(("Larkspur: chromium: " + line + "\n").c_str());
@@ -103,9 +99,16 @@ bool Browser::Start(std::string* error) {
     if (!targets.error_message.empty()) *error = targets.error_message;
     return false;
   }
-  for (const Json& info : targets.result["targetInfos"]) {
+  const Json& infos = Member(targets.result, "targetInfos");
+  if (!infos.is_array()) {
+    *error = "the browser's list of pages is not one";
+    Malformed("Target.getTargets", "targetInfos");
+    return false;
+  }
+  for (const Json& info : infos) {
     if (Text(info, "type") != "page") continue;
     const std::string id = Text(info, "targetId");
+    if (id.empty()) continue;
     bool known = false;
     for (const PageTarget& page : pages_) known = known || page.id == id;
     if (!known)
@@ -139,8 +142,9 @@ void Browser::OrderPagesByAge() {
           client->Post("Runtime.evaluate",
                        {{"expression", "performance.timeOrigin"}, {"returnByValue", true}}, session,
                        [client, id, session, ages](const CallResult& time) {
-                         if (time.ok() && time.result["result"]["value"].is_number())
-                           ages->began[id] = time.result["result"]["value"].get<double>();
+                         const std::optional<double> began =
+                             Number(Member(time.result, "result"), "value");
+                         if (time.ok() && began) ages->began[id] = *began;
                          ++ages->answers;
                          client->Post("Target.detachFromTarget", {{"sessionId", session}}, "");
                        });
@@ -188,6 +192,10 @@ std::shared_ptr<PageSession> Browser::Attach(const std::string& target_id) {
       "Target.attachToTarget", {{"targetId", target_id}, {"flatten", true}}, "", CommandTimeout());
   if (!attached.ok()) return nullptr;
   const std::string session_id = Text(attached.result, "sessionId");
+  if (session_id.empty()) {
+    Malformed("Target.attachToTarget", "sessionId");
+    return nullptr;
+  }
   auto page = std::make_shared<PageSession>(this, target_id, session_id);
   sessions_[target_id] = page;
   RouteSession(session_id, page);
@@ -227,6 +235,10 @@ std::shared_ptr<PageSession> Browser::NewPage(HRESULT* status) {
       return nullptr;
     }
     target_id = Text(created.result, "targetId");
+    if (target_id.empty()) {
+      *status = Malformed("Target.createTarget", "targetId");
+      return nullptr;
+    }
     bool known = false;
     for (const PageTarget& page : pages_) known = known || page.id == target_id;
     if (!known) pages_.push_back({target_id, "about:blank", "", ""});
@@ -268,15 +280,15 @@ void Browser::OnTargetEvent(const Event& event) {
   const std::string& method = event.method;
   const Json& params = event.params;
   if (method == "Target.targetCreated") {
-    const Json& info = params["targetInfo"];
+    const Json& info = Member(params, "targetInfo");
     if (Text(info, "type") != "page") return;
     const std::string id = Text(info, "targetId");
-    if (closed_.count(id)) return;
+    if (id.empty() || closed_.count(id)) return;
     for (const PageTarget& page : pages_)
       if (page.id == id) return;
     pages_.push_back({id, Text(info, "url"), Text(info, "title"), Text(info, "openerId")});
   } else if (method == "Target.targetInfoChanged") {
-    const Json& info = params["targetInfo"];
+    const Json& info = Member(params, "targetInfo");
     for (PageTarget& page : pages_) {
       if (page.id != Text(info, "targetId")) continue;
       page.url = Text(info, "url");

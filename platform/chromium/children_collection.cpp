@@ -3,6 +3,7 @@
 #include "../com/com_edge.h"
 #include "com_text.h"
 #include "element.h"
+#include "protocol_fields.h"
 
 namespace chromium {
 
@@ -73,8 +74,10 @@ HRESULT QueryFirst(const std::shared_ptr<DocumentState>& document, int64_t root,
   HRESULT status =
       document->Call("query", Json::array({root, Wtf8FromBstr(selectors), false}), &answer);
   if (FAILED(status)) return status;
-  const std::vector<int64_t> handles = answer["h"].get<std::vector<int64_t>>();
-  const std::string kinds = answer["k"].get<std::string>();
+  std::vector<int64_t> handles;
+  std::string kinds;
+  if (!ReadMembers(answer, &handles, &kinds))
+    return Malformed("Runtime.callFunctionOn (query)", "h and k");
   if (handles.empty()) return S_OK;
   *element = static_cast<IHTMLElement*>(document->ElementFor(handles[0], KindFromLetter(kinds[0])));
   return S_OK;

@@ -6,6 +6,7 @@
 
 #include "../system/settings.h"
 #include "../system/win32.h"
+#include "protocol_fields.h"
 
 namespace chromium {
 namespace {
@@ -71,6 +72,7 @@ int64_t DevToolsClient::Send(std::string_view method, Json params, std::string_v
   }
   if (sent == TransportStatus::kTimeout) return -1;
   Pending& pending = pending_[id];
+  pending.method = method;
   pending.session = session;
   return id;
 }
@@ -154,12 +156,20 @@ void DevToolsClient::Handle(const std::string& text) {
     auto error = message.find("error");
     if (error != message.end() && error->is_object()) {
       result.status = CallStatus::kError;
-      result.error_code = error->value("code", int64_t{0});
-      result.error_message = error->value("message", std::string());
+      result.error_code = Integer(*error, "code").value_or(0);
+      result.error_message = Text(*error, "message");
     } else {
       result.status = CallStatus::kOk;
       auto found = message.find("result");
       result.result = found != message.end() ? std::move(*found) : Json::object();
+    }
+    if (result.ok() && !result.result.is_object()) {
+      // Every reply the engine reads is an object: anything else fails the call it answers.
+      auto pending = pending_.find(id->get<int64_t>());
+      const std::string method = pending != pending_.end() ? pending->second.method : "a command";
+      result = CallResult{CallStatus::kError, Json::object(), 0,
+                          "the browser's answer to " + method + " is no object"};
+      Malformed(method, "result");
     }
     Complete(id->get<int64_t>(), std::move(result));
     return;
@@ -169,7 +179,8 @@ void DevToolsClient::Handle(const std::string& text) {
   Event event;
   event.method = method->get<std::string>();
   auto params = message.find("params");
-  event.params = params != message.end() ? std::move(*params) : Json::object();
+  event.params =
+      params != message.end() && params->is_object() ? std::move(*params) : Json::object();
   auto session = message.find("sessionId");
   if (session != message.end() && session->is_string())
     event.session_id = session->get<std::string>();

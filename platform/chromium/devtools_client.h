@@ -95,6 +95,7 @@ class DevToolsClient {
 
  private:
   struct Pending {
+    std::string method;  // named when its reply is malformed
     std::string session;
     bool awaited = false;  // a Call waits for it: the reply goes into `reply`
     bool arrived = false;

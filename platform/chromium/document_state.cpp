@@ -8,6 +8,7 @@
 #include "element.h"
 #include "page_script.h"
 #include "page_session.h"
+#include "protocol_fields.h"
 
 namespace chromium {
 namespace {
@@ -36,11 +37,6 @@ const char* PropertyName(TextProperty property) {
       return "innerText";
   }
   return "outerHTML";
-}
-
-std::optional<std::string> OptionalText(const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  return std::nullopt;
 }
 
 }  // namespace
@@ -139,13 +135,15 @@ HRESULT DocumentState::Call(std::string_view op, Json arguments, Json* value, Mo
         break;
     }
     if (reply.result.contains("exceptionDetails")) {
-      const Json& details = reply.result["exceptionDetails"];
-      std::string text = details.value("text", std::string("exception"));
-      if (details.contains("exception"))
-        text += ": " + details["exception"].value("description", std::string());
+      const Json& details = Member(reply.result, "exceptionDetails");
+      std::string text = Text(details, "text").empty() ? "exception" : Text(details, "text");
+      if (Member(details, "exception").is_object())
+        text += ": " + Text(Member(details, "exception"), "description");
       return StatusOfError(text, mode);
     }
-    Json answer = std::move(reply.result["result"]["value"]);
+    if (!Member(reply.result, "result").is_object())
+      return Malformed("Runtime.callFunctionOn", "result");
+    Json answer = Member(Member(reply.result, "result"), "value");
     if (answer.is_object() && answer.contains("missing") && attempt == 0) {
       // A document the engine's script did not reach (it was there before the engine came).
       CallResult installed = browser->client().Call(
@@ -186,10 +184,9 @@ HRESULT DocumentState::ObjectOf(int64_t handle, std::string* object_id) {
     return reply.status == CallStatus::kError ? StatusOfError(reply.error_message, Mode::kRead)
                                               : RPC_E_DISCONNECTED;
   }
-  const Json& result = reply.result["result"];
-  if (reply.result.contains("exceptionDetails") || !result.contains("objectId")) return E_FAIL;
-  *object_id = result["objectId"].get<std::string>();
-  return S_OK;
+  if (reply.result.contains("exceptionDetails")) return E_FAIL;
+  *object_id = Text(Member(reply.result, "result"), "objectId");
+  return object_id->empty() ? Malformed("Runtime.callFunctionOn", "result.objectId") : S_OK;
 }
 
 void DocumentState::ReleaseObject(const std::string& object_id) {
@@ -217,16 +214,12 @@ HRESULT DocumentState::Collect(const CollectionKey& key, std::shared_ptr<Snapsho
   auto made = std::make_shared<Snapshot>();
   made->document = weak_from_this();
   made->generation = generation_;
-  made->handles = answer["h"].get<std::vector<int64_t>>();
-  made->kinds = answer["k"].get<std::string>();
+  if (!ReadMembers(answer, &made->handles, &made->kinds))
+    return Malformed("Runtime.callFunctionOn (" + key.what + ")", "h and k");
+  if (with_names && !ReadNames(answer, made->handles.size(), &made->ids, &made->names))
+    return Malformed("Runtime.callFunctionOn (" + key.what + ")", "n");
+  made->has_names = with_names;
   for (int64_t handle : made->handles) Retain(handle);
-  if (with_names) {
-    made->has_names = true;
-    for (const Json& pair : answer["n"]) {
-      made->ids.push_back(OptionalText(pair[0]));
-      made->names.push_back(OptionalText(pair[1]));
-    }
-  }
   if (key.what == "query" && !snapshots_.count(key)) {
     // Selectors are as many as a script can make up (one per loop pass, say): only the last few
     // queries are kept, so that the answers of them all do not pile up until the page changes.
@@ -246,12 +239,8 @@ HRESULT DocumentState::EnsureNames(const std::shared_ptr<Snapshot>& snapshot) {
   Json answer;
   HRESULT status = Call("names", Json::array({snapshot->handles}), &answer);
   if (FAILED(status)) return status;
-  snapshot->ids.clear();
-  snapshot->names.clear();
-  for (const Json& pair : answer["n"]) {
-    snapshot->ids.push_back(OptionalText(pair[0]));
-    snapshot->names.push_back(OptionalText(pair[1]));
-  }
+  if (!ReadNames(answer, snapshot->handles.size(), &snapshot->ids, &snapshot->names))
+    return Malformed("Runtime.callFunctionOn (names)", "n");
   snapshot->has_names = true;
   return S_OK;
 }
@@ -282,9 +271,12 @@ HRESULT DocumentState::ReadText(TextProperty property, int64_t handle, const Ori
   Json answer;
   status = Call("read", Json::array({PropertyName(property), run, kTextBudget}), &answer);
   if (FAILED(status)) return status;
-  const Json& values = answer["v"];
-  if (!values.is_array() || values.empty()) return E_FAIL;
-  for (size_t i = 0; i < values.size() && i < run.size(); ++i)
+  const Json& values = Member(answer, "v");
+  if (!values.is_array() || values.empty() || values.size() > run.size())
+    return Malformed("Runtime.callFunctionOn (read)", "v");
+  for (const Json& value : values)
+    if (!value.is_string()) return Malformed("Runtime.callFunctionOn (read)", "v");
+  for (size_t i = 0; i < values.size(); ++i)
     texts_[run[i]].by_property[slot] = Utf16FromWtf8(values[i].get_ref<const std::string&>());
   if (run.size() > 1) next_run_start_ = origin.index + values.size();
   *text = *texts_[handle].by_property[slot];

@@ -1,6 +1,7 @@
 #include "download_cookies.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "../system/win32.h"
 #include "browser_connection.h"
 #include "page_session.h"
+#include "protocol_fields.h"
 
 namespace chromium {
 namespace {
@@ -25,16 +27,6 @@ Shared* shared = nullptr;
 
 void DebugLine(const std::string& line) {
   OutputDebugStringA(("Larkspur: chromium: " + line + "\n").c_str());
-}
-
-std::string Text(const Json& object, const char* key) {
-  auto found = object.find(key);
-  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-bool Flag(const Json& object, const char* key) {
-  auto found = object.find(key);
-  return found != object.end() && found->is_boolean() && found->get<bool>();
 }
 
 constexpr const char* kHttpOnlyPrefix = "#HttpOnly_";
@@ -72,8 +64,11 @@ net::Fetcher& DownloadFetcher() {
   if (shared->browser->alive()) {
     CallResult reply =
         shared->browser->client().Call("Storage.getCookies", Json::object(), "", CommandTimeout());
-    if (reply.ok()) {
-      for (const Json& cookie : reply.result["cookies"]) {
+    const Json& cookies = Member(reply.result, "cookies");
+    if (reply.ok() && !cookies.is_array()) {
+      Malformed("Storage.getCookies", "cookies");
+    } else if (reply.ok()) {
+      for (const Json& cookie : cookies) {
         std::string line = CookieFileLine(cookie);
         if (!line.empty()) lines.push_back(std::move(line));
       }
@@ -135,11 +130,12 @@ std::string CookieFileLine(const Json& cookie) {
     if (field->find_first_of("\t\r\n") != std::string::npos) return std::string();
   if (domain.empty() || domain == ".") return std::string();
   // A session cookie has no expiry (0 in the file); a kept one its time in whole seconds.
+  // (A time past what the file's number holds is kept as its largest.)
   long long expires = 0;
-  auto expiry = cookie.find("expires");
-  if (!Flag(cookie, "session") && expiry != cookie.end() && expiry->is_number() &&
-      expiry->get<double>() > 0)
-    expires = std::max(1LL, static_cast<long long>(std::floor(expiry->get<double>())));
+  const double expiry = Number(cookie, "expires").value_or(0);
+  if (!Flag(cookie, "session") && expiry > 0)
+    expires = expiry >= 9.2e18 ? std::numeric_limits<long long>::max()
+                               : std::max(1LL, static_cast<long long>(std::floor(expiry)));
   // A domain cookie's domain begins with a dot; a host-only one is the host itself.
   const bool subdomains = domain[0] == '.';
   return std::string(Flag(cookie, "httpOnly") ? kHttpOnlyPrefix : "") + domain + '\t' +

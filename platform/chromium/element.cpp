@@ -8,6 +8,7 @@
 #include "com_text.h"
 #include "element_collection.h"
 #include "page_session.h"
+#include "protocol_fields.h"
 
 namespace chromium {
 
@@ -18,9 +19,9 @@ Element::~Element() { document_->ForgetElement(handle_); }
 
 ComPtr<Element> ElementFromAnswer(const std::shared_ptr<DocumentState>& document,
                                   const Json& answer) {
-  const int64_t handle = answer.value("h", int64_t{0});
+  const int64_t handle = Integer(answer, "h").value_or(0);
   if (handle == 0) return {};
-  const std::string kind = answer.value("k", std::string("e"));
+  const std::string kind = Text(answer, "k");
   return ComPtr<Element>::adopt(
       document->ElementFor(handle, KindFromLetter(kind.empty() ? 'e' : kind[0])));
 }
@@ -150,7 +151,7 @@ HRESULT Element::ReadState(const char* property, Json* value) {
   Json answer;
   HRESULT status = document_->Call("state", Json::array({property, handle_}), &answer);
   if (FAILED(status)) return status;
-  *value = std::move(answer["v"]);
+  *value = Member(answer, "v");
   return S_OK;
 }
 
@@ -220,7 +221,7 @@ HRESULT Element::getAttribute(BSTR name, LONG, VARIANT* value) {
     HRESULT status =
         document_->Call("attribute", Json::array({handle_, Wtf8FromBstr(name)}), &answer);
     if (FAILED(status)) return status;
-    const Json& found = answer["v"];
+    const Json& found = Member(answer, "v");
     if (!found.is_string()) {
       value->vt = VT_NULL;
       return S_OK;
@@ -261,7 +262,7 @@ HRESULT Element::put_value(BSTR value) {
     HRESULT status = document_->Call("setValue", Json::array({handle_, std::move(typed)}), &answer,
                                      DocumentState::Mode::kAction);
     // What goes into a password field is kept out of the host's traces.
-    if (answer.is_object() && answer.value("secret", false))
+    if (Flag(answer, "secret"))
       secret_values::Note(std::u16string_view(value ? value : u"", SysStringLen(value)));
     return status;
   });

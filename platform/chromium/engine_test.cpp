@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -14,7 +17,9 @@
 #include "../com/com_runtime.h"
 #include "browser_connection.h"
 #include "page_session.h"
+#include "screenshot.h"
 #include "stub_transport.h"
+#include "user_script.h"
 #include "window.h"
 
 namespace chromium {
@@ -38,6 +43,10 @@ class FakeBrowser {
   int storm_before = 0;   // that many events before each reply of a page helper
   bool navigate_on_click = false;
   bool drop_navigation = false;  // the browser refuses what the click asked for (a file: address)
+
+  // Results given instead of the right ones, by method ("Runtime.callFunctionOn collect" for
+  // one page helper).
+  std::map<std::string, Json> malformed;
 
   std::map<std::string, int> helper_calls;  // by helper name (release not counted)
   std::set<int64_t> held;                   // handles the page holds for the engine
@@ -66,22 +75,34 @@ class FakeBrowser {
   void Answer(const Json& message, StubScript& out) {
     const std::string method = message["method"];
     methods.push_back(method);
+    std::string key = method;
+    if (method == "Runtime.callFunctionOn")
+      key += " " + message["params"]["arguments"][0].value("value", std::string());
+    if (malformed.count(key)) {
+      Reply(message, malformed[key], out);
+      return;
+    }
     if (method == "Target.getTargets") {
       Reply(message,
             {{"targetInfos", {{{"targetId", "P1"}, {"type", "page"}, {"url", "about:blank"}}}}},
             out);
     } else if (method == "Target.attachToTarget") {
-      Reply(message, {{"sessionId", "S1"}}, out);
+      const std::string target = message["params"]["targetId"];
+      Reply(message, {{"sessionId", "S" + target.substr(1)}}, out);
     } else if (method == "Runtime.enable") {
       Event("Runtime.executionContextCreated",
             {{"context", {{"id", 7}, {"name", "larkspur"}, {"auxData", {{"frameId", "P1"}}}}}},
             out);
+      Event("Runtime.executionContextCreated",
+            {{"context", {{"id", 8}, {"auxData", {{"frameId", "P1"}, {"isDefault", true}}}}}}, out);
       Reply(message, Json::object(), out);
     } else if (method == "Page.getFrameTree") {
       Reply(message,
             {{"frameTree",
               {{"frame", {{"id", "P1"}, {"url", "http://fake/"}, {"mimeType", "text/html"}}}}}},
             out);
+    } else if (method == "Target.createTarget") {
+      Reply(message, {{"targetId", "P2"}}, out);
     } else if (method == "Page.createIsolatedWorld") {
       Reply(message, {{"executionContextId", 7}}, out);
     } else if (method == "Runtime.evaluate") {
@@ -125,6 +146,8 @@ class FakeBrowser {
       }
       value["h"] = handles;
       value["k"] = kinds;
+      if (op == "collect" && args[3] == true)
+        value["n"] = Json::array_t(static_cast<size_t>(divs), Json::array({nullptr, nullptr}));
     } else if (op == "read") {
       Json texts = Json::array();
       for (int64_t handle : args[1]) {
@@ -354,6 +377,193 @@ TEST_F(EngineTest, AClickThatNavigatesIsBusyBeforeItReturnsUnlessTheBrowserRefus
     VARIANT_BOOL busy = VARIANT_FALSE;
     ASSERT_EQ(window_->get_Busy(&busy), S_OK);
     EXPECT_EQ(busy, refused ? VARIANT_FALSE : VARIANT_TRUE);
+  }
+}
+
+// Debug lines written while it lives, read back.
+class DebugLog {
+ public:
+  DebugLog()
+      : path_(std::filesystem::temp_directory_path() /
+              ("larkspur-engine-test-" + std::to_string(getpid()) + ".log")) {
+    std::filesystem::remove(path_);
+    setenv("LARKSPUR_DEBUG_LOG", path_.c_str(), 1);
+  }
+  ~DebugLog() {
+    unsetenv("LARKSPUR_DEBUG_LOG");
+    std::filesystem::remove(path_);
+  }
+  std::string Take() {
+    std::ifstream in(path_);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path_);
+    return text;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Whatever answers at a DevTools address may leave out what the engine reads or give it another
+// type: each such reply fails its call, with a debug line naming the method, and nothing reads
+// past the message (the ASan build checks that).
+TEST_F(EngineTest, AMalformedReplyFailsItsCallWithADebugLine) {
+  const auto new_page = [this] {
+    HRESULT status = S_OK;
+    std::shared_ptr<PageSession> page = browser_->NewPage(&status);
+    if (page) {
+      ComPtr<Window> window = Window::Make(page, 0x11);
+      BStr url;
+      status = window->get_LocationURL(url.put());
+      page->Close();
+    }
+    return status;
+  };
+  const auto script = [this] {
+    Variant result;
+    return RunUserScript(page_, page_->target_id(), "1 + 1", result.get());
+  };
+  const auto outer_html = [this] {
+    HRESULT status = S_OK;
+    OuterHtmlOfDiv(0, &status);
+    return status;
+  };
+  const auto first_match = [this] {
+    ComPtr<IDispatch> document;
+    ComPtr<IDocumentSelector> selector;
+    HRESULT status = window_->get_Document(document.put());
+    if (SUCCEEDED(status)) status = document.As(&selector);
+    BStr divs(u"div");
+    ComPtr<IHTMLElement> match;
+    if (SUCCEEDED(status)) status = selector->querySelector(divs.get(), match.put());
+    return status;
+  };
+  const auto frame = [this] {
+    ComPtr<IDispatch> document;
+    ComPtr<IHTMLDocument2> html;
+    ComPtr<IHTMLFramesCollection2> frames;
+    HRESULT status = window_->get_Document(document.put());
+    if (SUCCEEDED(status)) status = document.As(&html);
+    if (SUCCEEDED(status)) status = html->get_frames(frames.put());
+    Variant found;
+    if (SUCCEEDED(status)) status = frames->item(Variant::Int32(0).get(), found.get());
+    return status;
+  };
+  const auto go_back = [this] { return window_->GoBack(); };
+  const auto picture = [this] {
+    return SavePagePicture(page_, std::filesystem::temp_directory_path() / "larkspur-no.png",
+                           false);
+  };
+  const auto new_world = [this, outer_html] {
+    script_->Queue({{"method", "Runtime.executionContextsCleared"},
+                    {"params", Json::object()},
+                    {"sessionId", "S1"}});
+    browser_->client().Pump();
+    return outer_html();
+  };
+  const auto helper = [](Json value) { return Json{{"result", {{"value", std::move(value)}}}}; };
+  const struct {
+    const char* method;
+    Json result;
+    std::function<HRESULT()> call;
+    HRESULT expected;
+  } cases[] = {
+      {"Target.createTarget", Json::object(), new_page, E_FAIL},
+      {"Target.createTarget", {{"targetId", 5}}, new_page, E_FAIL},
+      {"Target.attachToTarget", Json::object(), new_page, E_FAIL},
+      {"Page.getFrameTree", Json::object(), new_page, S_OK},
+      {"Page.getFrameTree", {{"frameTree", {{"frame", 3}}}}, new_page, S_OK},
+      {"Runtime.evaluate", Json::object(), script, E_FAIL},
+      {"Runtime.evaluate", {{"result", 7}}, script, E_FAIL},
+      {"Runtime.callFunctionOn collect", Json::object(), outer_html, E_FAIL},
+      {"Runtime.callFunctionOn collect", helper({{"h", {1, 2}}, {"k", "e"}}), outer_html, E_FAIL},
+      {"Runtime.callFunctionOn collect", helper({{"h", {"x"}}, {"k", "e"}}), outer_html, E_FAIL},
+      {"Runtime.callFunctionOn collect", helper({{"h", {1}}, {"k", "e"}, {"n", Json::array()}}),
+       frame, E_FAIL},
+      {"Runtime.callFunctionOn collect",
+       helper({{"h", {1}}, {"k", "e"}, {"n", Json::array({Json::array()})}}), frame, E_FAIL},
+      {"Runtime.callFunctionOn element", Json::object(), frame, E_FAIL},
+      {"Runtime.callFunctionOn read", helper({{"v", Json::array()}}), outer_html, E_FAIL},
+      {"Runtime.callFunctionOn read", helper({{"v", {1}}}), outer_html, E_FAIL},
+      {"Runtime.callFunctionOn read", helper(5), outer_html, E_FAIL},
+      {"Runtime.callFunctionOn query", helper(Json::object()), first_match, E_FAIL},
+      {"Page.getNavigationHistory", Json::object(), go_back, E_FAIL},
+      {"Page.getNavigationHistory", 5, go_back, E_FAIL},
+      {"Page.getNavigationHistory", nullptr, go_back, E_FAIL},
+      {"Page.getNavigationHistory",
+       {{"entries", {{{"id", "x"}}, Json::object()}}, {"currentIndex", 1}},
+       go_back,
+       E_FAIL},
+      {"Page.captureScreenshot", {{"data", 1}}, picture, E_FAIL},
+      {"Page.createIsolatedWorld", Json::object(), new_world, E_FAIL},
+  };
+  DebugLog log;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " answered " + c.result.dump());
+    fake_.malformed = {{c.method, c.result}};
+    EXPECT_EQ(c.call(), c.expected);
+    const std::string method = std::string(c.method).substr(0, std::string(c.method).find(' '));
+    EXPECT_NE(log.Take().find("answer to " + method), std::string::npos);
+  }
+  // Right answers again: the window works as before.
+  fake_.malformed.clear();
+  EXPECT_EQ(OuterHtmlOfDiv(1), u"<div>1</div>");
+}
+
+// The same for events: one without the fields it should have changes nothing.
+TEST_F(EngineTest, AnEventWithoutItsFieldsChangesNothing) {
+  const struct {
+    const char* method;
+    Json params;
+  } events[] = {
+      {"Target.targetCreated", Json::object()},
+      {"Target.targetCreated", {{"targetInfo", 1}}},
+      {"Target.targetCreated", {{"targetInfo", {{"type", "page"}}}}},
+      {"Target.targetInfoChanged", Json::object()},
+      {"Target.targetDestroyed", {{"targetId", 1}}},
+      {"Target.detachedFromTarget", Json::object()},
+      {"Target.attachedToTarget", Json::object()},
+      {"Target.attachedToTarget", {{"sessionId", "S9"}}},
+      {"Target.attachedToTarget", {{"sessionId", "S9"}, {"targetInfo", {{"type", "iframe"}}}}},
+      {"Page.frameNavigated", Json::object()},
+      {"Page.frameNavigated", {{"frame", 5}}},
+      {"Page.frameStartedLoading", Json::object()},
+      {"Page.frameStartedNavigating", {{"frameId", 2}}},
+      {"Page.frameRequestedNavigation", {{"disposition", "currentTab"}}},
+      {"Page.frameAttached", Json::object()},
+      {"Page.javascriptDialogOpening", Json::object()},
+      {"Runtime.executionContextCreated", Json::object()},
+      {"Runtime.executionContextCreated", {{"context", {{"auxData", 3}}}}},
+      {"Runtime.executionContextCreated", {{"context", {{"id", "7"}, {"name", "larkspur"}}}}},
+      {"Runtime.executionContextDestroyed", {{"executionContextId", "7"}}},
+      {"Runtime.bindingCalled", {{"name", "__larkspurMutated"}}},
+      {"Page.loadEventFired", 5},
+  };
+  for (const auto& event : events) {
+    SCOPED_TRACE(std::string(event.method) + " " + event.params.dump());
+    for (const char* session : {"", "S1"}) {
+      Json message = {{"method", event.method}, {"params", event.params}};
+      if (*session) message["sessionId"] = session;
+      script_->Queue(message);
+    }
+    browser_->client().Pump();
+    EXPECT_EQ(OuterHtmlOfDiv(0), u"<div>0</div>");
+    VARIANT_BOOL busy = VARIANT_TRUE;
+    EXPECT_EQ(window_->get_Busy(&busy), S_OK);
+    EXPECT_EQ(busy, VARIANT_FALSE);
+  }
+  EXPECT_EQ(browser_->PageTargets(), std::vector<std::string>{"P1"});
+}
+
+// A browser that lists its pages in no list cannot be driven.
+TEST(EngineStartTest, ABrowserWithoutAListOfPagesIsRefused) {
+  for (const Json& result : {Json::object(), Json{{"targetInfos", 5}}}) {
+    auto script = std::make_shared<StubScript>();
+    script->on_send = [&](const Json& message, StubScript& out) {
+      out.Queue({{"id", message["id"]},
+                 {"result", message["method"] == "Target.getTargets" ? result : Json::object()}});
+    };
+    EXPECT_FALSE(Browser::OnTransport(std::make_unique<StubTransport>(script), true));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "document.h"
 #include "element_collection.h"
 #include "page_session.h"
+#include "protocol_fields.h"
 #include "user_script.h"
 
 namespace chromium {
@@ -23,7 +24,7 @@ HRESULT FrameIdOf(const std::shared_ptr<DocumentState>& document, int64_t handle
   document->ReleaseObject(object_id);
   if (described.status == CallStatus::kDisconnected) return RPC_E_DISCONNECTED;
   if (!described.ok()) return E_FAIL;
-  *frame_id = described.result["node"].value("frameId", std::string());
+  *frame_id = Text(Member(described.result, "node"), "frameId");
   return frame_id->empty() ? E_INVALIDARG : S_OK;
 }
 

@@ -7,14 +7,10 @@
 #include "browser_connection.h"
 #include "document_state.h"
 #include "page_script.h"
+#include "protocol_fields.h"
 
 namespace chromium {
 namespace {
-
-std::string Text(const Json& object, const char* key) {
-  auto found = object.find(key);
-  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
 
 // The address a frame shows: the one asked for when its load failed (the browser's error page
 // has an address of its own, which no script asked for), as the embedded engine answers too.
@@ -75,7 +71,11 @@ HRESULT PageSession::Start() {
     if (!page) return;
     --page->initial_answers_;
     if (!tree.ok() || !page->committed_loader_.empty()) return;  // a newer document is there
-    const Json& main = tree.result["frameTree"]["frame"];
+    const Json& main = Member(Member(tree.result, "frameTree"), "frame");
+    if (!main.is_object()) {
+      Malformed("Page.getFrameTree", "frameTree.frame");
+      return;
+    }
     FrameInfo& frame = page->frames_[page->target_id_];
     frame.url = AddressShown(main);
     frame.name = Text(main, "name");
@@ -87,7 +87,7 @@ HRESULT PageSession::Start() {
                 if (!page) return;
                 --page->initial_answers_;
                 if (!state.ok() || !page->committed_loader_.empty()) return;
-                const std::string ready = Text(state.result["result"], "value");
+                const std::string ready = Text(Member(state.result, "result"), "value");
                 page->document_state_ = ready == "loading"       ? READYSTATE_LOADING
                                         : ready == "interactive" ? READYSTATE_INTERACTIVE
                                                                  : READYSTATE_COMPLETE;
@@ -176,7 +176,7 @@ HRESULT PageSession::Navigate(const std::string& url) {
             DebugLine("cannot load " + url + ": " + reply.error_message);
           return;
         }
-        if (reply.result.value("isDownload", false))
+        if (Flag(reply.result, "isDownload"))
           DebugLine("the page at " + url +
                     " is a download, which is refused (use Lksp_URLDownloadToFile)");
         if (!reply.result.contains("loaderId")) page->navigate_pending_ = false;  // same document
@@ -212,17 +212,20 @@ HRESULT PageSession::GoInHistory(int step) {
                                                session_id_, CommandTimeout());
   if (!history.ok())
     return history.status == CallStatus::kDisconnected ? RPC_E_DISCONNECTED : E_FAIL;
-  const Json& entries = history.result["entries"];
-  const int64_t wanted = history.result.value("currentIndex", int64_t{0}) + step;
-  if (!entries.is_array() || wanted < 0 || wanted >= static_cast<int64_t>(entries.size()))
-    return S_FALSE;
+  const Json& entries = Member(history.result, "entries");
+  const std::optional<int64_t> current = Integer(history.result, "currentIndex");
+  if (!entries.is_array() || !current)
+    return Malformed("Page.getNavigationHistory", "entries and currentIndex");
+  const int64_t wanted = *current + step;
+  if (wanted < 0 || wanted >= static_cast<int64_t>(entries.size())) return S_FALSE;
+  const std::optional<int64_t> entry = Integer(entries[static_cast<size_t>(wanted)], "id");
+  if (!entry) return Malformed("Page.getNavigationHistory", "entries[].id");
   // The blank page a new window starts with is no page of its history.
   if (wanted == 0 && step < 0 && Text(entries[0], "url") == "about:blank") return S_FALSE;
   ExpectLoad();
   // A history entry comes back from the back-forward cache or the HTTP cache; a POST's answer
   // that is in neither shows an error page rather than being posted again.
-  browser_->client().Post("Page.navigateToHistoryEntry",
-                          {{"entryId", entries[static_cast<size_t>(wanted)]["id"]}}, session_id_,
+  browser_->client().Post("Page.navigateToHistoryEntry", {{"entryId", *entry}}, session_id_,
                           LoadAnswered());
   return S_OK;
 }
@@ -235,8 +238,8 @@ HRESULT PageSession::Reload() {
                                                session_id_, CommandTimeout());
   if (!history.ok())
     return history.status == CallStatus::kDisconnected ? RPC_E_DISCONNECTED : E_FAIL;
-  const Json& entries = history.result["entries"];
-  const int64_t current = history.result.value("currentIndex", int64_t{-1});
+  const Json& entries = Member(history.result, "entries");
+  const int64_t current = Integer(history.result, "currentIndex").value_or(-1);
   const bool form_answer =
       entries.is_array() && current >= 0 && current < static_cast<int64_t>(entries.size()) &&
       Text(entries[static_cast<size_t>(current)], "transitionType") == "form_submit";
@@ -286,7 +289,12 @@ std::shared_ptr<DocumentState> PageSession::Document(const std::string& frame_id
       *status = world.status == CallStatus::kDisconnected ? RPC_E_DISCONNECTED : E_FAIL;
       return nullptr;
     }
-    frame.world = world.result.value("executionContextId", int64_t{0});
+    const std::optional<int64_t> context = Integer(world.result, "executionContextId");
+    if (!context || *context == 0) {
+      *status = Malformed("Page.createIsolatedWorld", "executionContextId");
+      return nullptr;
+    }
+    frame.world = *context;
   }
   const auto key = std::make_pair(frame.session_id, frame.world);
   if (std::shared_ptr<DocumentState> shown = documents_[key]) return shown;
@@ -333,6 +341,7 @@ void PageSession::OnEvent(const Event& event) {
 
 void PageSession::SetNavigated(const Json& frame, const std::string& session_id) {
   const std::string id = Text(frame, "id");
+  if (id.empty()) return;
   FrameInfo& info = frames_[id];
   info.id = id;
   info.parent_id = Text(frame, "parentId");
@@ -351,6 +360,10 @@ void PageSession::OnPageEvent(const Event& event) {
   const std::string& method = event.method;
   const Json& params = event.params;
   const std::string frame = Text(params, "frameId");
+  // Every event below but these four is about one frame: without its id it says nothing.
+  if (frame.empty() && method != "Page.frameNavigated" && method != "Page.domContentEventFired" &&
+      method != "Page.loadEventFired" && method != "Page.javascriptDialogOpening")
+    return;
   if (method == "Page.frameStartedLoading") {
     loading_.insert(frame);
     requested_.erase(frame);
@@ -389,10 +402,10 @@ void PageSession::OnPageEvent(const Event& event) {
     // started is cleared after its start and stays busy through its load.
     if (!navigating_.count(frame)) requested_.erase(frame);
   } else if (method == "Page.frameNavigated") {
-    SetNavigated(params["frame"], event.session_id);
+    SetNavigated(Member(params, "frame"), event.session_id);
     // A page back from the back-forward cache fires no load events: it was complete when it left.
     if (Text(params, "type") == "BackForwardCacheRestore" &&
-        IsMainFrame(Text(params["frame"], "id")))
+        IsMainFrame(Text(Member(params, "frame"), "id")))
       document_state_ = READYSTATE_COMPLETE;
   } else if (method == "Page.navigatedWithinDocument") {
     frames_[frame].url = Text(params, "url");
@@ -455,13 +468,14 @@ void PageSession::OnRuntimeEvent(const Event& event) {
   const std::string& method = event.method;
   const Json& params = event.params;
   if (method == "Runtime.executionContextCreated") {
-    const Json& context = params["context"];
+    const Json& context = Member(params, "context");
     // The page's own world (where Lksp_ExecScript runs) is its frame's default context.
-    auto aux = context.find("auxData");
-    const bool page_world = aux != context.end() && aux->is_object() &&
-                            aux->value("isDefault", Json(false)) == Json(true);
+    const Json& aux = Member(context, "auxData");
+    const bool page_world = Flag(aux, "isDefault");
     if (!page_world && Text(context, "name") != kWorldName) return;
-    const std::string frame = Text(context["auxData"], "frameId");
+    const std::string frame = Text(aux, "frameId");
+    const std::optional<int64_t> id = Integer(context, "id");
+    if (frame.empty() || !id) return;
     auto found = frames_.find(frame);
     if (found == frames_.end()) {
       FrameInfo info;
@@ -469,15 +483,16 @@ void PageSession::OnRuntimeEvent(const Event& event) {
       info.session_id = event.session_id;
       found = frames_.emplace(frame, info).first;
     }
-    (page_world ? found->second.page_world : found->second.world) = context.value("id", int64_t{0});
+    (page_world ? found->second.page_world : found->second.world) = *id;
   } else if (method == "Runtime.executionContextDestroyed") {
-    ForgetWorld(event.session_id, params.value("executionContextId", int64_t{0}));
+    const std::optional<int64_t> id = Integer(params, "executionContextId");
+    if (id && *id != 0) ForgetWorld(event.session_id, *id);
   } else if (method == "Runtime.executionContextsCleared") {
     ForgetWorld(event.session_id, 0);
   } else if (method == "Runtime.bindingCalled") {
     if (Text(params, "name") != kMutationBinding) return;
     auto found =
-        documents_.find({event.session_id, params.value("executionContextId", int64_t{0})});
+        documents_.find({event.session_id, Integer(params, "executionContextId").value_or(0)});
     if (found == documents_.end()) return;
     try {
       found->second->ObserveGeneration(std::stoll(Text(params, "payload")));
@@ -488,12 +503,13 @@ void PageSession::OnRuntimeEvent(const Event& event) {
 
 void PageSession::OnFrameAttached(const Event& event) {
   const std::string session = Text(event.params, "sessionId");
-  const Json& target = event.params["targetInfo"];
-  if (Text(target, "type") != "iframe") {
+  const Json& target = Member(event.params, "targetInfo");
+  if (session.empty()) return;
+  const std::string frame = Text(target, "targetId");
+  if (Text(target, "type") != "iframe" || frame.empty()) {
     browser_->client().Post("Runtime.runIfWaitingForDebugger", Json::object(), session);
     return;
   }
-  const std::string frame = Text(target, "targetId");
   frame_sessions_.insert(session);
   browser_->RouteSession(session, shared_from_this());
   FrameInfo& info = frames_[frame];

@@ -11,6 +11,7 @@
 #include "../system/win32.h"
 #include "browser_connection.h"
 #include "page_session.h"
+#include "protocol_fields.h"
 
 namespace chromium {
 namespace {
@@ -46,9 +47,9 @@ HRESULT Capture(const std::shared_ptr<PageSession>& page, bool whole_page, std::
     CallResult metrics =
         client.Call("Page.getLayoutMetrics", Json::object(), page->session_id(), CommandTimeout());
     if (HRESULT status = StatusOfCall(metrics, "the page's size"); FAILED(status)) return status;
-    const Json& size = metrics.result["cssContentSize"];
-    const double width = size.value("width", 0.0);
-    const double height = size.value("height", 0.0);
+    const Json& size = Member(metrics.result, "cssContentSize");
+    const double width = Number(size, "width").value_or(0);
+    const double height = Number(size, "height").value_or(0);
     if (width >= 1 && height >= 1) {
       parameters["clip"] = {{"x", 0},
                             {"y", 0},
@@ -61,10 +62,9 @@ HRESULT Capture(const std::shared_ptr<PageSession>& page, bool whole_page, std::
   CallResult shot =
       client.Call("Page.captureScreenshot", parameters, page->session_id(), CommandTimeout());
   if (HRESULT status = StatusOfCall(shot, "the picture"); FAILED(status)) return status;
-  std::optional<std::string> bytes = net::ForgivingBase64Decode(shot.result.value("data", ""));
+  std::optional<std::string> bytes = net::ForgivingBase64Decode(Text(shot.result, "data"));
   if (!bytes || bytes->empty()) {
-    DebugLine("the picture: the browser gave no image");
-    return E_FAIL;
+    return Malformed("Page.captureScreenshot", "data");
   }
   *png = std::move(*bytes);
   return S_OK;

@@ -4,6 +4,7 @@
 #include "browser_connection.h"
 #include "com_text.h"
 #include "page_session.h"
+#include "protocol_fields.h"
 
 namespace chromium {
 namespace {
@@ -23,11 +24,6 @@ constexpr const char* kValueAsText = R"js(function (v) {
 
 void DebugLine(const std::string& line) {
   OutputDebugStringA(("Larkspur: chromium: " + line + "\n").c_str());
-}
-
-std::string Text(const Json& object, const char* key) {
-  auto found = object.find(key);
-  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 // Messages with which the browser says the document went away under a command.
@@ -51,12 +47,12 @@ HRESULT ReturnValueText(const std::string& wtf8, VARIANT* result) {
 HRESULT TextInPage(DevToolsClient& client, const std::string& session_id, int64_t context,
                    const Json& value, std::string* text, Json* thrown) {
   Json argument = Json::object();
-  if (value.contains("objectId"))
-    argument["objectId"] = value["objectId"];
-  else if (value.contains("unserializableValue"))
-    argument["unserializableValue"] = value["unserializableValue"];
+  if (!Member(value, "objectId").is_null())
+    argument["objectId"] = Member(value, "objectId");
+  else if (!Member(value, "unserializableValue").is_null())
+    argument["unserializableValue"] = Member(value, "unserializableValue");
   else
-    argument["value"] = value.value("value", Json());
+    argument["value"] = Member(value, "value");
   CallResult converted = client.Call("Runtime.callFunctionOn",
                                      {{"functionDeclaration", kValueAsText},
                                       {"executionContextId", context},
@@ -70,10 +66,10 @@ HRESULT TextInPage(DevToolsClient& client, const std::string& session_id, int64_
     return S_FALSE;
   }
   if (converted.result.contains("exceptionDetails")) {
-    *thrown = converted.result["exceptionDetails"];
+    *thrown = Member(converted.result, "exceptionDetails");
     return S_FALSE;
   }
-  const Json& answer = converted.result["result"];
+  const Json& answer = Member(converted.result, "result");
   if (Text(answer, "type") != "string") return S_FALSE;
   *text = Text(answer, "value");
   return S_OK;
@@ -121,9 +117,7 @@ HRESULT ValueOf(DevToolsClient& client, const std::string& session_id, int64_t c
   const std::string type = Text(value, "type");
   if (type == "undefined" || Text(value, "subtype") == "null") return S_OK;
   if (type == "string") return ReturnValueText(Text(value, "value"), result);
-  if (type == "boolean")
-    return ReturnValueText(value.value("value", Json(false)) == Json(true) ? "true" : "false",
-                           result);
+  if (type == "boolean") return ReturnValueText(Flag(value, "value") ? "true" : "false", result);
   // Anything else is turned into text where it lives (a cycle makes JSON.stringify throw).
   std::string text;
   Json thrown;
@@ -162,7 +156,7 @@ std::string Describe(const Json& details) {
   if (type == "string") return Text(*exception, "value");
   if (exception->contains("unserializableValue")) return Text(*exception, "unserializableValue");
   if (type != "object" && exception->contains("value")) {
-    const Json& value = (*exception)["value"];
+    const Json& value = Member(*exception, "value");
     return value.is_string() ? value.get<std::string>() : value.dump();
   }
   std::string description = Text(*exception, "description");
@@ -219,8 +213,10 @@ HRESULT RunUserScript(const std::shared_ptr<PageSession>& page, const std::strin
     }
     HRESULT status =
         reply.result.contains("exceptionDetails")
-            ? Thrown(client, session_id, context, reply.result["exceptionDetails"], result)
-            : ValueOf(client, session_id, context, reply.result["result"], result);
+            ? Thrown(client, session_id, context, Member(reply.result, "exceptionDetails"), result)
+        : Member(reply.result, "result").is_object()
+            ? ValueOf(client, session_id, context, Member(reply.result, "result"), result)
+            : Malformed("Runtime.evaluate", "result");
     if (page->alive())
       client.Post("Runtime.releaseObjectGroup", {{"objectGroup", kObjectGroup}}, session_id);
     return status;
