@@ -4,7 +4,10 @@ namespace chromium {
 
 // clang-format off
 const char* const kPageScript = R"js((() => {
-if (globalThis.__larkspur) return;
+// A page's elements are reachable as globals by their id or name (<div id="__larkspur">), here
+// too: only an own property of the world's global object is the helpers'.
+const own = (name) => Object.prototype.hasOwnProperty.call(globalThis, name);
+if (own('__larkspur')) return;
 const HTML = 'http://www.w3.org/1999/xhtml';
 const nodes = new Map();    // handle -> node
 const handles = new Map();  // node -> handle
@@ -14,7 +17,7 @@ let watched = false;  // the engine holds what it read at `generation`
 
 const observer = new MutationObserver(() => {
   generation++;
-  const report = globalThis.__larkspurMutated;
+  const report = own('__larkspurMutated') ? globalThis.__larkspurMutated : undefined;
   if (watched && typeof report === 'function') {
     watched = false;
     report(String(generation));
@@ -102,6 +105,11 @@ function nameProp(e) {
   try { path = new URL(src, document.baseURI).pathname; } catch (_) {}
   return path.slice(path.lastIndexOf('/') + 1);
 }
+// A form's members are shadowed by its controls' names (<input name="submit">, name="action"):
+// they are taken from the prototype.
+function formMember(e, name) {
+  return e instanceof HTMLFormElement ? Reflect.get(HTMLFormElement.prototype, name, e) : e[name];
+}
 function stateOf(what, e) {
   switch (what) {
     case 'value': return e.value === undefined ? '' : String(e.value);
@@ -110,8 +118,8 @@ function stateOf(what, e) {
     case 'checked': return !!e.checked;
     case 'selectedIndex': return e.selectedIndex;
     case 'optionCount': return e.options ? e.options.length : 0;
-    case 'action': return e.action;
-    case 'method': return e.method;
+    case 'action': return formMember(e, 'action');
+    case 'method': return formMember(e, 'method');
     case 'src': return e.getAttribute('src') === null ? '' : e.src;
     case 'nameProp': return nameProp(e);
     case 'alt': return e.getAttribute('alt') || '';
@@ -148,7 +156,8 @@ const ops = {
   names(hs) {
     const n = hs.map((h) => {
       const e = node(h);
-      return [e.getAttribute('id'), e.namespaceURI === HTML ? e.getAttribute('name') : null];
+      const attribute = (name) => Element.prototype.getAttribute.call(e, name);
+      return [attribute('id'), e.namespaceURI === HTML ? attribute('name') : null];
     });
     return {g: current(), n};
   },
@@ -230,11 +239,11 @@ const ops = {
     return {g: current()};
   },
   async submit(h) {
-    node(h).submit();
+    HTMLFormElement.prototype.submit.call(node(h));
     await settle();
     return {g: current()};
   },
-  reset(h) { node(h).reset(); return {g: current()}; },
+  reset(h) { HTMLFormElement.prototype.reset.call(node(h)); return {g: current()}; },
   focus(h) { node(h).focus(); return {g: current()}; },
   element(h) { return node(h); },
   release(hs) {
@@ -247,11 +256,12 @@ const ops = {
   },
   held() { return {g: current(), v: nodes.size}; },
 };
-globalThis.__larkspur = (op, args) => ops[op](...args);
+Object.defineProperty(globalThis, '__larkspur', {value: (op, args) => ops[op](...args)});
 })())js";
 
 const char* const kCallHelper =
-    "function(op, args) { return typeof __larkspur === 'function' ? __larkspur(op, args) : {missing: 1}; }";
+    "function(op, args) { return Object.prototype.hasOwnProperty.call(globalThis, '__larkspur') ? "
+    "globalThis.__larkspur(op, args) : {missing: 1}; }";
 // clang-format on
 
 }  // namespace chromium

@@ -64,3 +64,17 @@ expect_eval 'Lksp_Navigate ( "@SITE/landed.html?mine" ) & Lksp_GetHTMLItem ( "p"
   Lksp_ieQuit & Lksp_GetActive & Lksp_GetHTMLItem ( "h1" ; 0 ; 1 )' "mine|Opened by the user"
 [[ $(user_pages) == 1 ]] || { echo "the engine's page was not closed, or the user's was" >&2; exit 1; }
 kill -0 "$USER_BROWSER" || { echo "the user's browser ended" >&2; exit 1; }
+
+# A page of the user's whose elements are named like the engine's own (the helpers come after
+# its document did): every element function still works in it.
+exec 5<>"/dev/tcp/127.0.0.1/$DEVTOOLS_PORT"
+printf 'PUT /json/new?%s HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' "$SITE/clobbered.html" >&5
+timeout 10 head -c 1 <&5 >/dev/null || true
+exec 5<&-
+for _ in $(seq 400); do
+  user_listing | grep -q '"title": "Clobbered"' && break
+  sleep 0.05
+done
+expect_eval 'Lksp_GetActive & Lksp_GetHTMLItem ( "h1" ; 0 ; 1 ) & " | " &
+  Lksp_GetBySelector ( "#__larkspur" ; 0 ; 2 ) & " | " & Lksp_Submit ( "f" ) &
+  Lksp_GetHTMLItem ( "pre" ; 2 ; 1 )' "Named like the engine's own | helpers | q=sent&action=a&method=m"
