@@ -1,5 +1,6 @@
 // Lksp_SetFile: choosing the file a form's file input sends.
 #include "../browser/browser_calls.h"
+#include "../browser/element_state.h"
 #include "../browser/lookups.h"
 #include "../browser/page.h"
 #include "../plugin/argument_conversion.h"
@@ -27,10 +28,14 @@ LARKSPUR_HANDLER(Lksp_SetFile) {
     ReadArgumentText(arguments, 1, input_name);
     ReadArgumentText(arguments, 2, local_path);
 
-    WaitForPage();
-    ComPtr<IHTMLDocument2> document = ResolveDocument<IHTMLDocument2>();
-    // Found as Lksp_InputText finds its input: in the named form, or anywhere without a name.
-    ComPtr<IDispatch> control = ControlNamed(document, form_name.c_str(), input_name.c_str());
+    // Found as Lksp_InputText finds its input: in the named form, or anywhere without a name. A
+    // file input is often hidden behind a label of its own: it need only be there.
+    ComPtr<IDispatch> control = AwaitActionable(
+        [&] {
+          ComPtr<IHTMLDocument2> document = ResolveDocument<IHTMLDocument2>();
+          return ControlNamed(document, form_name.c_str(), input_name.c_str());
+        },
+        Actionable::kAttached);
     if (!control) {
       WriteDebugLine("Lksp_SetFile", "no input of that name");
       return 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "../browser/browser_calls.h"
+#include "../browser/element_state.h"
 #include "../browser/lookups.h"
 #include "../browser/page.h"
 #include "../plugin/argument_conversion.h"
@@ -53,9 +54,12 @@ LARKSPUR_HANDLER(Lksp_SelectOption) {
     const int32_t position = ReadArgumentNumber(arguments, 1, item_text);
     ReadArgumentText(arguments, 2, wanted);
 
-    WaitForPage();
-    ComPtr<IHTMLDocument3> document = ResolveDocument<IHTMLDocument3>();
-    ComPtr<IDispatch> element = ElementAt(ElementsByName(document, name.c_str()), position);
+    ComPtr<IDispatch> element = AwaitActionable(
+        [&] {
+          ComPtr<IHTMLDocument3> document = ResolveDocument<IHTMLDocument3>();
+          return ElementAt(ElementsByName(document, name.c_str()), position);
+        },
+        Actionable::kVisibleAndEnabled);
     if (!element) {
       WriteDebugLine("Lksp_SelectOption", "no element at that position");
       return 0;

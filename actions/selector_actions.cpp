@@ -3,6 +3,7 @@
 #include <string>
 
 #include "../browser/browser_calls.h"
+#include "../browser/element_state.h"
 #include "../browser/page.h"
 #include "../browser/selectors.h"
 #include "../plugin/argument_conversion.h"
@@ -59,9 +60,13 @@ LARKSPUR_HANDLER(Lksp_ClickSelector) {
     ReadArgumentText(arguments, 0, selector);
     const int32_t position = ReadArgumentNumber(arguments, 1, item_text);
 
-    WaitForPage();
-    ComPtr<IHTMLDOMChildrenCollection> matches = SelectorMatches(selector.c_str());
-    ComPtr<IHTMLElement> element = MatchAt(matches, position);
+    ComPtr<IHTMLDOMChildrenCollection> matches;
+    ComPtr<IHTMLElement> element = Query<IHTMLElement>(AwaitActionable(
+        [&]() -> ComPtr<IDispatch> {
+          matches = SelectorMatches(selector.c_str());
+          return Query<IDispatch>(MatchAt(matches, position));
+        },
+        Actionable::kVisibleAndEnabled));
     if (!element) {
       WriteDebugLine("Lksp_ClickSelector", "no match at that position");
       return 0;
@@ -83,9 +88,13 @@ LARKSPUR_HANDLER(Lksp_SetValue) {
     const int32_t position = ReadArgumentNumber(arguments, 1, item_text);
     ReadArgumentText(arguments, 2, value);
 
-    WaitForPage();
-    ComPtr<IHTMLDOMChildrenCollection> matches = SelectorMatches(selector.c_str());
-    ComPtr<IHTMLElement> element = MatchAt(matches, position);
+    ComPtr<IHTMLDOMChildrenCollection> matches;
+    ComPtr<IHTMLElement> element = Query<IHTMLElement>(AwaitActionable(
+        [&]() -> ComPtr<IDispatch> {
+          matches = SelectorMatches(selector.c_str());
+          return Query<IDispatch>(MatchAt(matches, position));
+        },
+        Actionable::kVisibleAndEnabled));
     if (!element) {
       WriteDebugLine("Lksp_SetValue", "no match at that position");
       return 0;

@@ -54,6 +54,10 @@ constexpr const char* kInterfaceName<IHTMLTableRow> = "IHTMLTableRow";
 template <>
 constexpr const char* kInterfaceName<IHTMLTableCell> = "IHTMLTableCell";
 template <>
+constexpr const char* kInterfaceName<IDocumentLoad> = "IDocumentLoad";
+template <>
+constexpr const char* kInterfaceName<IElementUserInput> = "IElementUserInput";
+template <>
 constexpr const char* kInterfaceName<DispHTMLInputElement> = "DispHTMLInputElement";
 template <>
 constexpr const char* kInterfaceName<DispIHTMLInputButtonElement> = "DispIHTMLInputButtonElement";

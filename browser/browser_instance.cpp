@@ -84,6 +84,7 @@ LARKSPUR_HANDLER(Lksp_Navigate) {
   return GuardHandler("Lksp_Navigate", [&]() -> int16_t {
     // The frame choice belongs to the page being left, whatever happens next.
     FrameSelector() = ArgumentBuffer{};
+    NestedFrames().clear();
     ArgumentBuffer url;
     ReadArgumentText(arguments, 0, url);
     try {

@@ -11,6 +11,7 @@ LARKSPUR_HANDLER(Lksp_TargetFrame) {
     ArgumentBuffer choice;
     ReadArgumentText(arguments, 0, choice);
     FrameSelector() = choice;
+    NestedFrames().clear();
     return 0;
   });
 }

@@ -34,6 +34,20 @@ ComPtr<IDispatch> WindowDocument() {
   return document;
 }
 
+// The document of the frame at `position` among the frames of `parent`.
+ComPtr<IHTMLDocument2> FrameDocument(const ComPtr<IHTMLDocument2>& parent, int32_t position) {
+  ComPtr<IHTMLFramesCollection2> frames;
+  Check<IHTMLDocument2>(Need(parent)->get_frames(frames.put()));
+  Variant index = Variant::Int32(position);
+  Variant frame;
+  Check<IHTMLFramesCollection2>(Need(frames)->item(index.get(), frame.put()));
+  ComPtr<IHTMLWindow2> window = FrameWindow(frame);
+
+  ComPtr<IHTMLDocument2> frame_document;
+  Check<IHTMLWindow2>(Need(window)->get_document(frame_document.put()));
+  return frame_document;
+}
+
 }  // namespace
 
 void WaitForPage() {
@@ -65,29 +79,27 @@ ComPtr<Document> ResolveDocument() {
   ComPtr<Document> document = Query<Document>(window_document);
   if (FrameSelector().empty()) return document;
 
-  ComPtr<IHTMLDocument2> top;
+  ComPtr<IHTMLDocument2> chosen;
   if constexpr (std::is_same_v<Document, IHTMLDocument2>) {
-    top = document;
+    chosen = document;
   } else {
-    top = Query<IHTMLDocument2>(WindowDocument());
+    chosen = Query<IHTMLDocument2>(WindowDocument());
   }
-  const int32_t position = DecimalValue(FrameSelector().c_str());
-
-  ComPtr<IHTMLFramesCollection2> frames;
-  Check<IHTMLDocument2>(Need(top)->get_frames(frames.put()));
-  Variant index = Variant::Int32(position);
-  Variant frame;
-  Check<IHTMLFramesCollection2>(Need(frames)->item(index.get(), frame.put()));
-  ComPtr<IHTMLWindow2> window = FrameWindow(frame);
-
-  ComPtr<IHTMLDocument2> frame_document;
-  Check<IHTMLWindow2>(Need(window)->get_document(frame_document.put()));
+  chosen = FrameDocument(chosen, DecimalValue(FrameSelector().c_str()));
+  for (int32_t position : NestedFrames()) chosen = FrameDocument(chosen, position);
   if constexpr (std::is_same_v<Document, IHTMLDocument2>) {
-    return frame_document;
+    return chosen;
   } else {
-    return Query<IHTMLDocument3>(frame_document);
+    return Query<IHTMLDocument3>(chosen);
   }
 }
 
 template ComPtr<IHTMLDocument2> ResolveDocument<IHTMLDocument2>();
 template ComPtr<IHTMLDocument3> ResolveDocument<IHTMLDocument3>();
+
+bool PageChangesByItself() {
+  ComPtr<IHTMLDocument2> document = ResolveDocument<IHTMLDocument2>();
+  ComPtr<IDispatch> script;
+  Check<IHTMLDocument2>(Need(document)->get_Script(script.put()));
+  return static_cast<bool>(script);
+}

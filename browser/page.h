@@ -11,10 +11,15 @@
 void WaitForPage();
 
 // The window's document as `Document` (IHTMLDocument2 or IHTMLDocument3), or the document of the
-// first-level frame that FrameSelector names. May be empty when the document does not answer
-// that interface; raises BrowserError when a step fails or a needed reference is empty.
+// first-level frame that FrameSelector names (and of the frames in it that NestedFrames names). May
+// be empty when the document does not answer that interface; raises BrowserError when a step fails
+// or a needed reference is empty.
 template <class Document>
 ComPtr<Document> ResolveDocument();
 
 extern template ComPtr<IHTMLDocument2> ResolveDocument<IHTMLDocument2>();
 extern template ComPtr<IHTMLDocument3> ResolveDocument<IHTMLDocument3>();
+
+// False when the document element functions work on runs no script: nothing but the caller can
+// change it then, so what a look-up finds now stays true.
+bool PageChangesByItself();

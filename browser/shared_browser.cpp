@@ -49,3 +49,8 @@ ArgumentBuffer& FrameSelector() {
   static ArgumentBuffer selector;
   return selector;
 }
+
+std::vector<int32_t>& NestedFrames() {
+  static std::vector<int32_t> frames;
+  return frames;
+}

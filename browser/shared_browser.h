@@ -1,6 +1,9 @@
 // The one browser window the plug-in drives, and the frame choice that element functions follow.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "../platform/com/browser_interfaces.h"
 #include "../platform/com/com_ptr.h"
 #include "../plugin/argument_conversion.h"
@@ -20,3 +23,8 @@ HRESULT CreateShellWindows(ComPtr<IShellWindows>* windows);
 // The module-wide frame choice: empty for the window's own document, otherwise the decimal
 // position of a first-level frame. Written by Lksp_TargetFrame, emptied by Lksp_Navigate.
 ArgumentBuffer& FrameSelector();
+
+// The frames chosen inside the first-level frame with Lksp_SelectFrame, outermost first: each a
+// 0-based position among the frames of the document chosen before it. Emptied wherever
+// FrameSelector is written.
+std::vector<int32_t>& NestedFrames();

@@ -70,6 +70,7 @@ LARKSPUR_HANDLER(Lksp_SelectWindow) {
     SharedBrowser() = window;
     // A frame chosen in another window's page means nothing in this one.
     FrameSelector() = ArgumentBuffer{};
+    NestedFrames().clear();
     SetResultNumber(result, 1);
     return 0;
   });

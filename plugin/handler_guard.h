@@ -21,6 +21,8 @@ constexpr int16_t kNotSupportedCode = 9;
 constexpr int16_t kBadSelectorCode = 12;
 // an argument that cannot mean anything (TypeMismatchError),
 constexpr int16_t kBadArgumentCode = 17;
+// a page that could not be loaded (NetworkError),
+constexpr int16_t kNetworkFailureCode = 19;
 // a page's script whose promise did not settle in time (TimeoutError),
 constexpr int16_t kTimeoutCode = 23;
 // a page's script that threw.

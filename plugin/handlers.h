@@ -28,6 +28,10 @@ LARKSPUR_HANDLER(Lksp_Windows);
 LARKSPUR_HANDLER(Lksp_SelectWindow);
 LARKSPUR_HANDLER(Lksp_Screenshot);
 LARKSPUR_HANDLER(Lksp_Dialog);
+LARKSPUR_HANDLER(Lksp_SelectFrame);
+LARKSPUR_HANDLER(Lksp_GetStatus);
+LARKSPUR_HANDLER(Lksp_WaitForText);
+LARKSPUR_HANDLER(Lksp_WaitForScript);
 
 // actions/: text fields, buttons and submission, clicking and focus, check boxes and lists
 LARKSPUR_HANDLER(Lksp_InputText);
@@ -45,6 +49,9 @@ LARKSPUR_HANDLER(Lksp_ClickSelector);
 LARKSPUR_HANDLER(Lksp_SetValue);
 LARKSPUR_HANDLER(Lksp_ExecScript);
 LARKSPUR_HANDLER(Lksp_SetFile);
+LARKSPUR_HANDLER(Lksp_Type);
+LARKSPUR_HANDLER(Lksp_Press);
+LARKSPUR_HANDLER(Lksp_Mouse);
 
 // reading/: element HTML and text, input values and image properties, keyword search
 LARKSPUR_HANDLER(Lksp_GetHTML);

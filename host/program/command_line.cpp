@@ -16,11 +16,23 @@ constexpr SettingOption kSettingOptions[] = {
     {"--browser", "LARKSPUR_BROWSER"},           {"--chromium", "LARKSPUR_CHROMIUM"},
     {"--cdp-endpoint", "LARKSPUR_CDP_ENDPOINT"}, {"--codepage", "LARKSPUR_CODEPAGE"},
     {"--wait-limit", "LARKSPUR_WAIT_LIMIT"},     {"--debug-log", "LARKSPUR_DEBUG_LOG"},
-    {"--dialogs", "LARKSPUR_DIALOGS"},
+    {"--dialogs", "LARKSPUR_DIALOGS"},           {"--auto-wait", "LARKSPUR_AUTO_WAIT"},
+    {"--viewport", "LARKSPUR_VIEWPORT"},
 };
 
 bool IsDigits(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// WIDTHxHEIGHT, each from 1 to 10000.
+bool IsViewport(const std::string& text) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  for (const std::string& part : {text.substr(0, x), text.substr(x + 1)}) {
+    if (!IsDigits(part) || part.size() > 5 || std::stoul(part) < 1 || std::stoul(part) > 10000)
+      return false;
+  }
+  return true;
 }
 
 void CheckSetting(const std::string& option, const std::string& value) {
@@ -28,6 +40,10 @@ void CheckSetting(const std::string& option, const std::string& value) {
     throw std::invalid_argument("--browser takes embedded or chromium, not '" + value + "'");
   if (option == "--dialogs" && value != "accept" && value != "dismiss")
     throw std::invalid_argument("--dialogs takes accept or dismiss, not '" + value + "'");
+  if (option == "--auto-wait" && !IsDigits(value))
+    throw std::invalid_argument("--auto-wait takes a number of seconds, not '" + value + "'");
+  if (option == "--viewport" && !IsViewport(value))
+    throw std::invalid_argument("--viewport takes WIDTHxHEIGHT, not '" + value + "'");
   if (option == "--wait-limit" && !IsDigits(value))
     throw std::invalid_argument("--wait-limit takes a number of seconds, not '" + value + "'");
   if (option == "--codepage") {
@@ -148,6 +164,11 @@ Options (before the command):
                             (LARKSPUR_DEBUG_LOG; default: discarded)
   --dialogs accept|dismiss  how the dialogs a page opens are answered (alert, confirm,
                             prompt: its default text; LARKSPUR_DIALOGS; default accept)
+  --auto-wait SECONDS       how long an action on an element found by a selector waits for
+                            it to be there, visible and enabled, 0 for no wait
+                            (LARKSPUR_AUTO_WAIT; default 5)
+  --viewport WIDTHxHEIGHT   the page's viewport in CSS pixels (LARKSPUR_VIEWPORT; default
+                            1280x720)
   -h, --help                show this text
   --version                 show the program's version
 An option that takes a value also accepts the form --option=VALUE. Arguments and results are
@@ -166,6 +187,9 @@ Environment:
                             typed values withheld (default: unset)
   LARKSPUR_DIALOGS          accept or dismiss: how a page's dialogs are answered
                             (default accept)
+  LARKSPUR_AUTO_WAIT        seconds an action on an element found by a selector waits for it
+                            to be there, visible and enabled, 0: no wait (default 5)
+  LARKSPUR_VIEWPORT         the page's viewport, WIDTHxHEIGHT in CSS pixels (default 1280x720)
   LARKSPUR_CONNECT_TIMEOUT  seconds to connect to a server (default 10)
   LARKSPUR_LOAD_TIMEOUT     seconds a page load may take, never more than the wait limit
                             (default 60)

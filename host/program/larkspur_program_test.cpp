@@ -143,6 +143,8 @@ TEST(LarkspurProgram, SettingOptionsReachThePlugin) {
       {"--wait-limit 12", "LARKSPUR_WAIT_LIMIT", "12"},
       {"--debug-log -", "LARKSPUR_DEBUG_LOG", "-"},
       {"--dialogs dismiss", "LARKSPUR_DIALOGS", "dismiss"},
+      {"--auto-wait 0", "LARKSPUR_AUTO_WAIT", "0"},
+      {"--viewport=800x600", "LARKSPUR_VIEWPORT", "800x600"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);

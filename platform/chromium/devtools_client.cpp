@@ -64,7 +64,13 @@ int64_t DevToolsClient::Send(std::string_view method, Json params, std::string_v
   Json message = {{"id", id}, {"method", method}, {"params", std::move(params)}};
   if (!session.empty()) message["sessionId"] = session;
   const std::string text = SerializeMessage(message);
-  if (Tracing()) Trace(">", text);
+  if (Tracing()) {
+    // Keys carry what a script types a character at a time: only the command shows.
+    const bool typing = method == "Input.dispatchKeyEvent" || method == "Input.insertText";
+    Trace(">", typing ? R"({"id":)" + std::to_string(id) + R"(,"method":")" + std::string(method) +
+                            R"(","params":"<withheld>"})"
+                      : text);
+  }
   const TransportStatus sent = transport_->Send(text, deadline);
   if (sent == TransportStatus::kClosed) {
     Disconnect();

@@ -24,6 +24,8 @@ HRESULT Document::QueryInterface(REFIID iid, void** object) {
       *object = static_cast<IHTMLDocument3*>(this);
     } else if (iid == IID_IDocumentSelector) {
       *object = static_cast<IDocumentSelector*>(this);
+    } else if (iid == IID_IDocumentLoad) {
+      *object = static_cast<IDocumentLoad*>(this);
     } else {
       return E_NOINTERFACE;
     }
@@ -67,6 +69,29 @@ HRESULT Document::FoundElement(const char* op, Json arguments, IHTMLElement** ou
   ComPtr<Element> element = ElementFromAnswer(state_, answer);
   *out = element ? static_cast<IHTMLElement*>(element.detach()) : nullptr;
   return S_OK;
+}
+
+HRESULT Document::get_loadStatus(LONG* http_status, BSTR* failure) {
+  return ComEdge([&]() -> HRESULT {
+    if (!http_status || !failure) return E_POINTER;
+    *http_status = 0;
+    *failure = nullptr;
+    HRESULT status = state_->Check();
+    if (FAILED(status)) return status;
+    const PageSession& page = *state_->page();
+    const FrameInfo* frame = page.Frame(state_->frame_id());
+    if (frame && frame->load_failed) {
+      const bool main = state_->frame_id() == page.target_id();
+      const std::string& reason = main ? page.navigate_error() : std::string();
+      return ReturnWtf8(reason.empty() ? "the browser could not load it" : reason, failure);
+    }
+    Json answer;
+    status = state_->Call("loadStatus", Json::array(), &answer);
+    if (FAILED(status)) return status;
+    const Json& value = answer["v"];
+    *http_status = value.is_number_integer() ? value.get<LONG>() : 0;
+    return S_OK;
+  });
 }
 
 HRESULT Document::get_all(IHTMLElementCollection** all) {

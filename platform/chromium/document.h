@@ -15,7 +15,8 @@ namespace chromium {
 class Document final : public ComObjectBase,
                        public IHTMLDocument2,
                        public IHTMLDocument3,
-                       public IDocumentSelector {
+                       public IDocumentSelector,
+                       public IDocumentLoad {
  public:
   static ComPtr<Document> Make(std::shared_ptr<DocumentState> state);
 
@@ -44,6 +45,9 @@ class Document final : public ComObjectBase,
   // IDocumentSelector
   HRESULT querySelector(BSTR selectors, IHTMLElement** element) override;
   HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) override;
+
+  // IDocumentLoad: the status of the document's navigation entry; a failure as the frame shows it
+  HRESULT get_loadStatus(LONG* http_status, BSTR* failure) override;
 
   const std::shared_ptr<DocumentState>& state() const { return state_; }
 

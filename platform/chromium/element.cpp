@@ -63,6 +63,8 @@ HRESULT Element::QueryInterface(REFIID iid, void** object) {
       answer = static_cast<IHTMLTableRow*>(this);
     } else if (iid == IID_IHTMLTableCell && kind_ == ElementKind::kTableCell) {
       answer = static_cast<IHTMLTableCell*>(this);
+    } else if (iid == IID_IElementUserInput) {
+      answer = static_cast<IElementUserInput*>(this);
     } else if (iid == IID_IElementSelector) {
       answer = static_cast<IElementSelector*>(this);
     } else if (iid == IID_IHTMLInputFileElement && IsFileInput()) {

@@ -10,6 +10,7 @@
 #include "../com/browser_interfaces.h"
 #include "../com/com_ptr.h"
 #include "../com/com_runtime.h"
+#include "../system/key_names.h"
 #include "document_state.h"
 
 namespace chromium {
@@ -29,7 +30,8 @@ class Element final : public ComObjectBase,
                       public IHTMLTableRow,
                       public IHTMLTableCell,
                       public IElementSelector,
-                      public IHTMLInputFileElement {
+                      public IHTMLInputFileElement,
+                      public IElementUserInput {
  public:
   // Made by DocumentState::ElementFor only.
   Element(std::shared_ptr<DocumentState> document, int64_t handle, ElementKind kind);
@@ -98,6 +100,13 @@ class Element final : public ComObjectBase,
   HRESULT querySelector(BSTR selectors, IHTMLElement** element) override;
   HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) override;
 
+  // IElementUserInput (user_input.cpp)
+  HRESULT get_isVisible(VARIANT_BOOL* visible) override;
+  HRESULT get_isEnabled(VARIANT_BOOL* enabled) override;
+  HRESULT typeText(BSTR text) override;
+  HRESULT pressKey(BSTR keys) override;
+  HRESULT mouseAction(BSTR action) override;
+
   int64_t handle() const { return handle_; }
   ElementKind kind() const { return kind_; }
   void SetKind(ElementKind kind) { kind_ = kind; }
@@ -115,6 +124,13 @@ class Element final : public ComObjectBase,
   HRESULT Act(const char* op, Json arguments, DocumentState::Mode mode);
   HRESULT ReadNumber(ElementKind wanted, const char* property, LONG* out, LONG fallback);
   HRESULT Rows(const char* what, ElementKind wanted, IHTMLElementCollection** out);
+  HRESULT ReadFlag(const char* op, VARIANT_BOOL* out);
+  // One command of the Input domain, sent to the page.
+  HRESULT Input(const char* method, Json params);
+  HRESULT PressChord(const keys::Chord& chord);
+  // The centre of the element's first box in the page's viewport, scrolled into view.
+  HRESULT Centre(double* x, double* y);
+  HRESULT Settle();
 
   std::shared_ptr<DocumentState> document_;
   int64_t handle_;

@@ -142,6 +142,28 @@ function edited(e) {
   e.dispatchEvent(new Event('input', {bubbles: true, composed: true}));
   e.dispatchEvent(new Event('change', {bubbles: true}));
 }
+// Whether a user would see the element: a box that is not empty, visibility visible, nothing
+// (a closed details, content-visibility) keeping it from being drawn.
+function isVisible(e) {
+  if (!e.isConnected) return false;
+  const style = getComputedStyle(e);
+  if (style.display === 'contents') {
+    for (let c = e.firstChild; c; c = c.nextSibling) {
+      if (c.nodeType === 1 && isVisible(c)) return true;
+      if (c.nodeType === 3 && c.data.trim()) {
+        const range = document.createRange();
+        range.selectNodeContents(c);
+        const box = range.getBoundingClientRect();
+        if (box.width > 0 && box.height > 0) return true;
+      }
+    }
+    return false;
+  }
+  if (e.checkVisibility && !e.checkVisibility()) return false;
+  if (style.visibility !== 'visible') return false;
+  const box = e.getBoundingClientRect();
+  return box.width > 0 && box.height > 0;
+}
 function found(e) { return {h: handle(e), k: e ? kind(e) : '', g: current()}; }
 function invalid(error) { return {g: current(), error: error && error.name || 'Error'}; }
 
@@ -178,6 +200,13 @@ const ops = {
   byId(id) { return found(id === '' ? null : document.getElementById(id)); },
   body() { return found(document.body); },
   root() { return found(document.documentElement); },
+  // The HTTP status of the response the document came from (0 for file:, data:, about:).
+  loadStatus() {
+    // The browser gives data: and file: documents a status of their own; no HTTP answer made them.
+    if (location.protocol !== 'http:' && location.protocol !== 'https:') return {g: current(), v: 0};
+    const entry = performance.getEntriesByType('navigation')[0];
+    return {g: current(), v: entry && entry.responseStatus || 0};
+  },
   document() {
     return {g: current(), url: document.URL, title: document.title, charset: document.characterSet};
   },
@@ -245,6 +274,9 @@ const ops = {
   },
   reset(h) { HTMLFormElement.prototype.reset.call(node(h)); return {g: current()}; },
   focus(h) { node(h).focus(); return {g: current()}; },
+  visible(h) { return {g: current(), v: isVisible(node(h))}; },
+  enabled(h) { const e = node(h); return {g: current(), v: !(e.matches && e.matches(':disabled'))}; },
+  async settled() { await settle(); return {g: current()}; },
   element(h) { return node(h); },
   release(hs) {
     for (const h of hs) {

@@ -61,6 +61,19 @@ PageSession::~PageSession() = default;
 HRESULT PageSession::Start() {
   DevToolsClient& client = browser_->client();
   PostSessionSetUp(client, session_id_);
+  // The viewport of LARKSPUR_VIEWPORT; a page of the user's own browser keeps its window's unless
+  // the setting asks for one.
+  if (browser_->launched() || !settings::Text("LARKSPUR_VIEWPORT", "").empty()) {
+    const settings::Viewport viewport = settings::PageViewport();
+    client.Post("Emulation.setDeviceMetricsOverride",
+                {{"width", viewport.width},
+                 {"height", viewport.height},
+                 {"screenWidth", viewport.width},
+                 {"screenHeight", viewport.height},
+                 {"deviceScaleFactor", 1},
+                 {"mobile", false}},
+                session_id_);
+  }
   // The page as it is now: its main frame, and how far its document has loaded. Nothing waits
   // for the answers (a new page's renderer may still be starting): the page counts as busy until
   // they are in, and a navigation asked for meanwhile is sent behind them.
@@ -169,6 +182,7 @@ HRESULT PageSession::Navigate(const std::string& url) {
         std::shared_ptr<PageSession> page = self.lock();
         if (!page) return;
         page->navigate_answered_ = true;
+        page->navigate_error_ = reply.ok() ? Text(reply.result, "errorText") : std::string();
         if (!reply.ok()) {
           // No load starts (an address the browser refuses): nothing more to wait for.
           page->navigate_pending_ = false;
@@ -193,6 +207,7 @@ void PageSession::ExpectLoad() {
   navigate_pending_ = true;
   navigate_answered_ = false;
   load_started_ = false;
+  navigate_error_.clear();
 }
 
 DevToolsClient::ReplyHandler PageSession::LoadAnswered() {
@@ -347,6 +362,7 @@ void PageSession::SetNavigated(const Json& frame, const std::string& session_id)
   info.parent_id = Text(frame, "parentId");
   info.session_id = session_id;
   info.url = AddressShown(frame);
+  info.load_failed = !Text(frame, "unreachableUrl").empty();
   info.name = Text(frame, "name");
   info.mime_type = Text(frame, "mimeType");
   if (IsMainFrame(id)) {

@@ -28,6 +28,7 @@ struct FrameInfo {
   std::string mime_type;
   int64_t world = 0;       // the helpers' execution context in its current document (0: not known)
   int64_t page_world = 0;  // the page's own execution context there, where its script runs
+  bool load_failed = false;  // it shows the browser's error page in place of its address
 };
 
 // The last dialog a page of the window opened, and how it was answered.
@@ -81,6 +82,9 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   void AwaitFirstState();
   // The last dialog a page of the window opened (answered by LARKSPUR_DIALOGS).
   const DialogRecord& last_dialog() const { return last_dialog_; }
+  // Why the browser could not load the main frame's latest address it was asked for ("net::..."),
+  // as it answered; empty when it did not say.
+  const std::string& navigate_error() const { return navigate_error_; }
 
   // Events of this page's own session and of its frames' sessions.
   void OnEvent(const Event& event);
@@ -131,6 +135,7 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   std::string committed_loader_;  // the main frame's document
   READYSTATE document_state_ = READYSTATE_COMPLETE;
   DialogRecord last_dialog_;
+  std::string navigate_error_;
 
   // The documents shown now, by (session, world context): kept while they are shown, so that
   // what was read from them lasts from one call to the next. (Each holds this page: the page

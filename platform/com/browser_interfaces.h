@@ -226,6 +226,40 @@ struct IElementSelector : IDispatch {
   virtual HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) = 0;
 };
 
+// ---- Loads and what a user does --------------------------------------------------------------
+
+// Answered by the documents of HTML pages: how the load that made the document went.
+struct IDocumentLoad : IDispatch {
+  // *http_status: the status of the HTTP response the document was made from (200, 404...), 0
+  // for a document that came from no HTTP response (file:, data:, about:) and for the page shown
+  // in place of a load that failed. *failure: why that load failed, as the engine names it;
+  // empty for a document that loaded. Each out-value belongs to the caller.
+  virtual HRESULT get_loadStatus(LONG* http_status, BSTR* failure) = 0;
+};
+
+// Answered by every element: what a user would find of it, and acting on it as a user does.
+struct IElementUserInput : IDispatch {
+  // VARIANT_TRUE when a user would see the element: with layout, a box that is not empty and
+  // visibility visible; without layout, neither it nor an ancestor display: none and its
+  // visibility visible.
+  virtual HRESULT get_isVisible(VARIANT_BOOL* visible) = 0;
+  // VARIANT_FALSE for a form control that is disabled (itself, by a disabled fieldset or
+  // optgroup), VARIANT_TRUE otherwise.
+  virtual HRESULT get_isEnabled(VARIANT_BOOL* enabled) = 0;
+  // Focuses the element and types `text` a character at a time, as its user would: the value of
+  // a text control grows as typing makes it grow (maxlength kept), and an engine with script
+  // sends each key's events. E_INVALIDARG for an element that takes no typing, as an engine
+  // without script sees it.
+  virtual HRESULT typeText(BSTR text) = 0;
+  // Presses one key, or a chord of modifiers and a key ("Control+A", "Shift+Tab"), by the key
+  // names of the UI Events KeyboardEvent key values ("Enter", "Tab", "ArrowDown", "a"...).
+  // E_INVALIDARG for a name that is no key; E_NOTIMPL for a key the engine cannot press.
+  virtual HRESULT pressKey(BSTR keys) = 0;
+  // A pointer action at the element's centre: "click", "dblclick", "hover", "contextmenu",
+  // "down", "up". E_INVALIDARG for another action; E_NOTIMPL for one the engine cannot do.
+  virtual HRESULT mouseAction(BSTR action) = 0;
+};
+
 // ---- Elements -------------------------------------------------------------------------------
 
 // One element object stands for one node for as long as anyone holds it (a second lookup of the
@@ -432,6 +466,8 @@ extern const IID IID_IHTMLInputFileElement;
 extern const IID IID_IHTMLTableElement;
 extern const IID IID_IHTMLTableRow;
 extern const IID IID_IHTMLTableCell;
+extern const IID IID_IDocumentLoad;
+extern const IID IID_IElementUserInput;
 extern const IID DIID_DispHTMLInputElement;
 extern const IID DIID_DispIHTMLInputButtonElement;
 extern const IID DIID_DispIHTMLOptionButtonElement;
@@ -457,6 +493,8 @@ LARKSPUR_INTERFACE_ID(IHTMLInputFileElement, IID_IHTMLInputFileElement);
 LARKSPUR_INTERFACE_ID(IHTMLTableElement, IID_IHTMLTableElement);
 LARKSPUR_INTERFACE_ID(IHTMLTableRow, IID_IHTMLTableRow);
 LARKSPUR_INTERFACE_ID(IHTMLTableCell, IID_IHTMLTableCell);
+LARKSPUR_INTERFACE_ID(IDocumentLoad, IID_IDocumentLoad);
+LARKSPUR_INTERFACE_ID(IElementUserInput, IID_IElementUserInput);
 LARKSPUR_INTERFACE_ID(DispHTMLInputElement, DIID_DispHTMLInputElement);
 LARKSPUR_INTERFACE_ID(DispIHTMLInputButtonElement, DIID_DispIHTMLInputButtonElement);
 LARKSPUR_INTERFACE_ID(DispIHTMLOptionButtonElement, DIID_DispIHTMLOptionButtonElement);

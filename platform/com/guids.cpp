@@ -41,3 +41,5 @@ const IID IID_IHTMLDOMChildrenCollection = Id(0x24);
 const IID IID_IDocumentSelector = Id(0x25);
 const IID IID_IElementSelector = Id(0x26);
 const IID IID_IHTMLInputFileElement = Id(0x27);
+const IID IID_IDocumentLoad = Id(0x28);
+const IID IID_IElementUserInput = Id(0x29);

@@ -55,6 +55,10 @@ struct FrameSlot {
 struct Page : std::enable_shared_from_this<Page> {
   std::shared_ptr<dom::Document> document;  // always set; empty for a resource that is no HTML
   bool is_html = true;
+  // How the load that made it went: the HTTP status (0 for file:, data:, about: and failures),
+  // and why it failed (empty when it loaded).
+  long http_status = 0;
+  std::string load_failure;
   std::weak_ptr<BrowsingContext> context;
   std::vector<FrameSlot> frames;  // in the order they were loaded
 

@@ -62,6 +62,8 @@ HRESULT ComDocument::QueryInterface(REFIID iid, void** object) {
       *object = static_cast<IHTMLDocument3*>(this);
     } else if (page_->is_html && iid == IID_IDocumentSelector) {
       *object = static_cast<IDocumentSelector*>(this);
+    } else if (page_->is_html && iid == IID_IDocumentLoad) {
+      *object = static_cast<IDocumentLoad*>(this);
     } else {
       return E_NOINTERFACE;
     }
@@ -148,6 +150,17 @@ HRESULT ComDocument::get_charset(BSTR* charset) {
     *charset = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     return ReturnString(page_->document->encoding, charset);
+  });
+}
+
+HRESULT ComDocument::get_loadStatus(LONG* http_status, BSTR* failure) {
+  return ComEdge([&]() -> HRESULT {
+    if (!http_status || !failure) return E_POINTER;
+    *http_status = 0;
+    *failure = nullptr;
+    if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    *http_status = static_cast<LONG>(page_->http_status);
+    return ReturnString(page_->load_failure, failure);
   });
 }
 

@@ -16,7 +16,8 @@ namespace embedded {
 class ComDocument final : public ComObjectBase,
                           public IHTMLDocument2,
                           public IHTMLDocument3,
-                          public IDocumentSelector {
+                          public IDocumentSelector,
+                          public IDocumentLoad {
  public:
   HRESULT QueryInterface(REFIID iid, void** object) override;
   LARKSPUR_COM_REFCOUNT
@@ -41,6 +42,8 @@ class ComDocument final : public ComObjectBase,
   // IDocumentSelector
   HRESULT querySelector(BSTR selectors, IHTMLElement** element) override;
   HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) override;
+  // IDocumentLoad
+  HRESULT get_loadStatus(LONG* http_status, BSTR* failure) override;
 
  private:
   friend ComPtr<IDispatch> DocumentObject(const std::shared_ptr<Page>& page);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "../system/settings.h"
 #include "browser_window.h"
+#include "css/media_query.h"
 
 namespace embedded {
 
@@ -16,6 +18,9 @@ Engine& Engine::Instance() {
 Engine::Engine() {
   // Downloads go through this engine's fetcher, so that they carry its cookies.
   net::SetBrowserFetcher([]() -> net::Fetcher& { return Instance().fetcher(); });
+  // The media queries of its pages see the viewport a script asked for.
+  const settings::Viewport viewport = settings::PageViewport();
+  css::SetViewportSize(viewport.width, viewport.height);
 }
 
 Engine::~Engine() {

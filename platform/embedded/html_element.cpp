@@ -88,7 +88,8 @@ HtmlElement::~HtmlElement() { page_->element_objects.erase(element_); }
 bool HtmlElement::Answers(const IID& iid) const {
   const dom::Element& e = *element_;
   if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement ||
-      iid == DIID_DispHTMLInputElement || iid == IID_IElementSelector)
+      iid == DIID_DispHTMLInputElement || iid == IID_IElementSelector ||
+      iid == IID_IElementUserInput)
     return true;
   if (iid == IID_IHTMLInputElement) return controls::IsInput(e);
   if (iid == DIID_DispIHTMLInputButtonElement) return controls::IsButtonLike(e);
@@ -139,6 +140,8 @@ HRESULT HtmlElement::QueryInterface(REFIID iid, void** object) {
       *object = static_cast<IHTMLTableCell*>(this);
     else if (iid == IID_IHTMLInputFileElement)
       *object = static_cast<IHTMLInputFileElement*>(this);
+    else if (iid == IID_IElementUserInput)
+      *object = static_cast<IElementUserInput*>(this);
     else
       *object = static_cast<IElementSelector*>(this);
     AddRef();

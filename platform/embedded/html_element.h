@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "../com/browser_interfaces.h"
 #include "../com/com_ptr.h"
@@ -31,7 +32,8 @@ class HtmlElement final : public ComObjectBase,
                           public IHTMLTableRow,
                           public IHTMLTableCell,
                           public IElementSelector,
-                          public IHTMLInputFileElement {
+                          public IHTMLInputFileElement,
+                          public IElementUserInput {
  public:
   // The element's object: the one alive for the node, or a new one.
   static ComPtr<HtmlElement> For(const std::shared_ptr<Page>& page, dom::Element& element);
@@ -101,6 +103,13 @@ class HtmlElement final : public ComObjectBase,
   HRESULT querySelector(BSTR selectors, IHTMLElement** element) override;
   HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) override;
 
+  // IElementUserInput (user_input.cpp)
+  HRESULT get_isVisible(VARIANT_BOOL* visible) override;
+  HRESULT get_isEnabled(VARIANT_BOOL* enabled) override;
+  HRESULT typeText(BSTR text) override;
+  HRESULT pressKey(BSTR keys) override;
+  HRESULT mouseAction(BSTR action) override;
+
   dom::Element& element() const { return *element_; }
 
  private:
@@ -110,6 +119,10 @@ class HtmlElement final : public ComObjectBase,
   // Submits the element's form as the submitter's activation does (null submitter: submit()).
   HRESULT SubmitForm(dom::Element& form, const dom::Element* submitter);
   HRESULT RunActivation(dom::Element& target);
+  // Types UTF-8 text into a text control at the end of its value, maxlength kept.
+  HRESULT TypeCharacters(std::string_view text);
+  // Enter in a text field: https://html.spec.whatwg.org/#implicit-submission
+  HRESULT ImplicitSubmission();
   // A form's listed controls, as the page keeps them.
   std::shared_ptr<const LiveElementList> FormControls();
   // A select's list of options, as the page keeps it, and its item rule.

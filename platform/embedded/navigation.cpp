@@ -82,10 +82,15 @@ std::shared_ptr<Page> ErrorPage(const std::string& url, HRESULT status, const st
       ")</p></body></html>";
   auto document = dom::ParseDocument(html);
   document->url = url;
-  return NewPage(std::move(document), Resource::kHtml);
+  auto page = NewPage(std::move(document), Resource::kHtml);
+  page->load_failure = (reason.empty() ? "the resource could not be loaded" : reason) +
+                       std::string(" (0x") + code + ")";
+  return page;
 }
 
-std::shared_ptr<Page> PageFromResponse(const FetchResponse& response) {
+namespace {
+
+std::shared_ptr<Page> PageFromBody(const FetchResponse& response) {
   const std::string mime =
       response.mime_type.empty() ? SniffMimeType(response.body) : response.mime_type;
   if (IsHtmlMimeType(mime)) {
@@ -114,6 +119,14 @@ std::shared_ptr<Page> PageFromResponse(const FetchResponse& response) {
   document->url = response.final_url;
   document->content_type = mime;
   return NewPage(std::move(document), Resource::kOther);
+}
+
+}  // namespace
+
+std::shared_ptr<Page> PageFromResponse(const FetchResponse& response) {
+  std::shared_ptr<Page> page = PageFromBody(response);
+  page->http_status = response.http_status;
+  return page;
 }
 
 std::shared_ptr<Page> LoadPage(Fetcher& fetcher, const FetchRequest& request,

@@ -41,4 +41,29 @@ bool AcceptDialogs() {
   return true;
 }
 
+long AutoWaitMilliseconds() { return Milliseconds("LARKSPUR_AUTO_WAIT", 5); }
+
+Viewport PageViewport() {
+  constexpr Viewport kDefault = {1280, 720};
+  const std::string text = Text("LARKSPUR_VIEWPORT", "");
+  if (text.empty()) return kDefault;
+  // Digits, "x", digits; nothing else.
+  auto dimension = [](const std::string& digits, int* value) {
+    if (digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    *value = std::stoi(digits);
+    return *value >= 1 && *value <= 10000;
+  };
+  const size_t x = text.find('x');
+  Viewport size{};
+  if (x != std::string::npos && dimension(text.substr(0, x), &size.width) &&
+      dimension(text.substr(x + 1), &size.height))
+    return size;
+  const std::string line =
+      "LARKSPUR_VIEWPORT: '" + text + "' is no WIDTHxHEIGHT; the viewport is 1280x720\n";
+  OutputDebugStringA(line.c_str());
+  return kDefault;
+}
+
 }  // namespace settings

@@ -11,6 +11,8 @@
 //   LARKSPUR_CONNECT_TIMEOUT  seconds to connect to a server (default 10)
 //   LARKSPUR_LOAD_TIMEOUT  seconds a page load may take (default 60, never more than the wait
 //   limit) LARKSPUR_MAX_PAGE_BYTES  the largest page the embedded engine loads (default 64 MiB)
+//   LARKSPUR_AUTO_WAIT     seconds a selector action waits for its element (default 5, 0 = none)
+//   LARKSPUR_VIEWPORT      WIDTHxHEIGHT of the page's viewport in CSS pixels (default 1280x720)
 //   XDG_CONFIG_HOME        where the per-user store lives (default ~/.config)
 #pragma once
 
@@ -31,5 +33,17 @@ long Milliseconds(const char* name, long fallback_seconds);
 // question) are accepted (a prompt with its default text) or dismissed. Accepted unless it says
 // "dismiss"; any other value than "accept" writes one debug line saying so.
 bool AcceptDialogs();
+
+// LARKSPUR_AUTO_WAIT in milliseconds: how long an action on an element found by a selector waits
+// for it to be there, visible and enabled (default 5 seconds; 0: it does not wait).
+long AutoWaitMilliseconds();
+
+// LARKSPUR_VIEWPORT: the size of the page's viewport, "WIDTHxHEIGHT" in CSS pixels, each from 1
+// to 10000. Anything else gives the default, 1280x720, and one debug line saying so.
+struct Viewport {
+  int width;
+  int height;
+};
+Viewport PageViewport();
 
 }  // namespace settings

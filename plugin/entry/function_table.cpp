@@ -50,7 +50,7 @@ const FunctionRow FunctionTable[kFunctionCount] = {
     {32, 144, 3, 3, kFlagsDefault, Lksp_SetValue},
     {33, 145, 3, 3, kFlagsDefault, Lksp_SelectOption},
     {34, 146, 2, 2, kFlagsDefault, Lksp_GetTable},
-    {35, 147, 2, 2, kFlagsDefault, Lksp_WaitFor},
+    {35, 147, 2, 3, kFlagsDefault, Lksp_WaitFor},
     {36, 148, 0, 0, kFlagsDefault, Lksp_GetTitle},
     {37, 149, 0, 0, kFlagsDefault, Lksp_Back},
     {38, 150, 0, 0, kFlagsDefault, Lksp_Forward},
@@ -61,10 +61,18 @@ const FunctionRow FunctionTable[kFunctionCount] = {
     {43, 161, 2, 2, kFlagsDefault, Lksp_Screenshot},
     {44, 162, 3, 3, kFlagsDefault, Lksp_SetFile},
     {45, 163, 0, 0, kFlagsDefault, Lksp_Dialog},
+    {46, 170, 2, 2, kFlagsDefault, Lksp_SelectFrame},
+    {47, 171, 0, 0, kFlagsDefault, Lksp_GetStatus},
+    {48, 172, 3, 3, kFlagsDefault, Lksp_WaitForText},
+    {49, 173, 2, 2, kFlagsDefault, Lksp_WaitForScript},
+    {50, 174, 3, 3, kFlagsDefault, Lksp_Type},
+    {51, 175, 3, 3, kFlagsDefault, Lksp_Press},
+    {52, 176, 3, 3, kFlagsDefault, Lksp_Mouse},
 };
 
 const int16_t kRemovedAfterInit[4] = {23, 24, 25, 27};
 
 const int16_t kShutdownOrder[kFunctionCount] = {
-    0,  1,  7,  23, 24, 25, 26, 27, 22, 2,  3,  4,  5,  6,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-    17, 18, 19, 20, 21, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45};
+    0,  1,  7,  23, 24, 25, 26, 27, 22, 2,  3,  4,  5,  6,  8,  9,  10, 11,
+    12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 28, 29, 30, 31, 32, 33, 34, 35,
+    36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52};

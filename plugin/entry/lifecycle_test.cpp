@@ -175,7 +175,7 @@ TEST_F(LifecycleTest, RegistersTheTableWithNamesCutAtTheParenthesis) {
 
 // The first 28 rows as they have always been: id, string id, argument counts and flags, in
 // registration order. The functions added later come after them, ids from 28 rising and their
-// string ids in blocks (140.., 160..).
+// string ids in blocks (140.., 160.., 170..).
 TEST_F(LifecycleTest, TheFirstTwentyEightRowsNeverChangeAndTheAddedOnesFollow) {
   struct Row {
     int16_t id;
@@ -210,11 +210,11 @@ TEST_F(LifecycleTest, TheFirstTwentyEightRowsNeverChangeAndTheAddedOnesFollow) {
   for (size_t i = kOriginalFunctionCount; i < kFunctionCount; ++i) {
     const FunctionRow& row = FunctionTable[i];
     SCOPED_TRACE(row.id);
-    // Ids 28..41 take strings 140..153, ids 42..45 strings 160..163.
+    // Ids 28..41 take strings 140..153, ids 42..45 strings 160..163, ids 46.. strings 170...
     EXPECT_GE(row.id, 28);
-    EXPECT_LE(row.id, 45);
-    const unsigned expected_string = row.id <= 41 ? 140u + static_cast<unsigned>(row.id - 28)
-                                                  : 160u + static_cast<unsigned>(row.id - 42);
+    const unsigned expected_string = row.id <= 41   ? 140u + static_cast<unsigned>(row.id - 28)
+                                     : row.id <= 45 ? 160u + static_cast<unsigned>(row.id - 42)
+                                                    : 170u + static_cast<unsigned>(row.id - 46);
     EXPECT_EQ(row.string_id, expected_string);
     EXPECT_EQ(row.flags, 0xFF01u);
     if (i > kOriginalFunctionCount) {

@@ -1,5 +1,6 @@
 #include "platform/embedded/css/media_query.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -10,10 +11,10 @@
 namespace embedded::css {
 namespace {
 
-// The device.
-constexpr double kWidth = 1280, kHeight = 720;  // CSS pixels, viewport and screen alike
-constexpr double kFontSize = 16;                // the initial font size, for em and rem
-constexpr double kResolution = 1;               // dppx
+// The device. Its viewport (CSS pixels, the screen alike) is the engine's to set.
+double viewport_width = 1280, viewport_height = 720;
+constexpr double kFontSize = 16;   // the initial font size, for em and rem
+constexpr double kResolution = 1;  // dppx
 
 // https://www.w3.org/TR/mediaqueries-4/#evaluating: true, false or unknown.
 enum class Kleene { kFalse, kTrue, kUnknown };
@@ -50,12 +51,14 @@ std::optional<double> LengthInPx(double value, std::string_view unit) {
   if (u == "ex" || u == "rex" || u == "ch" || u == "rch") return value * kFontSize / 2;
   if (u == "cap" || u == "ic") return value * kFontSize;
   if (u == "lh" || u == "rlh") return value * kFontSize * 1.2;
-  if (u == "vw" || u == "svw" || u == "lvw" || u == "dvw") return value * kWidth / 100;
-  if (u == "vh" || u == "svh" || u == "lvh" || u == "dvh") return value * kHeight / 100;
-  if (u == "vmin" || u == "svmin" || u == "lvmin" || u == "dvmin") return value * kHeight / 100;
-  if (u == "vmax" || u == "svmax" || u == "lvmax" || u == "dvmax") return value * kWidth / 100;
-  if (u == "vi") return value * kWidth / 100;
-  if (u == "vb") return value * kHeight / 100;
+  if (u == "vw" || u == "svw" || u == "lvw" || u == "dvw") return value * viewport_width / 100;
+  if (u == "vh" || u == "svh" || u == "lvh" || u == "dvh") return value * viewport_height / 100;
+  if (u == "vmin" || u == "svmin" || u == "lvmin" || u == "dvmin")
+    return value * std::min(viewport_width, viewport_height) / 100;
+  if (u == "vmax" || u == "svmax" || u == "lvmax" || u == "dvmax")
+    return value * std::max(viewport_width, viewport_height) / 100;
+  if (u == "vi") return value * viewport_width / 100;
+  if (u == "vb") return value * viewport_height / 100;
   if (u == "cm") return value * 96 / 2.54;
   if (u == "mm") return value * 96 / 25.4;
   if (u == "q") return value * 96 / 101.6;
@@ -87,18 +90,20 @@ std::optional<FeatureValue> DeviceValue(const std::string& name) {
     v.ident = text;
     return v;
   };
-  if (name == "width" || name == "device-width") return number(kWidth, FeatureValue::Kind::kLength);
+  if (name == "width" || name == "device-width")
+    return number(viewport_width, FeatureValue::Kind::kLength);
   if (name == "height" || name == "device-height")
-    return number(kHeight, FeatureValue::Kind::kLength);
+    return number(viewport_height, FeatureValue::Kind::kLength);
   if (name == "aspect-ratio" || name == "device-aspect-ratio")
-    return number(kWidth / kHeight, FeatureValue::Kind::kRatio);
+    return number(viewport_width / viewport_height, FeatureValue::Kind::kRatio);
   if (name == "resolution") return number(kResolution, FeatureValue::Kind::kResolution);
   if (name == "-webkit-device-pixel-ratio") return number(kResolution, FeatureValue::Kind::kNumber);
   if (name == "color") return number(8, FeatureValue::Kind::kNumber);
   if (name == "color-index" || name == "monochrome" || name == "grid")
     return number(0, FeatureValue::Kind::kNumber);
   if (name == "-webkit-transform-3d") return number(1, FeatureValue::Kind::kNumber);
-  if (name == "orientation") return ident("landscape");
+  if (name == "orientation")
+    return ident(viewport_height > viewport_width ? "portrait" : "landscape");
   if (name == "hover" || name == "any-hover") return ident("hover");
   if (name == "pointer" || name == "any-pointer") return ident("fine");
   if (name == "prefers-color-scheme") return ident("light");
@@ -436,6 +441,11 @@ class QueryParser {
 };
 
 }  // namespace
+
+void SetViewportSize(double width, double height) {
+  viewport_width = width;
+  viewport_height = height;
+}
 
 bool MatchesMediaQueryList(const std::vector<ComponentValue>& values) {
   // An empty list (only white space) matches all.

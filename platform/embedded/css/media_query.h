@@ -1,6 +1,6 @@
 // Media queries (https://www.w3.org/TR/mediaqueries-4/) evaluated for the one device the
-// embedded engine is: a 1280 × 720 colour screen at 1 dppx, with a fine pointer that can hover,
-// light colours, no script.
+// embedded engine is: a colour screen of the viewport's size (1280 × 720 unless the engine sets
+// another) at 1 dppx, with a fine pointer that can hover, light colours, no script.
 #pragma once
 
 #include <string_view>
@@ -9,6 +9,9 @@
 #include "platform/embedded/css/component_value.h"
 
 namespace embedded::css {
+
+// The size of the viewport and screen in CSS pixels, set before any page is styled.
+void SetViewportSize(double width, double height);
 
 // https://www.w3.org/TR/mediaqueries-4/#mq-list: true when any query of the list matches (an
 // empty list matches all); a query that does not parse matches nothing ("not all").

@@ -1,0 +1,57 @@
+#include "element_state.h"
+
+#include <chrono>
+
+#include "../platform/system/settings.h"
+#include "../platform/system/win32.h"
+#include "../plugin/handler_guard.h"
+#include "browser_calls.h"
+#include "page.h"
+
+namespace {
+
+constexpr DWORD kPollMilliseconds = 100;
+
+ComPtr<IElementUserInput> UserInput(const ComPtr<IHTMLElement>& element) {
+  auto input = Query<IElementUserInput>(element);
+  if (!input)
+    throw FunctionError(kNotSupportedCode, "the browser engine cannot tell what a user sees");
+  return input;
+}
+
+bool Ready(const ComPtr<IDispatch>& found, Actionable wanted) {
+  if (!found) return false;
+  auto element = Query<IHTMLElement>(found);
+  if (wanted == Actionable::kAttached || !element) return true;
+  // An engine whose elements cannot tell acts as it did before there was a wait.
+  if (!Query<IElementUserInput>(element)) return true;
+  return IsVisible(element) && IsEnabled(element);
+}
+
+}  // namespace
+
+bool IsVisible(const ComPtr<IHTMLElement>& element) {
+  VARIANT_BOOL visible = VARIANT_FALSE;
+  Check<IElementUserInput>(UserInput(element)->get_isVisible(&visible));
+  return visible != VARIANT_FALSE;
+}
+
+bool IsEnabled(const ComPtr<IHTMLElement>& element) {
+  VARIANT_BOOL enabled = VARIANT_FALSE;
+  Check<IElementUserInput>(UserInput(element)->get_isEnabled(&enabled));
+  return enabled != VARIANT_FALSE;
+}
+
+ComPtr<IDispatch> AwaitActionable(const std::function<ComPtr<IDispatch>()>& find,
+                                  Actionable wanted) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(settings::AutoWaitMilliseconds());
+  for (;;) {
+    WaitForPage();
+    ComPtr<IDispatch> element = find();
+    if (Ready(element, wanted)) return element;
+    // A page without script is as it will stay.
+    if (std::chrono::steady_clock::now() >= deadline || !PageChangesByItself()) return element;
+    Sleep(kPollMilliseconds);
+  }
+}
