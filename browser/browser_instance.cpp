@@ -92,6 +92,8 @@ LARKSPUR_HANDLER(Lksp_Navigate) {
       if (!SharedBrowser()) Check<IWebBrowser2>(CreateSharedBrowser());
       ShowAndNavigate(url);
     } catch (const BrowserError& first_attempt) {
+      // No browser to make a window in: a second attempt would fail the same way.
+      if (first_attempt.status() == CO_E_SERVER_EXEC_FAILURE) throw;
       // The window may have been closed by the user: one new window, once.
       ReportBrowserError("Lksp_Navigate", first_attempt);
       SharedBrowser().reset();

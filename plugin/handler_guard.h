@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../platform/com/browser_error.h"
+#include "../platform/com/error_info.h"
 #include "host_calls.h"
 
 // Code returned by a handler (or FMExternCallProc) that an unexpected exception ended.
@@ -25,8 +26,10 @@ constexpr int16_t kBadArgumentCode = 17;
 constexpr int16_t kNetworkFailureCode = 19;
 // a page's script whose promise did not settle in time (TimeoutError),
 constexpr int16_t kTimeoutCode = 23;
-// a page's script that threw.
+// a page's script that threw,
 constexpr int16_t kScriptThrewCode = 30;
+// a browser that cannot be started or reached (NetworkError).
+constexpr int16_t kNoBrowserCode = 19;
 
 // Ends a handler with one of those codes and the debug line "<function>: <what>".
 class FunctionError : public std::runtime_error {
@@ -44,18 +47,21 @@ void WriteDebugLine(const char* where, const char* what);
 void ReportBrowserError(const char* function_name, const BrowserError& error);
 
 // Runs a handler's body; a HostException gives its code (1 or 2) and a debug line, a
-// FunctionError its own code and line, a BrowserError 0 and a debug line, anything else
-// kUnexpectedFailureCode and a debug line.
+// FunctionError its own code and line, a browser that could not be started or reached
+// kNoBrowserCode and a line saying why, any other BrowserError 0 and a debug line, anything
+// else kUnexpectedFailureCode and a debug line.
 template <class Body>
 int16_t GuardHandler(const char* function_name, Body&& body) noexcept {
   try {
+    // What an earlier call left unread describes none of this one's failures.
+    SetErrorInfo(0, nullptr);
     return body();
   } catch (const HostException& e) {
     WriteDebugLine(function_name, e.what());
     return static_cast<int16_t>(e.code());
   } catch (const BrowserError& e) {
     ReportBrowserError(function_name, e);
-    return 0;
+    return e.status() == CO_E_SERVER_EXEC_FAILURE ? kNoBrowserCode : 0;
   } catch (const FunctionError& e) {
     WriteDebugLine(function_name, e.what());
     return e.code();

@@ -182,7 +182,11 @@ Environment:
   LARKSPUR_CODEPAGE         the ANSI code page (default UTF-8)
   LARKSPUR_WAIT_LIMIT       seconds a page may take to finish loading, 0: no limit
                             (default 300)
-  LARKSPUR_DEBUG_LOG        debug lines: a file, or - for standard error (default: discarded)
+  LARKSPUR_DEBUG_LOG        debug lines: a file, or - for standard error (default: discarded);
+                            Chromium's own output goes to FILE.chromium beside it
+  LARKSPUR_DEBUG_LOG_LEVEL  info or trace: trace adds object addresses, interface names and
+                            status numbers to the debug lines, and Chromium's own output to
+                            standard error with -  (default info)
   LARKSPUR_CHROMIUM_TRACE   1: the Chromium engine's DevTools messages go to the debug lines too,
                             typed values withheld (default: unset)
   LARKSPUR_DIALOGS          accept or dismiss: how a page's dialogs are answered

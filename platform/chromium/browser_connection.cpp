@@ -70,9 +70,15 @@ std::unique_ptr<Browser> Browser::Connect(std::string* error) {
   if (!process) return nullptr;
   auto transport = std::make_unique<PipeTransport>(process->to_browser(), process->from_browser());
   process->ReleasePipe();
+  BrowserProcess* started = process.get();
   browser.reset(new Browser(std::make_unique<DevToolsClient>(std::move(transport)),
                             std::move(process), true));
-  if (!browser->Start(error)) return nullptr;
+  if (!browser->Start(error)) {
+    // A browser that ended at once said why on its standard error.
+    const std::string why = started->WhyItEnded();
+    if (!why.empty()) *error += ": " + why;
+    return nullptr;
+  }
   return browser;
 }
 

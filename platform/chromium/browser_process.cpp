@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,15 +65,29 @@ std::string TemporaryFolder() {
   return tmp && *tmp ? tmp : "/tmp";
 }
 
-// Where the browser's standard error goes: the debug sink's file, its standard error, or nowhere.
-int OpenErrorSink() {
-  const std::string target = settings::Text("LARKSPUR_DEBUG_LOG", "");
-  if (target == "-") return ::dup(2);
-  if (!target.empty()) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
+// Where the browser's own output goes: a file of its own beside the debug log (LOG.chromium),
+// standard error when the debug lines go there at the trace level, else a file in the profile
+// (gone with it). *path names the file, and *start where this browser's output begins in it,
+// so that a browser that ends at once can be asked why.
+int OpenOutputSink(const std::string& profile, std::string* path, off_t* start) {
+  const std::string log = settings::Text("LARKSPUR_DEBUG_LOG", "");
+  if (log == "-" && settings::TraceDetail()) return ::dup(2);
+  *path = !log.empty() && log != "-" ? log + ".chromium" : profile + "/browser-output.log";
+  int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    path->clear();
+    return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   }
-  return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  *start = ::lseek(fd, 0, SEEK_END);
+  return fd;
+}
+
+// Chromium's own line "[pid:tid:time:ERROR:file.cc(12)] Missing X server or $DISPLAY" without
+// its prefix.
+std::string WithoutLogPrefix(const std::string& line) {
+  if (line.empty() || line[0] != '[') return line;
+  const size_t end = line.find("] ");
+  return end == std::string::npos ? line : line.substr(end + 2);
 }
 
 // A pipe whose two ends are numbered 10 or more (so that placing them at 3 and 4 in the child
@@ -247,7 +262,8 @@ std::unique_ptr<BrowserProcess> BrowserProcess::Launch(std::string* error) {
     return nullptr;
   }
   const int null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const int error_sink = OpenErrorSink();
+  const int error_sink =
+      OpenOutputSink(process->profile_, &process->output_path_, &process->output_start_);
 
   const std::vector<std::string> arguments =
       ChromiumArguments(process->binary_, process->profile_, WantHeadless(), ::geteuid() == 0);
@@ -305,6 +321,30 @@ std::unique_ptr<BrowserProcess> BrowserProcess::Launch(std::string* error) {
   process->to_browser_ = to_child[1];
   process->from_browser_ = from_child[0];
   return process;
+}
+
+std::string BrowserProcess::WhyItEnded() const {
+  if (output_path_.empty()) return {};
+  std::ifstream file(output_path_, std::ios::binary);
+  if (!file) return {};
+  // Its last lines say it; what came before (an earlier browser's, in a kept file) does not.
+  constexpr off_t kTail = 8192;
+  std::error_code ignored;
+  const auto size = static_cast<off_t>(fs::file_size(output_path_, ignored));
+  file.seekg(std::max(output_start_, size - kTail));
+  std::string line, chosen, last;
+  while (std::getline(file, line)) {
+    if (line.empty()) continue;
+    last = line;
+    // The complaints of a browser that cannot start, past those every start on a machine
+    // without a session bus makes, and the "Exiting." that follows the cause.
+    const bool error =
+        line.find(":ERROR:") != std::string::npos || line.find(":FATAL:") != std::string::npos;
+    if (error && line.find("dbus") == std::string::npos &&
+        line.find("Exiting.") == std::string::npos)
+      chosen = line;
+  }
+  return WithoutLogPrefix(chosen.empty() ? last : chosen);
 }
 
 bool BrowserProcess::Exited() {

@@ -44,6 +44,9 @@ class BrowserProcess {
   pid_t pid() const { return pid_; }
   // True once the browser's main process has ended (reaped here).
   bool Exited();
+  // What the browser said last on its standard error (its error lines first), for a browser
+  // that ended at its start; empty when it said nothing this process can read.
+  std::string WhyItEnded() const;
 
  private:
   BrowserProcess() = default;
@@ -54,6 +57,8 @@ class BrowserProcess {
   int from_browser_ = -1;
   std::string binary_;
   std::string profile_;
+  std::string output_path_;  // the file its standard error goes to, or empty
+  off_t output_start_ = 0;   // where its output begins in that file
 };
 
 // Removes the profiles of browsers this user started from processes that are gone (a host that

@@ -1,6 +1,8 @@
 #include "engine.h"
 
+#include "../com/error_info.h"
 #include "../system/settings.h"
+#include "../system/utf.h"
 #include "../system/win32.h"
 #include "download_cookies.h"
 #include "page_session.h"
@@ -25,6 +27,28 @@ void Engine::Forget() {
   browser_.reset();
 }
 
+namespace {
+
+// Says why in the calling thread's error object, for the caller to show with its failed call,
+// and in a debug line; the status that goes with it.
+HRESULT NoBrowser(const std::string& error) {
+  const bool attaching = !settings::Text("LARKSPUR_CDP_ENDPOINT", "").empty();
+  // The endpoint itself is not repeated: its address may carry a token.
+  const std::string why = (attaching ? "the browser at LARKSPUR_CDP_ENDPOINT cannot be reached: "
+                                     : "Chromium cannot be started: ") +
+                          error;
+  OutputDebugStringA(("Chromium engine: " + why + "\n").c_str());
+  ComPtr<ICreateErrorInfo> info;
+  if (SUCCEEDED(CreateErrorInfo(info.put()))) {
+    info->SetDescription(utf::Utf8ToUtf16(why).c_str());
+    ComPtr<IErrorInfo> readable;
+    if (SUCCEEDED(info.As(&readable))) SetErrorInfo(0, readable.get());
+  }
+  return CO_E_SERVER_EXEC_FAILURE;
+}
+
+}  // namespace
+
 Browser* Engine::Connected(HRESULT* status) {
   *status = S_OK;
   if (browser_ && browser_->alive()) return browser_.get();
@@ -32,19 +56,18 @@ Browser* Engine::Connected(HRESULT* status) {
   std::string error;
   browser_ = Browser::Connect(&error);
   if (!browser_) {
-    OutputDebugStringA(("Larkspur: chromium: no browser: " + error + "\n").c_str());
-    *status = E_FAIL;
+    *status = NoBrowser(error);
     return nullptr;
   }
   ShareCookiesWithDownloads(browser_.get());
   return browser_.get();
 }
 
-Browser* Engine::Existing() {
+Browser* Engine::Existing(HRESULT* status) {
+  *status = S_OK;
   if (browser_ && browser_->alive()) return browser_.get();
   if (settings::Text("LARKSPUR_CDP_ENDPOINT", "").empty()) return nullptr;
-  HRESULT status = S_OK;
-  return Connected(&status);
+  return Connected(status);
 }
 
 ComPtr<Window> Engine::WindowOf(const std::shared_ptr<PageSession>& page) {

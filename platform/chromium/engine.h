@@ -20,12 +20,12 @@ class Engine {
   static Engine& Instance();
   ~Engine();
 
-  // The browser, connected now when there is none or the last one is gone; null (and the
-  // failure's status) when none can be had.
+  // The browser, connected now when there is none or the last one is gone; null when none can
+  // be had, with CO_E_SERVER_EXEC_FAILURE and the reason in the thread's error object.
   Browser* Connected(HRESULT* status);
   // The browser while it lives, without starting one (attaching is no start: with
-  // LARKSPUR_CDP_ENDPOINT set this connects).
-  Browser* Existing();
+  // LARKSPUR_CDP_ENDPOINT set this connects, and a failure to has its status).
+  Browser* Existing(HRESULT* status);
 
   // The window object of a page (a new reference).
   ComPtr<Window> WindowOf(const std::shared_ptr<PageSession>& page);

@@ -32,9 +32,10 @@ HRESULT ShellWindows::get_Count(LONG* count) {
   return ComEdge([&]() -> HRESULT {
     if (!count) return E_POINTER;
     *count = 0;
-    Browser* browser = Engine::Instance().Existing();
+    HRESULT status = S_OK;
+    Browser* browser = Engine::Instance().Existing(&status);
     if (browser) *count = static_cast<LONG>(browser->PageTargets().size());
-    return S_OK;
+    return status;
   });
 }
 
@@ -45,8 +46,9 @@ HRESULT ShellWindows::Item(VARIANT index, IDispatch** window) {
     Variant position;
     if (FAILED(VariantChangeType(position.get(), &index, 0, VT_I4))) return E_INVALIDARG;
     const LONG at = position.get()->lVal;
-    Browser* browser = Engine::Instance().Existing();
-    if (!browser) return S_FALSE;
+    HRESULT status = S_OK;
+    Browser* browser = Engine::Instance().Existing(&status);
+    if (!browser) return FAILED(status) ? status : S_FALSE;
     const std::vector<std::string> pages = browser->PageTargets();
     if (at < 0 || static_cast<size_t>(at) >= pages.size()) return S_FALSE;
     std::shared_ptr<PageSession> page = browser->Attach(pages[static_cast<size_t>(at)]);

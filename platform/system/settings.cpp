@@ -66,4 +66,6 @@ Viewport PageViewport() {
   return kDefault;
 }
 
+bool TraceDetail() { return Text("LARKSPUR_DEBUG_LOG_LEVEL", "") == "trace"; }
+
 }  // namespace settings

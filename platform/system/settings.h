@@ -7,6 +7,8 @@
 //   LARKSPUR_CODEPAGE      the ANSI code page (default UTF-8)
 //   LARKSPUR_WAIT_LIMIT    seconds a page may take to complete (default 300, 0 = no limit)
 //   LARKSPUR_DEBUG_LOG     debug sink: a file, "-" for standard error, unset = discarded
+//   LARKSPUR_DEBUG_LOG_LEVEL  info (default) or trace: trace adds object addresses, interface
+//                          names and status numbers to the debug lines
 //   LARKSPUR_DIALOGS       accept (default) or dismiss: how a page's dialogs are answered
 //   LARKSPUR_CONNECT_TIMEOUT  seconds to connect to a server (default 10)
 //   LARKSPUR_LOAD_TIMEOUT  seconds a page load may take (default 60, never more than the wait
@@ -45,5 +47,9 @@ struct Viewport {
   int height;
 };
 Viewport PageViewport();
+
+// LARKSPUR_DEBUG_LOG_LEVEL is "trace": debug lines may name what only a developer reads (object
+// addresses, interface names, status numbers); otherwise they say what a user asked and found.
+bool TraceDetail();
 
 }  // namespace settings

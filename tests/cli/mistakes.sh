@@ -54,6 +54,19 @@ row 1 "count.lks:1:28: too many arguments for Lksp_GetTitle"              check 
 row 2 "check takes one or more script files"                              check
 row 2 "functions takes no arguments"                                      functions x
 row 2 "prefs takes no arguments"                                          prefs x
+# A browser that cannot be started or reached is an error of the call that needed it.
+no_chromium="Lksp_Navigate: error 19: Chromium cannot be started: LARKSPUR_CHROMIUM names no executable file: /nonexistent"
+unreachable="error 19: the browser at LARKSPUR_CDP_ENDPOINT cannot be reached: cannot connect to 127.0.0.1:1"
+row 1 "larkspur: $no_chromium"                    --browser chromium --chromium /nonexistent eval "$page"
+row 1 "larkspur: $no_chromium"                    --browser chromium --chromium /nonexistent run unchecked.lks
+row 1 "larkspur: Lksp_Navigate: $unreachable"     --browser chromium --cdp-endpoint http://127.0.0.1:1 eval "$page"
+row 1 "larkspur: Lksp_GetActive: $unreachable"    --browser chromium --cdp-endpoint ws://127.0.0.1:1/devtools/browser/x eval Lksp_GetActive
+row 1 "larkspur: Lksp_Windows: error 19: the browser at LARKSPUR_CDP_ENDPOINT cannot be reached" \
+  --browser chromium --cdp-endpoint wss://127.0.0.1:1/devtools/browser/x eval Lksp_Windows
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+  row 1 "Chromium cannot be started: the browser closed its connection: Missing X server or \$DISPLAY" \
+    --browser chromium --headless=0 eval "$page"
+fi
 
 # What the table's commands print on standard output when they go on.
 "$BIN/larkspur" run --param "a b" param.lks >out.txt
