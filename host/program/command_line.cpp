@@ -139,7 +139,8 @@ Commands:
   check FILE...             read each script file and every calculation in it, run nothing,
                             and list each error as FILE:LINE:COLUMN: message
   repl                      read and evaluate calculations interactively
-  prefs                     open the plug-in's preferences dialog on this terminal
+  prefs                     open the plug-in's preferences dialog on this terminal (exit 1
+                            when the process has no terminal)
 With no command on a terminal, larkspur starts repl.
 
 Options (before the command):

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,13 +20,14 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs `larkspur ARGS` through the shell in `folder`, standard input from /dev/null.
+// Runs `larkspur ARGS` through the shell in `folder`, standard input from /dev/null, without a
+// controlling terminal (as under CI, whatever runs the test).
 ProgramRun Larkspur(const std::string& args, const std::string& folder = kBin) {
   char err_path[] = "/tmp/larkspur_stderr_XXXXXX";
   int err_fd = mkstemp(err_path);
   close(err_fd);
-  std::string command =
-      "cd '" + folder + "' && '" + kBin + "larkspur' " + args + " </dev/null 2>" + err_path;
+  std::string command = "cd '" + folder + "' && setsid -w '" + kBin + "larkspur' " + args +
+                        " </dev/null 2>" + err_path;
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -71,7 +73,7 @@ TEST(LarkspurProgram, Commands) {
       {kPlugin + "call Test_Echo", 2, "", "Test_Echo( text ) takes 1 argument, got 0"},
       {kPlugin + "call No_Such x", 2, "", "no function named No_Such"},
       {kPlugin + "call", 2, "", "call needs a function name"},
-      {kPlugin + "prefs", 0, "preferences shown\n", ""},
+      {kPlugin + "prefs", 1, "", "prefs shows its dialog on a terminal, and this process has none"},
       {kPlugin + "frobnicate", 2, "", "unknown command frobnicate"},
       {kPlugin + "--host-version 49 functions", 3, "", "plug-in refused to start: answered -1"},
       {kPlugin + "--host-version 49 call Test_Echo x", 3, "", "did not start"},
@@ -93,6 +95,22 @@ TEST(LarkspurProgram, Commands) {
     }
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
   }
+}
+
+TEST(LarkspurProgram, PrefsOnATerminalAsksThePlugin) {
+  // script(1) gives the program a terminal of its own.
+  if (std::system("command -v script >/dev/null") != 0) GTEST_SKIP() << "no script(1)";
+  const std::string command =
+      "script -qec \"'" + kBin + "larkspur' " + kPlugin + "prefs\" /dev/null </dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_NE(out.find("preferences shown"), std::string::npos) << out;
 }
 
 TEST(LarkspurProgram, ABareFileNameIsTheFileHere) {

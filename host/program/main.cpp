@@ -1,4 +1,5 @@
 // larkspur: the host program. Loads the plug-in, then runs one command over it.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -100,6 +101,14 @@ int RunCommand(PluginSession& session, const CommandLine& line) {
       std::cerr << "larkspur: prefs takes no arguments\n";
       return kUsage;
     }
+    // The dialog shows on the process's terminal, as the plug-in's other dialogs do; with none,
+    // it would open nowhere and change nothing.
+    const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) {
+      std::cerr << "larkspur: prefs shows its dialog on a terminal, and this process has none\n";
+      return kFailed;
+    }
+    ::close(terminal);
     session.RunPreferences();
     return kOk;
   }

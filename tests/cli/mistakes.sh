@@ -21,7 +21,8 @@ row() {
   local expected=$1 line=$2
   shift 2
   local status=0
-  "$BIN/larkspur" "$@" >out.txt 2>err.txt </dev/null || status=$?
+  # Without a controlling terminal, as under CI, whatever runs the test.
+  setsid -w "$BIN/larkspur" "$@" >out.txt 2>err.txt </dev/null || status=$?
   if [[ $status -ne $expected ]] || { [[ -n $line ]] && ! grep -qF -- "$line" err.txt; } ||
     { [[ -z $line ]] && [[ -s err.txt ]]; }; then
     printf 'larkspur %s\n  expected: %s, "%s"\n  got:      %s, "%s"\n' "$*" "$expected" "$line" \
@@ -54,6 +55,7 @@ row 1 "count.lks:1:28: too many arguments for Lksp_GetTitle"              check 
 row 2 "check takes one or more script files"                              check
 row 2 "functions takes no arguments"                                      functions x
 row 2 "prefs takes no arguments"                                          prefs x
+row 1 "prefs shows its dialog on a terminal, and this process has none"   prefs
 # A browser that cannot be started or reached is an error of the call that needed it.
 no_chromium="Lksp_Navigate: error 19: Chromium cannot be started: LARKSPUR_CHROMIUM names no executable file: /nonexistent"
 unreachable="error 19: the browser at LARKSPUR_CDP_ENDPOINT cannot be reached: cannot connect to 127.0.0.1:1"
