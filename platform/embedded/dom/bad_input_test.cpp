@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/embedded/css/inner_text.h"
 #include "platform/embedded/dom/html_parser.h"
@@ -83,6 +85,176 @@ TEST(BadInput, DeepFragmentsAndDeepContextsStayWithinTheDepthBound) {
   // The fragment's own top-level nodes go into the context, whatever its depth; nothing deeper.
   EXPECT_LE(TreeDepth(*document), kMaxTreeDepth + 1);
   EXPECT_TRUE(css::InnerText(*document->body()).ends_with("y"));
+}
+
+// The body's markup with each run of one tag, then each run of a pair of tags, written once with
+// its count ("<div>*509", "{</div><div>}*489"), as tests/chromium/record_deep_trees.py writes
+// Chromium's.
+std::string CompactRuns(const std::string& markup) {
+  std::vector<std::string> pieces;
+  for (size_t at = 0; at < markup.size();) {
+    size_t end = markup[at] == '<' ? markup.find('>', at) + 1 : markup.find('<', at);
+    if (end == std::string::npos || end == 0) end = markup.size();
+    pieces.push_back(markup.substr(at, end - at));
+    at = end;
+  }
+  auto simple = [](const std::string& piece) {
+    size_t start = piece.size() > 1 && piece[1] == '/' ? 2 : 1;
+    if (piece.size() < start + 2 || piece[0] != '<' || piece.back() != '>') return false;
+    for (size_t i = start; i + 1 < piece.size(); ++i)
+      if (piece[i] < 'a' || piece[i] > 'z') return false;
+    return true;
+  };
+  auto collapse = [&](size_t unit) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < pieces.size();) {
+      bool tags = i + unit <= pieces.size();
+      for (size_t k = 0; tags && k < unit; ++k) tags = simple(pieces[i + k]);
+      size_t count = 1;
+      while (tags && i + (count + 1) * unit <= pieces.size() &&
+             std::equal(pieces.begin() + static_cast<long>(i),
+                        pieces.begin() + static_cast<long>(i + unit),
+                        pieces.begin() + static_cast<long>(i + count * unit)))
+        ++count;
+      if (count < 2) {
+        out.push_back(pieces[i++]);
+        continue;
+      }
+      std::string run;
+      for (size_t k = 0; k < unit; ++k) run += pieces[i + k];
+      out.push_back((unit == 1 ? run : "{" + run + "}") + "*" + std::to_string(count));
+      i += count * unit;
+    }
+    pieces = std::move(out);
+  };
+  collapse(1);
+  collapse(2);
+  std::string joined;
+  for (const std::string& piece : pieces) joined += piece;
+  return joined;
+}
+
+// Past 512 open elements a new element goes beside its would-be parent, with its text; recorded
+// from Chromium (tests/chromium/record_deep_trees.py), whose words stay in their element.
+TEST(BadInput, DeepTreesAsChromiumBuildsThem) {
+  struct Case {
+    const char* opened;
+    int depth;
+    const char* markup;
+    const char* body;  // Chromium's, runs compacted
+  };
+  const Case cases[] = {
+      {"<div>", 500, "<p>shown</p>", "<div>*500<p>shown</p></div>*500"},
+      {"<div>", 509, "<p>shown</p>", "<div>*509<p>shown</p></div>*509"},
+      {"<div>", 510, "<p>shown</p>", "<div>*510<p>shown</p></div>*510"},
+      {"<div>", 511, "<p>shown</p>", "<div>*511</div><p>shown</p></div>*510"},
+      {"<div>", 512, "<p>shown</p>", "<div>*511</div><div></div><p>shown</p></div>*510"},
+      {"<div>", 513, "<p>shown</p>", "<div>*511{</div><div>}*2</div><p>shown</p></div>*510"},
+      {"<div>", 1000, "<p>shown</p>", "<div>*511{</div><div>}*489</div><p>shown</p></div>*510"},
+      {"<div>", 3000, "<p>shown</p>", "<div>*511{</div><div>}*2489</div><p>shown</p></div>*510"},
+      {"<div>", 500, "<p>a<b>c</b>d</p>e", "<div>*500<p>a<b>c</b>d</p>e</div>*500"},
+      {"<div>", 509, "<p>a<b>c</b>d</p>e", "<div>*509<p>a<b>c</b>d</p>e</div>*509"},
+      {"<div>", 510, "<p>a<b>c</b>d</p>e", "<div>*510<p>ad</p><b>c</b>e</div>*510"},
+      {"<div>", 511, "<p>a<b>c</b>d</p>e", "<div>*511e</div><p>ad</p><b>c</b></div>*510"},
+      {"<div>", 512, "<p>a<b>c</b>d</p>e",
+       "<div>*511</div><div>e</div><p>ad</p><b>c</b></div>*510"},
+      {"<div>", 513, "<p>a<b>c</b>d</p>e",
+       "<div>*511{</div><div>}*2e</div><p>ad</p><b>c</b></div>*510"},
+      {"<div>", 1000, "<p>a<b>c</b>d</p>e",
+       "<div>*511{</div><div>}*489e</div><p>ad</p><b>c</b></div>*510"},
+      {"<div>", 3000, "<p>a<b>c</b>d</p>e",
+       "<div>*511{</div><div>}*2489e</div><p>ad</p><b>c</b></div>*510"},
+      {"<div>", 500, "<!--c--><span>x<i>y</i></span>z",
+       "<div>*500<!--c--><span>x<i>y</i></span>z</div>*500"},
+      {"<div>", 509, "<!--c--><span>x<i>y</i></span>z",
+       "<div>*509<!--c--><span>x<i>y</i></span>z</div>*509"},
+      {"<div>", 510, "<!--c--><span>x<i>y</i></span>z",
+       "<div>*510<!--c--><span>x</span><i>y</i>z</div>*510"},
+      {"<div>", 511, "<!--c--><span>x<i>y</i></span>z",
+       "<div>*511<!--c-->z</div><span>x</span><i>y</i></div>*510"},
+      {"<div>", 512, "<!--c--><span>x<i>y</i></span>z",
+       "<div>*511</div><div>z</div><!--c--><span>x</span><i>y</i></div>*510"},
+      {"<div>", 513, "<!--c--><span>x<i>y</i></span>z",
+       "<div>*511{</div><div>}*2z</div><!--c--><span>x</span><i>y</i></div>*510"},
+      {"<div>", 1000, "<!--c--><span>x<i>y</i></span>z",
+       "<div>*511{</div><div>}*489z</div><!--c--><span>x</span><i>y</i></div>*510"},
+      {"<div>", 3000, "<!--c--><span>x<i>y</i></span>z",
+       "<div>*511{</div><div>}*2489z</div><!--c--><span>x</span><i>y</i></div>*510"},
+      {"<div>", 500, "<ul><li>one<li>two</ul>after",
+       "<div>*500<ul><li>one</li><li>two</li></ul>after</div>*500"},
+      {"<div>", 509, "<ul><li>one<li>two</ul>after",
+       "<div>*509<ul><li>one</li><li>two</li></ul>after</div>*509"},
+      {"<div>", 510, "<ul><li>one<li>two</ul>after",
+       "<div>*510<ul></ul><li>one</li><li>two</li>after</div>*510"},
+      {"<div>", 511, "<ul><li>one<li>two</ul>after",
+       "<div>*511after</div><ul></ul><li>one</li><li>two</li></div>*510"},
+      {"<div>", 512, "<ul><li>one<li>two</ul>after",
+       "<div>*511</div><div>after</div><ul></ul><li>one</li><li>two</li></div>*510"},
+      {"<div>", 513, "<ul><li>one<li>two</ul>after",
+       "<div>*511{</div><div>}*2after</div><ul></ul><li>one</li><li>two</li></div>*510"},
+      {"<div>", 1000, "<ul><li>one<li>two</ul>after",
+       "<div>*511{</div><div>}*489after</div><ul></ul><li>one</li><li>two</li></div>*510"},
+      {"<div>", 3000, "<ul><li>one<li>two</ul>after",
+       "<div>*511{</div><div>}*2489after</div><ul></ul><li>one</li><li>two</li></div>*510"},
+      {"<span>", 500, "<p>text</p>", "<span>*500<p>text</p></span>*500"},
+      {"<span>", 509, "<p>text</p>", "<span>*509<p>text</p></span>*509"},
+      {"<span>", 510, "<p>text</p>", "<span>*510<p>text</p></span>*510"},
+      {"<span>", 511, "<p>text</p>", "<span>*511</span><p>text</p></span>*510"},
+      {"<span>", 512, "<p>text</p>", "<span>*511</span><span></span><p>text</p></span>*510"},
+      {"<span>", 513, "<p>text</p>", "<span>*511{</span><span>}*2</span><p>text</p></span>*510"},
+      {"<span>", 1000, "<p>text</p>", "<span>*511{</span><span>}*489</span><p>text</p></span>*510"},
+      {"<span>", 3000, "<p>text</p>",
+       "<span>*511{</span><span>}*2489</span><p>text</p></span>*510"},
+      {"<div>", 500, "<table><tr><td>cell</td></tr></table>",
+       "<div>*500<table><tbody><tr><td>cell</td></tr></tbody></table></div>*500"},
+      {"<div>", 509, "<table><tr><td>cell</td></tr></table>",
+       "<div>*509<table><tbody></tbody><tr></tr><td>cell</td></table></div>*509"},
+      {"<div>", 510, "<table><tr><td>cell</td></tr></table>",
+       "<div>*510<table></table><tbody></tbody><tr></tr><td>cell</td></div>*510"},
+      {"<div>", 511, "<table><tr><td>cell</td></tr></table>",
+       "<div>*511</div><table></table><tbody></tbody><tr></tr><td>cell</td></div>*510"},
+      {"<div>", 512, "<table><tr><td>cell</td></tr></table>",
+       "<div>*511</div><div></div><table></table><tbody></tbody><tr></tr><td>cell</td></div>*510"},
+      {"<div>", 513, "<table><tr><td>cell</td></tr></table>",
+       "<div>*511{</div><div>}*2</div><table></table><tbody></tbody><tr></tr><td>cell</td></"
+       "div>*510"},
+      {"<div>", 1000, "<table><tr><td>cell</td></tr></table>",
+       "<div>*511{</div><div>}*489</div><table></table><tbody></tbody><tr></tr><td>cell</td></"
+       "div>*510"},
+      {"<div>", 3000, "<table><tr><td>cell</td></tr></table>",
+       "<div>*511{</div><div>}*2489</div><table></table><tbody></tbody><tr></tr><td>cell</td></"
+       "div>*510"},
+      {"<div>", 500, "<b>x<p>y</b>z", "<div>*500<b>x</b><p><b>y</b>z</p></div>*500"},
+      {"<div>", 509, "<b>x<p>y</b>z", "<div>*509<b>x</b><p><b>y</b>z</p></div>*509"},
+      {"<div>", 510, "<b>x<p>y</b>z", "<div>*510<b>x</b><p><b>y</b>z</p></div>*510"},
+      {"<div>", 511, "<b>x<p>y</b>z", "<div>*511<p><b>y</b>z</p></div><b>x</b></div>*510"},
+      {"<div>", 512, "<b>x<p>y</b>z",
+       "<div>*511</div><div><p><b>y</b>z</p></div><b>x</b></div>*510"},
+      {"<div>", 513, "<b>x<p>y</b>z",
+       "<div>*511{</div><div>}*2<p><b>y</b>z</p></div><b>x</b></div>*510"},
+      {"<div>", 1000, "<b>x<p>y</b>z",
+       "<div>*511{</div><div>}*489<p><b>y</b>z</p></div><b>x</b></div>*510"},
+      {"<div>", 3000, "<b>x<p>y</b>z",
+       "<div>*511{</div><div>}*2489<p><b>y</b>z</p></div><b>x</b></div>*510"},
+      {"<div>", 500, "<br><!--c--><img>x", "<div>*500<br><!--c--><img>x</div>*500"},
+      {"<div>", 509, "<br><!--c--><img>x", "<div>*509<br><!--c--><img>x</div>*509"},
+      {"<div>", 510, "<br><!--c--><img>x", "<div>*510<br><!--c--><img>x</div>*510"},
+      {"<div>", 511, "<br><!--c--><img>x", "<div>*511<br><!--c--><img>x</div>*511"},
+      {"<div>", 512, "<br><!--c--><img>x",
+       "<div>*511</div><div>x</div><br><!--c--><img></div>*510"},
+      {"<div>", 513, "<br><!--c--><img>x",
+       "<div>*511{</div><div>}*2x</div><br><!--c--><img></div>*510"},
+      {"<div>", 1000, "<br><!--c--><img>x",
+       "<div>*511{</div><div>}*489x</div><br><!--c--><img></div>*510"},
+      {"<div>", 3000, "<br><!--c--><img>x",
+       "<div>*511{</div><div>}*2489x</div><br><!--c--><img></div>*510"},
+  };
+  for (const Case& test : cases) {
+    auto document =
+        ParseDocument("<!DOCTYPE html><body>" + Repeat(test.opened, test.depth) + test.markup);
+    EXPECT_EQ(CompactRuns(SerializeInner(*document->body())), test.body)
+        << test.opened << " x " << test.depth << " + " << test.markup;
+  }
 }
 
 TEST(BadInput, AHundredMegabytePageParsesWithMemoryInProportion) {

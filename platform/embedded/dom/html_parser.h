@@ -1,7 +1,8 @@
 // Building the engine's document tree from HTML (the HTML standard's tokenizer and tree
 // construction, platform/embedded/html), for whole documents and for fragments (the innerHTML
-// and outerHTML setters). The tree depth is bounded as browsers bound it: an element that would
-// nest deeper than kMaxTreeDepth is placed beside its would-be parent instead.
+// and outerHTML setters). The tree depth is bounded as Chromium bounds it: past 512 open
+// elements, a new element goes beside its would-be parent instead (its text stays in it); no
+// node is ever deeper than kMaxTreeDepth.
 #pragma once
 
 #include <memory>
@@ -12,7 +13,7 @@
 
 namespace embedded::dom {
 
-constexpr int kMaxTreeDepth = 512;
+constexpr int kMaxTreeDepth = 576;
 
 // Parses a whole document (UTF-8). Never fails: every input gives a document with html, head
 // and body (or frameset).

@@ -52,18 +52,23 @@ void TreeBuilder::StartFragment(const dom::Element& context, dom::Element* root,
 // --- The stack of open elements ---------------------------------------------------------------
 
 void TreeBuilder::Push(dom::Element* element, TagId tag, Namespace ns) {
-  // AD-HOC: the bound of the stack: the current node closes first.
-  if (open_elements_.size() >= kMaxOpenElements) Pop();
+  // AD-HOC: the bound of the stack: the oldest element past the depth bound leaves it. Those all
+  // went into one parent, so the tree is as Chromium builds it; the current node stays, and the
+  // text that follows goes where Chromium puts it.
+  if (open_elements_.size() >= kMaxOpenElements) Remove(kBesideDepth);
   open_elements_.push_back(OpenElement{element, tag, ns});
   if (ns == Namespace::kHtml) ++open_count_[static_cast<size_t>(tag)];
   deepest_stack_ = std::max(deepest_stack_, open_elements_.size());
 }
 
 void TreeBuilder::Pop() {
-  if (open_elements_.empty()) return;
-  OpenElement top = open_elements_.back();
+  if (!open_elements_.empty()) Remove(open_elements_.size() - 1);
+}
+
+void TreeBuilder::Remove(size_t index) {
+  OpenElement top = open_elements_[index];
   if (top.ns == Namespace::kHtml) --open_count_[static_cast<size_t>(top.tag)];
-  open_elements_.pop_back();
+  open_elements_.erase(open_elements_.begin() + static_cast<std::ptrdiff_t>(index));
   // https://html.spec.whatwg.org/multipage/form-elements.html#the-option-element: when an option
   // element is popped off the stack of open elements of an HTML parser, maybe clone an option
   // into selectedcontent given it.
@@ -444,6 +449,38 @@ void TreeBuilder::ResetTheInsertionModeAppropriately() {
 
 // --- Creating and inserting nodes -----------------------------------------------------------
 
+namespace {
+
+// The elements the parser pops as soon as it inserts them (void elements and their old names).
+bool IsVoidElement(TagId tag) {
+  switch (tag) {
+    case TagId::kArea:
+    case TagId::kBase:
+    case TagId::kBasefont:
+    case TagId::kBgsound:
+    case TagId::kBr:
+    case TagId::kCol:
+    case TagId::kEmbed:
+    case TagId::kFrame:
+    case TagId::kHr:
+    case TagId::kImage:
+    case TagId::kImg:
+    case TagId::kInput:
+    case TagId::kKeygen:
+    case TagId::kLink:
+    case TagId::kMeta:
+    case TagId::kParam:
+    case TagId::kSource:
+    case TagId::kTrack:
+    case TagId::kWbr:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 // https://html.spec.whatwg.org/multipage/parsing.html#appropriate-place-for-inserting-a-node
 TreeBuilder::InsertionLocation TreeBuilder::AppropriatePlaceForInsertingANode(
     dom::Element* override_target) {
@@ -501,13 +538,17 @@ TreeBuilder::InsertionLocation TreeBuilder::AppropriatePlaceForInsertingANode(
   // 3. (Otherwise: inside target, after its last child.) 4. If the adjusted insertion location
   // is inside a template element, let it instead be inside the template element's template
   // contents (here: the template element itself).
-  return BoundedLocation(location);
+  return location;
 }
 
-// AD-HOC: the depth bound (as Chromium keeps it): when the stack of open elements is as deep as
-// the bound, nodes go into the parent of the would-be parent.
-TreeBuilder::InsertionLocation TreeBuilder::BoundedLocation(InsertionLocation location) {
-  if (open_elements_.size() + depth_offset_ < kMaxTreeDepth) return location;
+// AD-HOC: the depth bound, as Chromium's parser keeps it: a new element that stays open goes into
+// the parent of its would-be parent once more than kBesideDepth elements are open; a comment or
+// an element closed at once (void, self-closing foreign) once one more is. Text never does, nor
+// what is foster-parented or moved by the adoption agency algorithm.
+TreeBuilder::InsertionLocation TreeBuilder::BoundedLocation(InsertionLocation location,
+                                                            bool stays_open) {
+  size_t open = open_elements_.size() + depth_offset_ + (stays_open ? 1 : 0);
+  if (open <= kBesideDepth + 1 || location.before != nullptr) return location;
   dom::Node* parent = location.parent;
   if (parent == fragment_root_ || parent->parent() == nullptr ||
       parent->parent()->type() == dom::NodeType::kDocument) {
@@ -537,7 +578,8 @@ dom::Element* TreeBuilder::CloneElement(const dom::Element& element) {
 // https://html.spec.whatwg.org/multipage/parsing.html#insert-a-foreign-element
 dom::Element* TreeBuilder::InsertElement(Token& token, Namespace ns, bool only_add_to_stack) {
   // 1. Let the adjusted insertion location be the appropriate place for inserting a node.
-  InsertionLocation location = AppropriatePlaceForInsertingANode();
+  bool stays_open = ns == Namespace::kHtml ? !IsVoidElement(token.tag) : !token.self_closing;
+  InsertionLocation location = BoundedLocation(AppropriatePlaceForInsertingANode(), stays_open);
   // 2. Let element be the result of creating an element for the token in the given namespace,
   // with the intended parent being the element in which the adjusted insertion location finds
   // itself.
@@ -598,7 +640,7 @@ void TreeBuilder::InsertComment(Token& token, InsertionLocation location) {
 }
 
 void TreeBuilder::InsertComment(Token& token) {
-  InsertComment(token, AppropriatePlaceForInsertingANode());
+  InsertComment(token, BoundedLocation(AppropriatePlaceForInsertingANode(), false));
 }
 
 // https://html.spec.whatwg.org/multipage/parsing.html#generic-raw-text-element-parsing-algorithm
@@ -702,7 +744,7 @@ void TreeBuilder::ReconstructTheActiveFormattingElements() {
     // 8. Create: Insert an HTML element for the token for which the element entry was created,
     // to obtain new element.
     FormattingEntry& current = active_formatting_[entry];
-    InsertionLocation location = AppropriatePlaceForInsertingANode();
+    InsertionLocation location = BoundedLocation(AppropriatePlaceForInsertingANode(), true);
     dom::Element* element = CloneElement(*current.element);
     Insert(element, location);
     Push(element, current.tag, Namespace::kHtml);

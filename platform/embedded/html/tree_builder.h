@@ -21,11 +21,16 @@
 namespace embedded::html {
 
 // Bounds kept as browsers keep them, so that no page costs more than its size in time and memory:
-// - the tree is at most kMaxTreeDepth deep: a node that would go deeper goes beside its would-be
-//   parent instead (as Chromium does at 512);
-constexpr size_t kMaxTreeDepth = 512;
-// - the stack of open elements holds at most this many: an element opened beyond it first closes
-//   the current node, which keeps every walk of the stack short;
+// - past kBesideDepth open elements, a new element or comment goes beside its would-be parent
+//   (into that parent's parent) and what it holds with it, as Chromium's parser does; text
+//   always goes into the current node, so a page's words stay in their element;
+constexpr size_t kBesideDepth = 512;
+// - no node is deeper than kMaxTreeDepth: the adoption agency algorithm moves subtrees one level
+//   down, and whatever goes past this goes beside its parent. (Chromium has no such bound; its
+//   trees past kBesideDepth are at most two levels deeper, far from this one.)
+constexpr size_t kMaxTreeDepth = kBesideDepth + 64;
+// - the stack of open elements holds at most this many: an element opened beyond it first takes
+//   the oldest element past kBesideDepth off the stack, which keeps every walk of the stack short;
 constexpr size_t kMaxOpenElements = 1024;
 // - the list of active formatting elements holds at most this many entries after its last marker
 //   (the earliest goes, as with the Noah's Ark clause);
@@ -71,7 +76,7 @@ class TreeBuilder : public TokenSink {
   // False when no node can be deeper than the bound (the stack never came near it and the
   // adoption agency algorithm moved too few subtrees down to get there).
   bool TreeMayBeTooDeep() const {
-    return deepest_stack_ + depth_offset_ + subtrees_moved_down_ > kMaxTreeDepth;
+    return deepest_stack_ + 1 + depth_offset_ + subtrees_moved_down_ > kMaxTreeDepth;
   }
 
   void ProcessToken(Token& token) override;
@@ -131,7 +136,7 @@ class TreeBuilder : public TokenSink {
 
   // Creating and inserting nodes.
   InsertionLocation AppropriatePlaceForInsertingANode(dom::Element* override_target = nullptr);
-  InsertionLocation BoundedLocation(InsertionLocation location);
+  InsertionLocation BoundedLocation(InsertionLocation location, bool stays_open);
   dom::Element* CreateElementForToken(Token& token, dom::Namespace ns);
   dom::Element* CloneElement(const dom::Element& element);
   dom::Element* InsertElement(Token& token, dom::Namespace ns, bool only_add_to_stack = false);
@@ -148,6 +153,8 @@ class TreeBuilder : public TokenSink {
   // The stack of open elements.
   void Push(dom::Element* element, TagId tag, dom::Namespace ns);
   void Pop();
+  // Takes the element at `index` off the stack of open elements (as popping it would).
+  void Remove(size_t index);
   void PopUntil(TagId tag);  // pops up to and including the nearest HTML element `tag`
   void PopUntilOneOf(std::initializer_list<TagId> tags);
   void PopUntilElement(const dom::Element* element);
