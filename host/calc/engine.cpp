@@ -357,7 +357,7 @@ class Evaluation {
     std::vector<Value> observed;  // the argument values, when someone watches the call
     for (const NodePtr& child : node.children) {
       Value value = Eval(*child);
-      if (engine_.observer_ != nullptr) observed.push_back(value);
+      if (!engine_.observers_.empty()) observed.push_back(value);
       std::unique_ptr<FMX_Data, DataDeleter> data(fmx_host::NewData());
       if (value.is_number()) {
         fmx_host::SetDataNumber(data.get(), value.number().ToString());
@@ -377,7 +377,8 @@ class Evaluation {
     }
     engine_.last_error_ = outcome.code;
     engine_.last_error_detail_ = outcome.reason;
-    if (engine_.observer_ != nullptr) engine_.observer_->PluginCalled(*function, observed, outcome);
+    for (CallObserver* observer : engine_.observers_)
+      observer->PluginCalled(*function, observed, outcome);
     if (outcome.code != 0) {
       ++engine_.plugin_errors_;
       ++engine_.unread_plugin_errors_;
@@ -474,6 +475,10 @@ Engine::Engine(FunctionCaller& caller, std::ostream& diagnostics)
   env_ = fmx_host::NewExprEnv(this);
   LiveEngines().push_back(this);
   fmx_host::SetEvaluator(&EvaluateThroughHost);
+}
+
+void Engine::RemoveCallObserver(CallObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
 Engine::~Engine() {

@@ -71,7 +71,9 @@ class Engine {
   FunctionCaller& caller() { return caller_; }
 
   // Plug-in calls are reported to `observer` (null: to nobody).
-  void set_call_observer(CallObserver* observer) { observer_ = observer; }
+  // Each observer is told of every plug-in call while it is added (the trace, the report).
+  void AddCallObserver(CallObserver* observer) { observers_.push_back(observer); }
+  void RemoveCallObserver(CallObserver* observer);
   // The values of calculations marked /* secret */ computed so far: never to be shown.
   const std::vector<std::u16string>& secrets() const { return secrets_; }
   void NoteSecret(const Value& value);
@@ -99,7 +101,7 @@ class Engine {
   int plugin_errors_ = 0;
   int unread_plugin_errors_ = 0;
   int host_nesting_ = 0;
-  CallObserver* observer_ = nullptr;
+  std::vector<CallObserver*> observers_;
   std::vector<std::u16string> secrets_;
   std::unordered_map<std::u16string, Value> globals_;
   std::vector<std::unordered_map<std::u16string, Value>> frames_;

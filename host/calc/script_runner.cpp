@@ -103,6 +103,15 @@ RunOutcome ScriptRunner::Run(const ScriptFile& file, const Script& script, Value
   return outcome;
 }
 
+bool ScriptRunner::FailStep(const ScriptFile& file, const CalcError& error) {
+  if (!observers_.empty()) {
+    const std::string message = DescribeError(file.path, file.source, error);
+    for (StepObserver* observer : observers_) observer->StepFailed(message);
+    for (StepObserver* observer : observers_) observer->EndStep();
+  }
+  return Fail(file, error);
+}
+
 bool ScriptRunner::Fail(const ScriptFile& file, const CalcError& error) {
   // The script stops here, and with it what its step asked to start.
   queue_.clear();
@@ -126,17 +135,15 @@ bool ScriptRunner::RunSteps(const ScriptFile& file, const Script& script, RunOut
   while (pc < script.steps.size()) {
     const ScriptStep& step = script.steps[pc];
     StepEnd end;
-    if (tracer_ != nullptr) tracer_->BeginStep(file, step);
+    for (StepObserver* observer : observers_) observer->BeginStep(file, step);
     try {
       end = RunStep(file, script, pc, outcome);
     } catch (const CalcError& error) {
-      if (tracer_ != nullptr) tracer_->EndStep();
-      return Fail(file, error);
+      return FailStep(file, error);
     } catch (const std::bad_alloc&) {
-      if (tracer_ != nullptr) tracer_->EndStep();
-      return Fail(file, CalcError(kErrorCalculation, "out of memory", step.offset));
+      return FailStep(file, CalcError(kErrorCalculation, "out of memory", step.offset));
     }
-    if (tracer_ != nullptr) tracer_->EndStep();
+    for (StepObserver* observer : observers_) observer->EndStep();
     if (end.stop) return end.ok;
     // Scripts that plug-ins started during the step run now.
     if (!RunQueued()) return false;
@@ -152,7 +159,7 @@ ScriptRunner::StepEnd ScriptRunner::RunStep(const ScriptFile& file, const Script
   switch (step.kind) {
     case Kind::kSetVariable: {
       Value value = engine_.EvaluateNode(*step.value);
-      if (tracer_ != nullptr) tracer_->VariableSet(step.variable, value);
+      for (StepObserver* observer : observers_) observer->VariableSet(step.variable, value);
       engine_.SetVariable(step.variable, std::move(value));
       return StepEnd::Next(pc + 1);
     }
@@ -194,7 +201,7 @@ ScriptRunner::StepEnd ScriptRunner::RunStep(const ScriptFile& file, const Script
 
 Value ScriptRunner::Evaluate(const Node& node) {
   Value value = engine_.EvaluateNode(node);
-  if (tracer_ != nullptr) tracer_->Computed(value);
+  for (StepObserver* observer : observers_) observer->Computed(value);
   return value;
 }
 

@@ -9,9 +9,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "script.h"
-#include "script_trace.h"
+#include "step_observer.h"
 
 namespace larkspur_calc {
 
@@ -42,8 +43,8 @@ class ScriptRunner {
   // Forgets what is queued: the calculation or step that asked for it failed.
   void DropQueued() { queue_.clear(); }
   bool has_queued() const { return !queue_.empty(); }
-  // Steps are traced to `tracer` while it is set (null: not traced).
-  void set_tracer(ScriptTracer* tracer) { tracer_ = tracer; }
+  // Each observer is told of every step from now on (the trace, the report).
+  void AddStepObserver(StepObserver* observer) { observers_.push_back(observer); }
 
  private:
   struct Frame;
@@ -71,6 +72,8 @@ class ScriptRunner {
   // Evaluates a value the step computed (a test, a result), traced.
   Value Evaluate(const Node& node);
   bool Fail(const ScriptFile& file, const CalcError& error);
+  // Fail, for the step that threw: the observers hear of it and of the step's end first.
+  bool FailStep(const ScriptFile& file, const CalcError& error);
   const ScriptFile* FindFile(const std::u16string& name);
 
   Engine& engine_;
@@ -79,7 +82,7 @@ class ScriptRunner {
   std::deque<Queued> queue_;
   const ScriptFile* running_file_ = nullptr;
   int depth_ = 0;
-  ScriptTracer* tracer_ = nullptr;
+  std::vector<StepObserver*> observers_;
 };
 
 // How long Pause/Resume Script waits for a duration in seconds: none for zero, a negative or a

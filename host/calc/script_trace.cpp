@@ -30,10 +30,10 @@ std::string OneLine(std::string_view text) {
 }  // namespace
 
 ScriptTracer::ScriptTracer(Engine& engine, std::ostream& out) : engine_(engine), out_(out) {
-  engine_.set_call_observer(this);
+  engine_.AddCallObserver(this);
 }
 
-ScriptTracer::~ScriptTracer() { engine_.set_call_observer(nullptr); }
+ScriptTracer::~ScriptTracer() { engine_.RemoveCallObserver(this); }
 
 void ScriptTracer::BeginStep(const ScriptFile& file, const ScriptStep& step) {
   WritePendingStep();  // a Perform Script's line comes before the steps it runs
@@ -93,11 +93,15 @@ std::u16string ScriptTracer::Masked(std::u16string text) const {
 }
 
 std::string ScriptTracer::Show(const Value& value) const {
-  std::u16string text = Masked(value.AsText());
+  return ShowValue(engine_, value, kLongestShown);
+}
+
+std::string ShowValue(const Engine& engine, const Value& value, size_t longest) {
+  std::u16string text = MaskSecrets(value.AsText(), engine);
   // Cut after hiding, so that a cut never leaves part of a secret to read.
   size_t full = text.size();
-  bool cut = full > kLongestShown;
-  if (cut) text.resize(kLongestShown);
+  bool cut = full > longest;
+  if (cut) text.resize(longest);
   if (value.is_number()) return Utf16ToUtf8(text);
   std::string shown = "\"";
   for (char16_t unit : text) {
@@ -115,12 +119,15 @@ std::string ScriptTracer::Show(const Value& value) const {
   return shown;
 }
 
+std::string StepText(const ScriptFile& file, const ScriptStep& step) {
+  size_t end = std::max(step.text_end, step.offset);
+  return OneLine(std::string_view(file.source).substr(step.offset, end - step.offset));
+}
+
 void ScriptTracer::WritePendingStep() {
   if (step_ == nullptr) return;
   const ScriptFile& file = *step_file_;
-  size_t end = std::max(step_->text_end, step_->offset);
-  std::string text =
-      OneLine(std::string_view(file.source).substr(step_->offset, end - step_->offset));
+  std::string text = StepText(file, *step_);
   out_ << file.path << ':' << LineOf(file, step_->offset) << ": "
        << Utf16ToUtf8(Masked(Utf8ToUtf16(text))) << '\n';
   step_ = nullptr;

@@ -23,10 +23,18 @@
 
 #include "engine.h"
 #include "script.h"
+#include "step_observer.h"
 
 namespace larkspur_calc {
 
-class ScriptTracer final : public CallObserver {
+// A value as the trace shows it: a number as it is, a text quoted, secrets hidden, a text longer
+// than `longest` characters cut (with its length said).
+std::string ShowValue(const Engine& engine, const Value& value, size_t longest);
+
+// The step's own text on one line, as the trace shows it (before its secrets are hidden).
+std::string StepText(const ScriptFile& file, const ScriptStep& step);
+
+class ScriptTracer final : public StepObserver {
  public:
   // Watches the engine's plug-in calls while it lives.
   ScriptTracer(Engine& engine, std::ostream& out);
@@ -35,10 +43,10 @@ class ScriptTracer final : public CallObserver {
   ScriptTracer& operator=(const ScriptTracer&) = delete;
 
   // A step begins: its line waits until something is written after it, or the step ends.
-  void BeginStep(const ScriptFile& file, const ScriptStep& step);
-  void EndStep();
-  void VariableSet(const std::u16string& name, const Value& value);
-  void Computed(const Value& value);
+  void BeginStep(const ScriptFile& file, const ScriptStep& step) override;
+  void EndStep() override;
+  void VariableSet(const std::u16string& name, const Value& value) override;
+  void Computed(const Value& value) override;
   void PluginCalled(const fmx_host::RegisteredFunction& function,
                     const std::vector<Value>& arguments,
                     const larkspur_host::CallOutcome& outcome) override;

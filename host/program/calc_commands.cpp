@@ -9,9 +9,12 @@
 #include "host/calc/engine.h"
 #include "host/calc/line_reader.h"
 #include "host/calc/script_runner.h"
+#include "host/calc/script_trace.h"
 #include "host/calc/secret_mask.h"
 #include "host/calc/unicode_text.h"
+#include "host/report/run_report.h"
 #include "plugin_session.h"
+#include "report_page_probe.h"
 #include "session_function_caller.h"
 
 namespace larkspur_host {
@@ -90,11 +93,20 @@ int RunEvalCommand(PluginSession& session, const std::string& calculation) {
 int RunScriptCommand(PluginSession& session, const RunRequest& request) {
   const std::string& file = request.file;
   const std::string& script = request.script;
+  const std::string& report = request.report;
   CommandHost host(session);
   std::optional<larkspur_calc::ScriptTracer> tracer;
   if (request.tracing == Tracing::kOn) {
     tracer.emplace(host.engine(), std::cerr);
-    host.runner().set_tracer(&*tracer);
+    host.runner().AddStepObserver(&*tracer);
+  }
+  larkspur_report::Pictures pictures = larkspur_report::Pictures::kChanges;
+  if (!report.empty()) {
+    std::string refused;
+    if (!larkspur_report::PicturesSetting(&pictures, &refused)) {
+      std::cerr << "larkspur: " << refused << "\n";
+      return kExitUsage;
+    }
   }
   const larkspur_calc::ScriptFile* opened = host.runner().Open(file);
   if (opened == nullptr) return kExitUsage;
@@ -112,9 +124,31 @@ int RunScriptCommand(PluginSession& session, const RunRequest& request) {
     }
     return kExitUsage;
   }
+  std::optional<ReportPageProbe> probe;
+  std::optional<larkspur_report::RunReport> run_report;
+  if (!report.empty()) {
+    probe.emplace(session);
+    run_report.emplace(host.engine(), report,
+                       larkspur_report::RunDescription{file, Utf16ToUtf8(chosen->name)}, &*probe,
+                       pictures);
+    std::string refused;
+    if (!run_report->Start(&refused)) {
+      std::cerr << "larkspur: " << refused << "\n";
+      return kExitFailed;
+    }
+    host.runner().AddStepObserver(&*run_report);
+  }
   larkspur_calc::Value parameter;
   if (request.parameter) parameter = larkspur_calc::Value::Text(Utf8ToUtf16(*request.parameter));
   larkspur_calc::RunOutcome outcome = host.runner().Run(*opened, *chosen, std::move(parameter));
+  const bool unread_errors = host.engine().unread_plugin_errors() != 0;
+  if (run_report) {
+    run_report->Finish(outcome.ok && !unread_errors,
+                       outcome.ok && unread_errors
+                           ? "a function returned an error code that the script did not look at "
+                             "(no Get ( LastError ) after it)"
+                           : "");
+  }
   if (!outcome.ok) return kExitFailed;
   if (outcome.has_result) std::cout << Utf16ToUtf8(outcome.result.AsText()) << std::endl;
   // A function's error code that the script never looked at (no Get ( LastError ) after it: a

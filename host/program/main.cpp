@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "exit_codes.h"
 #include "host/calc/engine.h"
+#include "host/report/report_settings.h"
 #include "platform/system/code_page.h"
 #include "plugin_session.h"
 #include "session_function_caller.h"
@@ -121,6 +122,7 @@ int RunCommand(PluginSession& session, const CommandLine& line) {
   }
   if (command == "run") {
     larkspur_host::RunRequest request;
+    request.report = larkspur_report::ReportPathSetting();
     std::vector<std::string> names;  // the file, then the script
     bool options_end = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -131,14 +133,20 @@ int RunCommand(PluginSession& session, const CommandLine& line) {
         options_end = true;
       } else if (arg == "--trace") {
         request.tracing = larkspur_host::Tracing::kOn;
-      } else if (arg == "--param") {
-        if (i + 1 >= args.size()) {
-          std::cerr << "larkspur: run: --param needs a value\n";
+      } else if (arg == "--param" || arg == "--report") {
+        if (i + 1 >= args.size() || (arg == "--report" && args[i + 1].empty())) {
+          std::cerr << "larkspur: run: " << arg << " needs a value\n";
           return kUsage;
         }
-        request.parameter = args[++i];
+        if (arg == "--param") {
+          request.parameter = args[++i];
+        } else {
+          request.report = args[++i];
+        }
       } else if (arg.rfind("--param=", 0) == 0) {
         request.parameter = arg.substr(sizeof "--param=" - 1);
+      } else if (arg.rfind("--report=", 0) == 0 && arg.size() > sizeof "--report=" - 1) {
+        request.report = arg.substr(sizeof "--report=" - 1);
       } else {
         std::cerr << "larkspur: run: unknown option " << arg << " (larkspur --help lists them)\n";
         return kUsage;

@@ -38,10 +38,21 @@ HRESULT StatusOfCall(const CallResult& reply, const char* what) {
   return E_FAIL;
 }
 
+// A file named *.jpg or *.jpeg gets a JPEG, any other a PNG.
+bool WantsJpeg(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == "jpg" || extension == "jpeg";
+}
+
 // The picture's bytes, as the browser draws it.
-HRESULT Capture(const std::shared_ptr<PageSession>& page, bool whole_page, std::string* png) {
+HRESULT Capture(const std::shared_ptr<PageSession>& page, bool whole_page, bool jpeg,
+                std::string* png) {
   DevToolsClient& client = page->browser()->client();
-  Json parameters = {{"format", "png"}};
+  Json parameters = {{"format", jpeg ? "jpeg" : "png"}};
+  if (jpeg) parameters["quality"] = 80;
   if (whole_page) {
     // The whole page is its content's size in CSS pixels, drawn beyond the viewport.
     CallResult metrics =
@@ -116,7 +127,8 @@ HRESULT SavePagePicture(const std::shared_ptr<PageSession>& page, const std::str
   if (target.kept_mode && fchmod(file.fd(), *target.kept_mode) != 0)
     return StatusOfWriteError(errno);
   std::string png;
-  if (HRESULT status = Capture(page, whole_page, &png); FAILED(status)) return status;
+  if (HRESULT status = Capture(page, whole_page, WantsJpeg(path), &png); FAILED(status))
+    return status;
   if (int error = WriteAll(file.fd(), png)) return StatusOfWriteError(error);
   if (int error = file.Commit(target.name)) return StatusOfWriteError(error);
   return S_OK;

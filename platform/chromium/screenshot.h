@@ -1,4 +1,5 @@
-// Lksp_Screenshot on the Chromium engine: a PNG of the page's viewport, or of the whole page, as
+// Lksp_Screenshot on the Chromium engine: a PNG (a JPEG when the file's name ends in .jpg or
+// .jpeg) of the page's viewport, or of the whole page, as
 // the browser draws it (Page.captureScreenshot), written whole in place of the target file.
 // https://chromedevtools.github.io/devtools-protocol/tot/Page/#method-captureScreenshot
 #pragma once

@@ -1,0 +1,24 @@
+#include "report_settings.h"
+
+#include "platform/system/settings.h"
+
+namespace larkspur_report {
+
+std::string ReportPathSetting() { return settings::Text("LARKSPUR_REPORT", ""); }
+
+bool PicturesSetting(Pictures* pictures, std::string* error) {
+  const std::string value = settings::Text("LARKSPUR_REPORT_PICTURES", "changes");
+  if (value == "changes") {
+    *pictures = Pictures::kChanges;
+  } else if (value == "errors") {
+    *pictures = Pictures::kErrors;
+  } else if (value == "none") {
+    *pictures = Pictures::kNone;
+  } else {
+    *error = "LARKSPUR_REPORT_PICTURES takes changes, errors or none, not '" + value + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace larkspur_report
