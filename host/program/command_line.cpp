@@ -129,13 +129,16 @@ Commands:
                             a newline; --kind first prints "<return code><TAB><kind>", the
                             kind being unset, text or number
   eval CALC                 evaluate a calculation and print its value
-  run [--trace] [--param TEXT] FILE [SCRIPT]
+  run [--trace] [--report REPORT] [--param TEXT] FILE [SCRIPT]
                             run script SCRIPT of FILE (its first script when none is named);
                             --param gives it TEXT as Get ( ScriptParameter ) (default empty);
                             --trace writes each step to standard error as it runs: file and
                             line, the step, the value it computed or the variable it set,
                             and each plug-in call with its arguments and return code
-                            (secrets shown as <secret>)
+                            (secrets shown as <secret>); --report writes the same, with
+                            each call's debug lines and the page after it (a picture, or
+                            its markup on the embedded engine), to the HTML page REPORT,
+                            rewritten after each step (LARKSPUR_REPORT)
   check FILE...             read each script file and every calculation in it, run nothing,
                             and list each error as FILE:LINE:COLUMN: message
   repl                      read and evaluate calculations interactively
@@ -195,6 +198,9 @@ Environment:
   LARKSPUR_AUTO_WAIT        seconds an action on an element found by a selector waits for it
                             to be there, visible and enabled, 0: no wait (default 5)
   LARKSPUR_VIEWPORT         the page's viewport, WIDTHxHEIGHT in CSS pixels (default 1280x720)
+  LARKSPUR_REPORT           the HTML report of every `run` (default: unset, none)
+  LARKSPUR_REPORT_PICTURES  changes, errors or none: when a report shows the page, after each
+                            call that may change it or only at errors (default changes)
   LARKSPUR_CONNECT_TIMEOUT  seconds to connect to a server (default 10)
   LARKSPUR_LOAD_TIMEOUT     seconds a page load may take, never more than the wait limit
                             (default 60)

@@ -151,7 +151,7 @@ std::string RenderStep(const RunReport::Step& step) {
       if (call.code != 0) out += " open";
       out += "><summary>" + std::to_string(count) + (count == 1 ? " debug line" : " debug lines");
       if (call.debug_lines_dropped != 0)
-        out += ", the first " + std::to_string(call.debug_lines.size()) + " kept";
+        out += ", the last " + std::to_string(call.debug_lines.size()) + " kept";
       out += "</summary><pre>";
       for (const std::string& line : call.debug_lines) {
         AppendEscaped(out, line);

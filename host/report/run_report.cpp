@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdio>  // renameat2
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -24,7 +24,6 @@ using larkspur_calc::Utf16ToUtf8;
 using larkspur_calc::Utf8ToUtf16;
 
 constexpr size_t kLongestArgument = 200;     // characters of an argument shown, as the trace
-constexpr size_t kDebugLinesPerCall = 200;   // debug lines kept of one call
 constexpr size_t kLongestDebugLine = 2000;   // bytes of one debug line kept
 constexpr size_t kAlwaysWritten = 1u << 20;  // a page this small is written after every step
 
@@ -71,7 +70,7 @@ RunReport::RunReport(larkspur_calc::Engine& engine, std::string path, RunDescrip
       started_wall_(std::chrono::system_clock::now()),
       started_(Clock::now()) {
   engine_.AddCallObserver(this);
-  fmx_host::StartDebugLines(kDebugLinesPerCall);
+  debug_mark_ = fmx_host::DebugLineCount();
 }
 
 RunReport::~RunReport() {
@@ -181,7 +180,7 @@ void RunReport::StepFailed(const std::string& message) {
   const Clock::time_point begun = Clock::now();
   step.at_failure.looked = true;
   step.at_failure.look = probe_->Look(LookDetail::kFull);
-  fmx_host::TakeDebugLines();  // the look's own lines are no part of the run
+  debug_mark_ = fmx_host::DebugLineCount();  // the look's own lines are no part of the run
   probing_ += Clock::now() - begun;
   if (!step.at_failure.look.has_window) {
     step.at_failure.looked = false;  // nothing to show: the failure had no page to do with
@@ -193,8 +192,11 @@ void RunReport::StepFailed(const std::string& message) {
 void RunReport::PluginCalled(const fmx_host::RegisteredFunction& function,
                              const std::vector<larkspur_calc::Value>& arguments,
                              const larkspur_host::CallOutcome& outcome) {
-  size_t dropped = 0;
-  std::vector<std::string> lines = fmx_host::TakeDebugLines(&dropped);
+  // The lines the call wrote; the host library keeps the last few dozen, the rest are counted.
+  std::vector<std::string> lines = fmx_host::DebugLinesSince(debug_mark_);
+  const uint64_t written = fmx_host::DebugLineCount();
+  const size_t dropped = static_cast<size_t>(written - debug_mark_) - lines.size();
+  debug_mark_ = written;
   if (open_steps_.empty()) return;  // a call outside any step: no place to show it
   Step& step = *open_steps_.back();
   step.calls.emplace_back();
@@ -245,7 +247,7 @@ void RunReport::Look(Call& call, bool changes_page, bool failed) {
   const Clock::time_point begun = Clock::now();
   call.page.looked = true;
   call.page.look = probe_->Look(full ? LookDetail::kFull : LookDetail::kAddress);
-  fmx_host::TakeDebugLines();  // the look's own lines are no part of the run
+  debug_mark_ = fmx_host::DebugLineCount();  // the look's own lines are no part of the run
   probing_ += Clock::now() - begun;
   Settle(call.page, open_steps_.back()->number);
 }
@@ -338,7 +340,8 @@ void RunReport::Write(bool final_write) {
 bool RunReport::WriteFile(const std::string& page) {
   // Beside the report, under a name of its own, then renamed over it: a reader (or a kill) never
   // meets half a page.
-  const std::string temporary = path_ + ".part-" + std::to_string(getpid());
+  static const std::string suffix = ".part-" + std::to_string(getpid());
+  const std::string temporary = path_ + suffix;
   ::unlink(temporary.c_str());  // left by a killed run of the same process number
   const int fd =
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -359,6 +362,12 @@ bool RunReport::WriteFile(const std::string& page) {
                    std::strerror(done != page.size() ? write_errno : errno);
     ::unlink(temporary.c_str());
     return false;
+  }
+  // Swapped with the page before it where the file system can, and the old one removed: ext4
+  // writes a file renamed over another to the disk at once (one flush a step), not so a swap.
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temporary.c_str());
+    return true;
   }
   if (::rename(temporary.c_str(), path_.c_str()) != 0) {
     write_error_ = "cannot write the report " + path_ + ": " + std::strerror(errno);

@@ -86,6 +86,7 @@ class RunReport final : public larkspur_calc::StepObserver {
   std::vector<std::unique_ptr<Step>> steps_;
   std::vector<Step*> open_steps_;  // a Perform Script's step stays open under its steps
   std::map<const larkspur_calc::ScriptFile*, std::vector<size_t>> line_starts_;
+  uint64_t debug_mark_ = 0;  // the host library's count of debug lines when the last call ended
   size_t secrets_known_ = 0;
   size_t bytes_ = 0;              // the steps' rendered size so far
   size_t limited_from_step_ = 0;  // the step at which the byte limit was reached (0: not yet)

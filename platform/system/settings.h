@@ -10,6 +10,8 @@
 //   LARKSPUR_DEBUG_LOG_LEVEL  info (default) or trace: trace adds object addresses, interface
 //                          names and status numbers to the debug lines
 //   LARKSPUR_DIALOGS       accept (default) or dismiss: how a page's dialogs are answered
+//   LARKSPUR_REPORT        the HTML report of every larkspur run (host/report, default none)
+//   LARKSPUR_REPORT_PICTURES  changes (default), errors or none: when a report shows the page
 //   LARKSPUR_CONNECT_TIMEOUT  seconds to connect to a server (default 10)
 //   LARKSPUR_LOAD_TIMEOUT  seconds a page load may take (default 60, never more than the wait
 //   limit) LARKSPUR_MAX_PAGE_BYTES  the largest page the embedded engine loads (default 64 MiB)

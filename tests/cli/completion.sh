@@ -47,10 +47,13 @@ expect "larkspur call Lksp_Get" "$("$BIN/larkspur" functions | cut -f1 | grep '^
 expect "larkspur call --kind XMpl_F" "XMpl_FormatNumber"
 expect "larkspur --keep-unregistered call XMpl_" "$("$BIN/larkspur" --keep-unregistered functions | cut -f1 | grep '^XMpl_' | sort)"
 expect "larkspur call -" "--kind"
-expect "larkspur run -" $'--param\n--trace'
+expect "larkspur run -" $'--param\n--report\n--trace'
 expect "larkspur run --param " ""                        # the parameter is free text
 expect "larkspur run --param a --trace scripts/site.lks R" "Report"
 expect "larkspur run --param = a scripts/site.lks L" "Log\\ In"
+expect "larkspur run --report out.html --trace scripts/" "scripts/site.lks"
+expect "larkspur run --trace --report = out.html scripts/site.lks R" "Report"
+expect "larkspur run --report no" "notes.txt"
 expect "larkspur run " $'plain.lks\nscripts' # folders and .lks files only
 expect "larkspur run --trace scripts/" "scripts/site.lks"
 expect "larkspur run scripts/site.lks " $'Log\\ In\nReport'

@@ -23,6 +23,11 @@ probe() { "$BIN/larkspur-png-probe" "$@"; }
   exit 1
 }
 
+# A file named .jpg gets a JPEG (its start of image, then its app segment).
+expect_eval "$OPEN & Lksp_Screenshot ( \"$WORK/view.JPG\" ; 0 )" "0"
+[[ $(head -c 3 "$WORK/view.JPG" | od -An -tx1 | tr -d ' ') == ffd8ff ]] ||
+  { echo "view.JPG is no JPEG" >&2; exit 1; }
+
 # A second picture replaces the first whole.
 printf 'old picture' >"$WORK/view.png"
 expect_eval "$OPEN & Lksp_Screenshot ( \"$WORK/view.png\" ; 0 )" "0"

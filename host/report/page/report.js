@@ -61,6 +61,11 @@
       fillFrames(event.target);
   }, true);
 
+  // A picture is shown small; a click shows it at its own size, another click small again.
+  for (const picture of document.querySelectorAll('img.picture')) {
+    picture.addEventListener('click', () => picture.classList.toggle('large'));
+  }
+
   for (const step of steps) {
     step.addEventListener('click', (event) => {
       if (!event.target.closest('a, summary, details[open] pre')) select(step, false);
