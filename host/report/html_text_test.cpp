@@ -35,8 +35,7 @@ TEST(WithoutPasswordValues, BlanksOnlyPasswordInputsValues) {
 }
 
 TEST(ScriptJsonString, CannotEndTheScriptElement) {
-  EXPECT_EQ(ScriptJsonString("</script><!--\"\\\n"),
-            R"("\u003c/script\u003e\u003c!--\"\\\u000a")");
+  EXPECT_EQ(ScriptJsonString("</script><!--\"\\\n"), R"("\u003c/script\u003e\u003c!--\"\\\u000a")");
   // Bytes that are no UTF-8 become U+FFFD; line separators are written as escapes.
   EXPECT_EQ(ScriptJsonString("a\xFF\xE2\x80\xA8z"), R"("a\ufffd\u2028z")");
 }
