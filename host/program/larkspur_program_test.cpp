@@ -132,7 +132,7 @@ TEST(LarkspurProgram, ABareFileNameIsTheFileHere) {
 TEST(LarkspurProgram, HelpNamesEveryCommandAndOption) {
   ProgramRun run = Larkspur("--help");
   for (const char* word : {"functions",      "call [--kind]",
-                           "eval",           "run [--trace] [--param TEXT] FILE",
+                           "eval",           "run [--trace] [--report REPORT] [--param TEXT] FILE",
                            "check FILE",     "repl",
                            "prefs",          "--plugin",
                            "--host-version", "--keep-unregistered",
