@@ -33,13 +33,14 @@ enum class PageUse { kNone, kReads, kChanges };
 
 PageUse UseOf(std::u16string_view name) {
   static const std::set<std::u16string_view> kNoPage = {u"Lksp_Version", u"Lksp_URLDownloadToFile",
-                                                        u"Lksp_TargetFrame", u"Lksp_ieQuit"};
+                                                        u"Lksp_TargetFrame", u"Lksp_SelectFrame",
+                                                        u"Lksp_ieQuit"};
   static const std::set<std::u16string_view> kReaders = {
       u"Lksp_GetHTML",    u"Lksp_GetHTMLItem",   u"Lksp_GetInputTagText",
       u"Lksp_GetImgProp", u"Lksp_GetURL",        u"Lksp_GetItemNumByKeyword",
       u"Lksp_Count",      u"Lksp_GetBySelector", u"Lksp_GetAttribute",
       u"Lksp_GetTable",   u"Lksp_GetTitle",      u"Lksp_Windows",
-      u"Lksp_Screenshot", u"Lksp_Dialog"};
+      u"Lksp_Screenshot", u"Lksp_Dialog",        u"Lksp_GetStatus"};
   if (name.substr(0, 5) != u"Lksp_" || kNoPage.count(name) != 0) return PageUse::kNone;
   return kReaders.count(name) != 0 ? PageUse::kReads : PageUse::kChanges;
 }
