@@ -180,7 +180,7 @@ TEST_F(TextFieldsTest, AFailureIsLoggedWithoutTheValueTyped) {
   }
   const std::string written = fake::ReadWholeFile(log);
   std::filesystem::remove(log);
-  EXPECT_EQ(written, "Lksp_InputText: browser error 0x80070005 on IHTMLInputElement\n");
+  EXPECT_EQ(written, "Lksp_InputText: the browser refused it\n");
   EXPECT_THAT(written, ::testing::Not(::testing::HasSubstr("s3cret")));
 }
 

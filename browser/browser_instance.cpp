@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../platform/system/settings.h"
 #include "../platform/system/win32.h"
 #include "../plugin/handler_guard.h"
 #include "../plugin/handlers.h"
@@ -55,18 +56,29 @@ void PickLastHtmlWindow(const ComPtr<IShellWindows>& windows) {
     ComPtr<IWebBrowser2> window = Query<IWebBrowser2>(item);
     if (!window) continue;
 
-    // These two reads only feed the debug line; a failed one counts as empty.
+    // These reads only feed the debug line; a failed one counts as empty. The window's handle,
+    // program and object identities are for whoever debugs the engine; a user reads which
+    // page each window shows.
+    const bool trace = settings::TraceDetail();
     BStr full_name;
-    if (FAILED(window->get_FullName(full_name.put()))) full_name.reset();
     SHANDLE_PTR handle = 0;
-    if (FAILED(window->get_HWND(&handle))) handle = 0;
-    const std::string name = WideToNarrow(full_name.get());
+    BStr address;
+    if (trace) {
+      if (FAILED(window->get_FullName(full_name.put()))) full_name.reset();
+      if (FAILED(window->get_HWND(&handle))) handle = 0;
+    } else if (FAILED(window->get_LocationURL(address.put()))) {
+      address.reset();
+    }
+    const std::string name = WideToNarrow(trace ? full_name.get() : address.get());
 
     ComPtr<IDispatch> document;
     Check<IWebBrowser2>(window->get_Document(document.put()));
     ComPtr<IHTMLDocument2> html = Query<IHTMLDocument2>(document);
-    if (html) {
-      if (SharedBrowser().get() != window.get()) SharedBrowser() = window;
+    if (html && SharedBrowser().get() != window.get()) SharedBrowser() = window;
+    if (!trace) {
+      WriteFormattedDebugLine("Lksp_GetActive: window %d shows %s: %s\n", static_cast<int>(i),
+                              html ? "an HTML page" : "no HTML page", name.c_str());
+    } else if (html) {
       WriteFormattedDebugLine("ListIE[%2d][%06x]:%p, %s (%p)\n", static_cast<int>(i),
                               static_cast<unsigned>(handle), static_cast<void*>(window.get()),
                               name.c_str(), static_cast<void*>(document.get()));
@@ -110,8 +122,12 @@ LARKSPUR_HANDLER(Lksp_GetActive) {
     ComPtr<IShellWindows> windows;
     const HRESULT status = CreateShellWindows(&windows);
     if (FAILED(status) || !windows) {
-      WriteFormattedDebugLine("ListIE#CreateInstance error:%x",
-                              static_cast<unsigned>(FAILED(status) ? status : E_POINTER));
+      if (settings::TraceDetail()) {
+        WriteFormattedDebugLine("ListIE#CreateInstance error:%x",
+                                static_cast<unsigned>(FAILED(status) ? status : E_POINTER));
+      } else {
+        WriteFormattedDebugLine("Lksp_GetActive: the list of browser windows cannot be made\n");
+      }
       return 0;
     }
     PickLastHtmlWindow(windows);

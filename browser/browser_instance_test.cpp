@@ -96,7 +96,7 @@ TEST_F(BrowserInstanceTest, NavigateRecoversOnceWithANewWindow) {
     EXPECT_EQ(SharedBrowser().get(), Window(1));
     EXPECT_THAT(CurrentScene().created[1]->navigations,
                 ::testing::ElementsAre(u"http://127.0.0.1/next"));
-    EXPECT_THAT(DebugLog(), ::testing::HasSubstr("Lksp_Navigate: browser error"));
+    EXPECT_THAT(DebugLog(), ::testing::HasSubstr("Lksp_Navigate: the browser"));
     std::filesystem::remove(log_path_);
   }
 }
@@ -109,8 +109,13 @@ TEST_F(BrowserInstanceTest, NavigateWithoutAnyBrowserClassDoesNothing) {
   EXPECT_EQ(outcome.com_change, 0);
   EXPECT_EQ(outcome.host_change, 0);
   // The debug lines name the cause, not the empty reference it left.
-  EXPECT_THAT(DebugLog(), ::testing::HasSubstr("Lksp_Navigate: browser error 0x80040154"));
-  EXPECT_THAT(DebugLog(), ::testing::Not(::testing::HasSubstr("0x80004003")));
+  EXPECT_THAT(DebugLog(),
+              ::testing::HasSubstr("Lksp_Navigate: no browser engine is there to open a window"));
+  EXPECT_THAT(DebugLog(), ::testing::Not(::testing::HasSubstr("no browser window is open")));
+  // The status and the interface, for whoever debugs the engine.
+  test_support::ScopedEnvironmentVariable detail("LARKSPUR_DEBUG_LOG_LEVEL", "trace");
+  CallHandler(Lksp_Navigate, {u"about:blank"});
+  EXPECT_THAT(DebugLog(), ::testing::HasSubstr("(browser error 0x80040154 on IWebBrowser2)"));
 }
 
 TEST_F(BrowserInstanceTest, NavigateWhenTheRecoveryFailsTooKeepsNoWindow) {
@@ -134,6 +139,20 @@ TEST_F(BrowserInstanceTest, GetActivePicksTheLastHtmlWindowAndLogsEveryBrowserWi
   windows.emplace_back();              // an empty entry
   CurrentScene().OpenWindow(nullptr);  // no document at all
 
+  first->location = u"http://127.0.0.1/first";
+  files->location = u"file:///tmp/";
+  last->location = u"http://127.0.0.1/last";
+  // The user's lines: which page each browser window shows.
+  CallHandler(Lksp_GetActive, {});
+  EXPECT_EQ(DebugLog(),
+            "Lksp_GetActive: window 0 shows an HTML page: http://127.0.0.1/first\n"
+            "Lksp_GetActive: window 2 shows no HTML page: file:///tmp/\n"
+            "Lksp_GetActive: window 3 shows an HTML page: http://127.0.0.1/last\n"
+            "Lksp_GetActive: window 5 shows no HTML page: \n");
+  std::filesystem::remove(log_path_);
+
+  // At the trace level, the lines of the window search with handles and object identities.
+  test_support::ScopedEnvironmentVariable detail("LARKSPUR_DEBUG_LOG_LEVEL", "trace");
   const int64_t com_before = LiveComObjects();
   auto outcome = CallHandler(Lksp_GetActive, {});
   EXPECT_EQ(outcome.code, 0);
@@ -166,6 +185,10 @@ TEST_F(BrowserInstanceTest, GetActiveReportsAWindowListThatCannotBeMade) {
   CurrentScene().shell_create_status = REGDB_E_CLASSNOTREG;
   auto outcome = CallHandler(Lksp_GetActive, {});
   EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(DebugLog(), "Lksp_GetActive: the list of browser windows cannot be made\n");
+  std::filesystem::remove(log_path_);
+  test_support::ScopedEnvironmentVariable detail("LARKSPUR_DEBUG_LOG_LEVEL", "trace");
+  CallHandler(Lksp_GetActive, {});
   EXPECT_EQ(DebugLog(), "ListIE#CreateInstance error:80040154");
 }
 
