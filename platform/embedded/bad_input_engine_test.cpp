@@ -84,7 +84,7 @@ TEST_F(EngineBadInputTest, PagesThatWereQuadraticToParseLoad) {
 }
 
 TEST_F(EngineBadInputTest, OversizedTruncatedAndStalledAnswersGiveErrorPages) {
-  FetchLimits limits;
+  net::FetchLimits limits;
   limits.max_bytes = 1 << 20;
   limits.total_timeout_ms = 400;
   limits.connect_timeout_ms = 400;

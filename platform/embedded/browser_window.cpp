@@ -63,7 +63,7 @@ HRESULT BrowserWindow::Navigate2(VARIANT* url, VARIANT*, VARIANT*, VARIANT*, VAR
   return ComEdge([&]() -> HRESULT {
     if (closed()) return RPC_E_DISCONNECTED;
     if (!url || url->vt != VT_BSTR) return E_INVALIDARG;
-    std::optional<Url> address = AddressFromUserInput(Utf8FromBstr(url->bstrVal));
+    std::optional<net::Url> address = AddressFromUserInput(Utf8FromBstr(url->bstrVal));
     if (!address) {
       std::string typed = Utf8FromBstr(url->bstrVal);
       context_->ShowAsNewEntry(ErrorPage(typed, INET_E_INVALID_URL, "The address is not valid."));
@@ -71,7 +71,7 @@ HRESULT BrowserWindow::Navigate2(VARIANT* url, VARIANT*, VARIANT*, VARIANT*, VAR
     }
     // A script address runs nothing in an engine without script.
     if (address->scheme == "javascript") return S_OK;
-    FetchRequest request;
+    net::FetchRequest request;
     request.url = address->Serialize();
     return context_->Navigate(request);
   });

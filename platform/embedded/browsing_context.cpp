@@ -12,8 +12,8 @@ namespace {
 // A load of a local file that a page which is not local asked for does not happen, as browsers
 // refuse it; the debug line says why nothing changed.
 bool Refused(const std::string& initiator, const std::string& address) {
-  std::optional<Url> url = ParseUrl(address);
-  if (!url || InitiatorMayLoad(initiator, *url)) return false;
+  std::optional<net::Url> url = net::ParseUrl(address);
+  if (!url || net::InitiatorMayLoad(initiator, *url)) return false;
   OutputDebugStringA(
       ("Larkspur: the page " + initiator + " may not open the local file " + address + "\n")
           .c_str());
@@ -27,7 +27,7 @@ bool Page::Disconnected() const {
   return !owner || owner->closed();
 }
 
-const std::optional<Url>& Page::BaseUrl() {
+const std::optional<net::Url>& Page::BaseUrl() {
   if (!base_url_known_ || base_url_version_ != document->version()) {
     base_url_ = DocumentBaseUrl(*document);
     base_url_version_ = document->version();
@@ -36,9 +36,9 @@ const std::optional<Url>& Page::BaseUrl() {
   return base_url_;
 }
 
-std::optional<Url> Page::Resolve(std::string_view reference) {
-  const std::optional<Url>& base = BaseUrl();
-  return ParseUrl(reference, base ? &*base : nullptr);
+std::optional<net::Url> Page::Resolve(std::string_view reference) {
+  const std::optional<net::Url>& base = BaseUrl();
+  return net::ParseUrl(reference, base ? &*base : nullptr);
 }
 
 std::shared_ptr<BrowsingContext> Page::FrameContextOf(dom::Element& container) {
@@ -93,7 +93,7 @@ void BrowsingContext::Close() {
   page_.reset();
 }
 
-HRESULT BrowsingContext::Navigate(const FetchRequest& request) {
+HRESULT BrowsingContext::Navigate(const net::FetchRequest& request) {
   if (closed()) return RPC_E_DISCONNECTED;
   if (Refused(request.initiator, request.url)) return S_OK;
   // Keep this context alive through the load: the page it replaces may hold the last reference.
@@ -101,7 +101,7 @@ HRESULT BrowsingContext::Navigate(const FetchRequest& request) {
   FrameBudget budget;
   // Frames navigate inside their window's entry; only a window keeps a history.
   const bool keeps_history = !container_;
-  std::shared_ptr<const FetchResponse> post_answer;
+  std::shared_ptr<const net::FetchResponse> post_answer;
   NavigateWithBudget(request, budget, keeps_history ? &post_answer : nullptr);
   if (keeps_history && !closed_) PushEntry(request, std::move(post_answer), EntryDocument::kNew);
   return S_OK;
@@ -109,7 +109,7 @@ HRESULT BrowsingContext::Navigate(const FetchRequest& request) {
 
 void BrowsingContext::ShowAsNewEntry(std::shared_ptr<Page> page) {
   Show(std::move(page));
-  FetchRequest request;
+  net::FetchRequest request;
   request.url = page_->document->url;
   if (!container_) PushEntry(request, nullptr, EntryDocument::kNew);
 }
@@ -118,15 +118,15 @@ void BrowsingContext::NavigateToFragment(const std::string& url) {
   if (!page_) return;
   page_->document->url = url;
   page_->document->BumpVersion();
-  FetchRequest request;
+  net::FetchRequest request;
   request.url = url;
   if (!container_) PushEntry(request, nullptr, EntryDocument::kSame);
 }
 
 // https://html.spec.whatwg.org/#navigate (step 20: the new entry replaces those ahead of the
 // current one)
-void BrowsingContext::PushEntry(const FetchRequest& request,
-                                std::shared_ptr<const FetchResponse> post_answer,
+void BrowsingContext::PushEntry(const net::FetchRequest& request,
+                                std::shared_ptr<const net::FetchResponse> post_answer,
                                 EntryDocument document) {
   if (!page_) return;
   SessionHistoryEntry entry;
@@ -202,8 +202,8 @@ void BrowsingContext::ShowEntry(SessionHistoryEntry& entry) {
   LoadFrames(budget);
 }
 
-void BrowsingContext::NavigateWithBudget(const FetchRequest& request, FrameBudget& budget,
-                                         std::shared_ptr<const FetchResponse>* post_answer) {
+void BrowsingContext::NavigateWithBudget(const net::FetchRequest& request, FrameBudget& budget,
+                                         std::shared_ptr<const net::FetchResponse>* post_answer) {
   // However the load ends, an exception (out of memory) included, the context is idle again
   // afterwards: whoever waits for the page must not wait for ever.
   struct EndOfLoad {
@@ -222,9 +222,9 @@ void BrowsingContext::NavigateWithBudget(const FetchRequest& request, FrameBudge
   // A page that sends its reader on at once (an immediate meta refresh) is followed, a few
   // times at most, as a browser would before anyone could act on it.
   for (int refreshes = 0; refreshes < kMaxImmediateRefreshes && page->is_html; ++refreshes) {
-    std::optional<Url> target = ImmediateRefreshTarget(*page->document);
+    std::optional<net::Url> target = ImmediateRefreshTarget(*page->document);
     if (!target) break;
-    FetchRequest next;
+    net::FetchRequest next;
     next.url = target->Serialize();
     next.referrer = page->document->url;
     next.initiator = page->document->url;
@@ -243,10 +243,10 @@ namespace {
 // Linked style sheets load through the engine's fetcher (its limits, its cookies), with the
 // document as the referrer, when the page's text is first read.
 css::SheetResponse FetchStyleSheet(const std::string& url, const std::string& referrer) {
-  FetchRequest request;
+  net::FetchRequest request;
   request.url = url;
   request.referrer = referrer;
-  FetchResponse response = Engine::Instance().fetcher().Fetch(request);
+  net::FetchResponse response = Engine::Instance().fetcher().Fetch(request);
   css::SheetResponse sheet;
   sheet.ok =
       SUCCEEDED(response.status) &&
@@ -289,15 +289,16 @@ void BrowsingContext::LoadFrames(FrameBudget& budget) {
   std::shared_ptr<Page> page = page_;
   if (!page || !page->is_html) return;
   dom::Document& document = *page->document;
-  std::optional<Url> base = DocumentBaseUrl(document);
+  std::optional<net::Url> base = DocumentBaseUrl(document);
   for (dom::Node* node = document.first_child(); node; node = node->NextInTreeOrder(&document)) {
     dom::Element* element = node->as_element();
     if (!element || !(element->IsHtml("iframe") || element->IsHtml("frame"))) continue;
     if (depth_ + 1 > kMaxFrameDepth || budget.frames_loaded >= kMaxFramesPerNavigation) break;
 
     const std::string* src = element->GetAttribute("src");
-    std::optional<Url> url;
-    if (src && !StripAsciiWhitespace(*src).empty()) url = ParseUrl(*src, base ? &*base : nullptr);
+    std::optional<net::Url> url;
+    if (src && !StripAsciiWhitespace(*src).empty())
+      url = net::ParseUrl(*src, base ? &*base : nullptr);
     // A frame without an address, one nested too deep, one past the count, and one that would
     // show a document it is nested in stay empty (about:blank), as browsers leave them.
     bool load = url && url->scheme != "javascript" && !ShowsAddressInChain(url->Serialize()) &&
@@ -307,7 +308,7 @@ void BrowsingContext::LoadFrames(FrameBudget& budget) {
     ++budget.frames_loaded;
     std::shared_ptr<BrowsingContext> frame = CreateFrame(page, element);
     page->frames.push_back({element, frame});
-    FetchRequest request;
+    net::FetchRequest request;
     request.url = url->Serialize();
     request.referrer = document.url;
     request.initiator = document.url;

@@ -17,7 +17,8 @@
 #include "../com/browser_interfaces.h"
 #include "collection_cache.h"
 #include "dom/node.h"
-#include "network_names.h"
+#include "platform/net/fetcher.h"
+#include "platform/net/url.h"
 #include "selector_queries.h"
 
 namespace embedded {
@@ -39,9 +40,9 @@ constexpr size_t kMaxSessionHistoryEntries = 50;
 struct SessionHistoryEntry {
   std::string url;  // the address shown
   // How the entry is loaded again: a GET of its address.
-  FetchRequest request;
+  net::FetchRequest request;
   // The answer of a form POST, shown again from here: it is never posted twice.
-  std::shared_ptr<const FetchResponse> post_answer;
+  std::shared_ptr<const net::FetchResponse> post_answer;
   // Entries of one document (moves to its fragments) share this number; traversing between
   // them changes only the address.
   uint64_t document_sequence = 0;
@@ -73,9 +74,9 @@ struct Page : std::enable_shared_from_this<Page> {
 
   // The document's base URL (DocumentBaseUrl), kept until the document changes: a walk over many
   // images or links finds it once.
-  const std::optional<Url>& BaseUrl();
+  const std::optional<net::Url>& BaseUrl();
   // `reference` resolved against it.
-  std::optional<Url> Resolve(std::string_view reference);
+  std::optional<net::Url> Resolve(std::string_view reference);
 
   // True once the window showing this page was quit or closed.
   bool Disconnected() const;
@@ -84,7 +85,7 @@ struct Page : std::enable_shared_from_this<Page> {
   std::shared_ptr<BrowsingContext> FrameContextOf(dom::Element& container);
 
  private:
-  std::optional<Url> base_url_;
+  std::optional<net::Url> base_url_;
   uint64_t base_url_version_ = 0;
   bool base_url_known_ = false;
 };
@@ -104,7 +105,7 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
 
   // Loads the resource synchronously, with its frames, and shows it (an error page when the load
   // fails). RPC_E_DISCONNECTED for a closed context; S_OK otherwise.
-  HRESULT Navigate(const FetchRequest& request);
+  HRESULT Navigate(const net::FetchRequest& request);
   // Shows a page made without loading (an error page for an address that cannot be parsed).
   void Show(std::shared_ptr<Page> page);
   // Shows a page that was made, not loaded (an address that does not parse), as a new entry
@@ -142,15 +143,15 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
                                                dom::Element* container);
   // Loads and shows the request's resource, following immediate refreshes. With `post_answer`,
   // a POST whose answer is the page shown leaves that answer there (null otherwise).
-  void NavigateWithBudget(const FetchRequest& request, FrameBudget& budget,
-                          std::shared_ptr<const FetchResponse>* post_answer = nullptr);
+  void NavigateWithBudget(const net::FetchRequest& request, FrameBudget& budget,
+                          std::shared_ptr<const net::FetchResponse>* post_answer = nullptr);
   // Shows an entry's page again: from its POST answer, or loaded from its address.
   void ShowEntry(SessionHistoryEntry& entry);
   // Adds an entry for the page now shown after the current one, dropping those ahead of it. An
   // entry of the same document (a fragment navigation) shares its document with the current one.
   enum class EntryDocument { kNew, kSame };
-  void PushEntry(const FetchRequest& request, std::shared_ptr<const FetchResponse> post_answer,
-                 EntryDocument document);
+  void PushEntry(const net::FetchRequest& request,
+                 std::shared_ptr<const net::FetchResponse> post_answer, EntryDocument document);
   void LoadFrames(FrameBudget& budget);
   // True when `url` is the address of this context's document or of one it is nested in (a
   // frame that would include itself).

@@ -15,7 +15,7 @@ namespace {
 std::string ImageAddress(Page& page, const dom::Element& image) {
   const std::string* src = image.GetAttribute("src");
   if (!src || src->empty()) return "";
-  std::optional<Url> url = page.Resolve(*src);
+  std::optional<net::Url> url = page.Resolve(*src);
   return url ? url->Serialize() : *src;
 }
 
@@ -226,7 +226,7 @@ HRESULT HtmlElement::get_nameProp(BSTR* name) {
     if (!name) return E_POINTER;
     *name = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    std::optional<Url> url = ParseUrl(ImageAddress(*page_, *element_));
+    std::optional<net::Url> url = net::ParseUrl(ImageAddress(*page_, *element_));
     return ReturnString(url ? LastPathSegment(*url) : "", name);
   });
 }

@@ -34,8 +34,8 @@ Engine::~Engine() {
   fetcher_.reset();
 }
 
-Fetcher& Engine::fetcher() {
-  if (!fetcher_) fetcher_ = std::make_unique<Fetcher>();
+net::Fetcher& Engine::fetcher() {
+  if (!fetcher_) fetcher_ = std::make_unique<net::Fetcher>();
   return *fetcher_;
 }
 

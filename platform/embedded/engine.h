@@ -9,7 +9,7 @@
 
 #include "../com/com_ptr.h"
 #include "dom/node.h"
-#include "network_names.h"
+#include "platform/net/fetcher.h"
 
 namespace embedded {
 
@@ -20,9 +20,9 @@ class Engine {
   static Engine& Instance();
   ~Engine();
 
-  Fetcher& fetcher();
+  net::Fetcher& fetcher();
   // Test hook: a fetcher with other limits (null: one with the settings' limits, made on use).
-  void ReplaceFetcher(std::unique_ptr<Fetcher> fetcher) { fetcher_ = std::move(fetcher); }
+  void ReplaceFetcher(std::unique_ptr<net::Fetcher> fetcher) { fetcher_ = std::move(fetcher); }
 
   // The window list. A window joins it when it is made and leaves it when it is quit or closed.
   const std::vector<ComPtr<BrowserWindow>>& windows() const { return windows_; }
@@ -33,7 +33,7 @@ class Engine {
 
  private:
   Engine();
-  std::unique_ptr<Fetcher> fetcher_;
+  std::unique_ptr<net::Fetcher> fetcher_;
   std::vector<ComPtr<BrowserWindow>> windows_;
   SHANDLE_PTR next_handle_ = 0x10010;
 };

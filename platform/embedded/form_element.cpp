@@ -35,7 +35,7 @@ HRESULT HtmlElement::item(VARIANT name, VARIANT index, IDispatch** control) {
 }
 
 HRESULT HtmlElement::SubmitForm(dom::Element& form, const dom::Element* submitter) {
-  std::optional<FetchRequest> request;
+  std::optional<net::FetchRequest> request;
   std::optional<UnsendableFile> unsendable;
   try {
     request = PlanSubmission(form, submitter);
@@ -80,7 +80,7 @@ HRESULT HtmlElement::get_action(BSTR* action) {
     const std::string* attribute = element_->GetAttribute("action");
     const dom::Document& document = element_->document();
     if (!attribute || attribute->empty()) return ReturnString(document.url, action);
-    std::optional<Url> url = ResolveInDocument(document, *attribute);
+    std::optional<net::Url> url = ResolveInDocument(document, *attribute);
     return ReturnString(url ? url->Serialize() : *attribute, action);
   });
 }

@@ -6,7 +6,10 @@
 #include "../net/content_type.h"
 #include "form_controls.h"
 #include "navigation.h"
-#include "network_names.h"
+#include "platform/net/encoding.h"
+#include "platform/net/fetcher.h"
+#include "platform/net/form_encoding.h"
+#include "platform/net/url.h"
 #include "text_util.h"
 
 namespace embedded {
@@ -48,8 +51,8 @@ std::string NormalizeToCrlf(std::string_view text) {
   return result;
 }
 
-void Append(std::vector<FormEntry>& entries, std::string_view name, std::string_view value) {
-  FormEntry entry;
+void Append(std::vector<net::FormEntry>& entries, std::string_view name, std::string_view value) {
+  net::FormEntry entry;
   entry.name = NormalizeToCrlf(name);
   entry.value = NormalizeToCrlf(value);
   entries.push_back(std::move(entry));
@@ -63,7 +66,7 @@ std::string PickEncoding(const dom::Element& form) {
       size_t end = labels.find_first_of(" \t\n\f\r");
       std::string_view label = labels.substr(0, end);
       if (!label.empty()) {
-        if (auto name = CanonicalEncoding(label)) return *name;
+        if (auto name = net::CanonicalEncoding(label)) return *name;
       }
       if (end == std::string_view::npos) break;
       labels.remove_prefix(end + 1);
@@ -77,8 +80,8 @@ std::string PickEncoding(const dom::Element& form) {
 
 // The entry of a file input: the chosen file's bytes, name and type (by its extension, as
 // browsers give it), or an empty file entry when none is chosen.
-FormEntry FileEntry(const dom::Element& input, std::string name) {
-  FormEntry entry;
+net::FormEntry FileEntry(const dom::Element& input, std::string name) {
+  net::FormEntry entry;
   entry.name = std::move(name);
   entry.is_file = true;
   entry.file_type = "application/octet-stream";
@@ -89,7 +92,7 @@ FormEntry FileEntry(const dom::Element& input, std::string name) {
   const uintmax_t size = std::filesystem::file_size(path, error);
   if (error)
     throw UnsendableFile{INET_E_RESOURCE_NOT_FOUND, "The file to send is gone: " + path, ""};
-  if (size > FetchLimits::FromSettings().max_bytes)
+  if (size > net::FetchLimits::FromSettings().max_bytes)
     throw UnsendableFile{E_OUTOFMEMORY, "The file to send is too large: " + path, ""};
   std::ifstream in(path, std::ios::binary);
   std::string bytes(static_cast<size_t>(size), '\0');
@@ -104,8 +107,9 @@ FormEntry FileEntry(const dom::Element& input, std::string name) {
 
 }  // namespace
 
-std::vector<FormEntry> ConstructEntryList(const dom::Element& form, const dom::Element* submitter) {
-  std::vector<FormEntry> entries;
+std::vector<net::FormEntry> ConstructEntryList(const dom::Element& form,
+                                               const dom::Element* submitter) {
+  std::vector<net::FormEntry> entries;
   std::string charset = PickEncoding(form);
   for (const dom::Element* field : controls::ListedElements(form)) {
     // 5.1: skip controls in a datalist, disabled ones, buttons other than the submitter, and
@@ -154,16 +158,16 @@ std::vector<FormEntry> ConstructEntryList(const dom::Element& form, const dom::E
   return entries;
 }
 
-std::optional<FetchRequest> PlanSubmission(const dom::Element& form,
-                                           const dom::Element* submitter) {
+std::optional<net::FetchRequest> PlanSubmission(const dom::Element& form,
+                                                const dom::Element* submitter) {
   const dom::Document& document = form.document();
   // Steps 9 to 13: the action (default: the document's address), its scheme, the encoding type
   // and the method, each overridden by the submitter's form* attributes.
   const std::string* action_attribute =
       SubmissionAttribute(form, submitter, "action", "formaction");
   std::string action = action_attribute ? *action_attribute : "";
-  std::optional<Url> url =
-      action.empty() ? ParseUrl(document.url) : ResolveInDocument(document, action);
+  std::optional<net::Url> url =
+      action.empty() ? net::ParseUrl(document.url) : ResolveInDocument(document, action);
   if (!url) return std::nullopt;
 
   const std::string* method_attribute =
@@ -179,7 +183,7 @@ std::optional<FetchRequest> PlanSubmission(const dom::Element& form,
     enctype = "application/x-www-form-urlencoded";
 
   std::string encoding = PickEncoding(form);
-  std::vector<FormEntry> entries;
+  std::vector<net::FormEntry> entries;
   try {
     entries = ConstructEntryList(form, submitter);
   } catch (UnsendableFile& unsendable) {
@@ -187,31 +191,31 @@ std::optional<FetchRequest> PlanSubmission(const dom::Element& form,
     throw;
   }
 
-  FetchRequest request;
+  net::FetchRequest request;
   request.referrer = document.url;
   request.initiator = document.url;
   const std::string& scheme = url->scheme;
   // https://html.spec.whatwg.org/#submit-mutate-action and #submit-body
   if (scheme == "http" || scheme == "https") {
     if (method == "get") {
-      url->query = UrlEncodeEntries(entries, encoding);
+      url->query = net::UrlEncodeEntries(entries, encoding);
     } else {
       request.method = "POST";
       if (enctype == "multipart/form-data") {
-        MultipartBody body = MultipartEncodeEntries(entries, encoding);
+        net::MultipartBody body = net::MultipartEncodeEntries(entries, encoding);
         request.body = std::move(body.body);
         request.content_type = std::move(body.content_type);
       } else if (enctype == "text/plain") {
-        request.body = TextPlainEncodeEntries(entries, encoding);
+        request.body = net::TextPlainEncodeEntries(entries, encoding);
         request.content_type = "text/plain";
       } else {
-        request.body = UrlEncodeEntries(entries, encoding);
+        request.body = net::UrlEncodeEntries(entries, encoding);
         request.content_type = "application/x-www-form-urlencoded";
       }
     }
   } else if (scheme == "file" || scheme == "ftp" || scheme == "data") {
     // Get action URL (these load no body): a GET replaces the query, a POST loads the action.
-    if (method == "get") url->query = UrlEncodeEntries(entries, encoding);
+    if (method == "get") url->query = net::UrlEncodeEntries(entries, encoding);
   } else {
     return std::nullopt;  // javascript:, mailto: and the rest load nothing here
   }

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "dom/node.h"
-#include "network_names.h"
+#include "platform/net/fetcher.h"
+#include "platform/net/form_encoding.h"
 
 namespace embedded {
 
@@ -21,11 +22,13 @@ struct UnsendableFile {
 
 // https://html.spec.whatwg.org/#constructing-the-form-data-set: a chosen file's entry holds its
 // bytes, read now. Throws UnsendableFile.
-std::vector<FormEntry> ConstructEntryList(const dom::Element& form, const dom::Element* submitter);
+std::vector<net::FormEntry> ConstructEntryList(const dom::Element& form,
+                                               const dom::Element* submitter);
 
 // The request that submitting `form` (with `submitter`, or null for submit()) makes its browsing
 // context load; nullopt when the submission loads nothing (a javascript: or mailto: action, a
 // dialog method, an action that is no URL). Throws UnsendableFile.
-std::optional<FetchRequest> PlanSubmission(const dom::Element& form, const dom::Element* submitter);
+std::optional<net::FetchRequest> PlanSubmission(const dom::Element& form,
+                                                const dom::Element* submitter);
 
 }  // namespace embedded

@@ -202,18 +202,19 @@ HRESULT HtmlElement::RunActivation(dom::Element& target) {
   if (target.IsHtml("a") || target.IsHtml("area")) {
     const std::string* href = target.GetAttribute("href");
     if (!href) return S_OK;
-    std::optional<Url> url = page_->Resolve(*href);
+    std::optional<net::Url> url = page_->Resolve(*href);
     if (!url || url->scheme == "javascript") return S_OK;
     auto own = page_->context.lock();
     auto context = ChooseNavigable(own, LinkTarget(target));
     if (!context) return RPC_E_DISCONNECTED;
-    std::optional<Url> current = ParseUrl(target.document().url);
+    std::optional<net::Url> current = net::ParseUrl(target.document().url);
     if (context == own && url->fragment && current &&
-        current->Serialize(Url::Fragment::kExclude) == url->Serialize(Url::Fragment::kExclude)) {
+        current->Serialize(net::Url::Fragment::kExclude) ==
+            url->Serialize(net::Url::Fragment::kExclude)) {
       context->NavigateToFragment(url->Serialize());
       return S_OK;
     }
-    FetchRequest request;
+    net::FetchRequest request;
     request.url = url->Serialize();
     request.referrer = target.document().url;
     request.initiator = target.document().url;

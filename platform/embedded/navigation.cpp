@@ -4,7 +4,10 @@
 #include <cstdio>
 
 #include "dom/html_parser.h"
-#include "network_names.h"
+#include "platform/net/encoding.h"
+#include "platform/net/fetcher.h"
+#include "platform/net/html_escape.h"
+#include "platform/net/url.h"
 #include "text_util.h"
 
 namespace embedded {
@@ -45,12 +48,12 @@ bool IsTextMimeType(const std::string& mime) {
          mime == "application/javascript" || mime == "application/xml";
 }
 
-std::string DecodeBody(const FetchResponse& response, std::string* encoding) {
-  DetectedEncoding detected = DetectEncoding(response.body, response.charset);
+std::string DecodeBody(const net::FetchResponse& response, std::string* encoding) {
+  net::DetectedEncoding detected = net::DetectEncoding(response.body, response.charset);
   *encoding = detected.name;
   std::string_view bytes = response.body;
   bytes.remove_prefix(std::min(detected.bom_length, bytes.size()));
-  return DecodeToUtf8(bytes, detected.name);
+  return net::DecodeToUtf8(bytes, detected.name);
 }
 
 // Whether a page's resource is an HTML document (a text page is shown as one) or something else.
@@ -77,9 +80,9 @@ std::shared_ptr<Page> ErrorPage(const std::string& url, HRESULT status, const st
   std::string html =
       "<!DOCTYPE html><html><head><title>Page could not be loaded</title></head>"
       "<body><h1>Page could not be loaded</h1><p>" +
-      EscapeHtml(url) + "</p><p>" +
-      EscapeHtml(reason.empty() ? "The resource could not be loaded." : reason) + " (0x" + code +
-      ")</p></body></html>";
+      net::EscapeHtml(url) + "</p><p>" +
+      net::EscapeHtml(reason.empty() ? "The resource could not be loaded." : reason) + " (0x" +
+      code + ")</p></body></html>";
   auto document = dom::ParseDocument(html);
   document->url = url;
   auto page = NewPage(std::move(document), Resource::kHtml);
@@ -90,7 +93,7 @@ std::shared_ptr<Page> ErrorPage(const std::string& url, HRESULT status, const st
 
 namespace {
 
-std::shared_ptr<Page> PageFromBody(const FetchResponse& response) {
+std::shared_ptr<Page> PageFromBody(const net::FetchResponse& response) {
   const std::string mime =
       response.mime_type.empty() ? SniffMimeType(response.body) : response.mime_type;
   if (IsHtmlMimeType(mime)) {
@@ -123,29 +126,29 @@ std::shared_ptr<Page> PageFromBody(const FetchResponse& response) {
 
 }  // namespace
 
-std::shared_ptr<Page> PageFromResponse(const FetchResponse& response) {
+std::shared_ptr<Page> PageFromResponse(const net::FetchResponse& response) {
   std::shared_ptr<Page> page = PageFromBody(response);
   page->http_status = response.http_status;
   return page;
 }
 
-std::shared_ptr<Page> LoadPage(Fetcher& fetcher, const FetchRequest& request,
-                               std::shared_ptr<const FetchResponse>* kept) {
+std::shared_ptr<Page> LoadPage(net::Fetcher& fetcher, const net::FetchRequest& request,
+                               std::shared_ptr<const net::FetchResponse>* kept) {
   if (kept) kept->reset();
-  FetchResponse response = fetcher.Fetch(request);
+  net::FetchResponse response = fetcher.Fetch(request);
   if (FAILED(response.status)) return ErrorPage(request.url, response.status, response.error);
   if (response.final_url.empty()) response.final_url = request.url;
   if (!kept) return PageFromResponse(response);
-  auto shared = std::make_shared<const FetchResponse>(std::move(response));
+  auto shared = std::make_shared<const net::FetchResponse>(std::move(response));
   *kept = shared;
   return PageFromResponse(*shared);
 }
 
-std::optional<Url> AddressFromUserInput(std::string_view input) {
+std::optional<net::Url> AddressFromUserInput(std::string_view input) {
   std::string_view text = StripAsciiWhitespace(input);
-  if (text.empty()) return ParseUrl("about:blank");
-  if (text.front() == '/') return ParseUrl("file://" + std::string(text));
-  if (auto url = ParseUrl(text)) {
+  if (text.empty()) return net::ParseUrl("about:blank");
+  if (text.front() == '/') return net::ParseUrl("file://" + std::string(text));
+  if (auto url = net::ParseUrl(text)) {
     // "localhost:8080" parses with the scheme "localhost"; a typed host name with a port means
     // http, as an address bar reads it.
     bool looks_like_host_and_port = !url->IsSpecial() && url->opaque_path && !url->path.empty() &&
@@ -160,10 +163,10 @@ std::optional<Url> AddressFromUserInput(std::string_view input) {
                         std::string_view::npos &&
                     text.substr(colon + 1, 2) == "//";
   if (has_scheme) return std::nullopt;
-  return ParseUrl("http://" + std::string(text));
+  return net::ParseUrl("http://" + std::string(text));
 }
 
-std::optional<Url> ImmediateRefreshTarget(const dom::Document& document) {
+std::optional<net::Url> ImmediateRefreshTarget(const dom::Document& document) {
   for (const dom::Node* node = document.first_child(); node;
        node = node->NextInTreeOrder(&document)) {
     const dom::Element* element = node->as_element();
@@ -194,30 +197,31 @@ std::optional<Url> ImmediateRefreshTarget(const dom::Document& document) {
       input = input.substr(0, input.find(quote));
     }
     if (input.empty()) return std::nullopt;  // a reload of the page itself
-    std::optional<Url> target = ResolveInDocument(document, input);
+    std::optional<net::Url> target = ResolveInDocument(document, input);
     if (!target || target->scheme == "javascript") return std::nullopt;
     return target;
   }
   return std::nullopt;
 }
 
-std::optional<Url> DocumentBaseUrl(const dom::Document& document) {
-  auto address = ParseUrl(document.url);
+std::optional<net::Url> DocumentBaseUrl(const dom::Document& document) {
+  auto address = net::ParseUrl(document.url);
   for (const dom::Node* node = document.first_child(); node;
        node = node->NextInTreeOrder(&document)) {
     const dom::Element* element = node->as_element();
     if (!element || !element->IsHtml("base")) continue;
     const std::string* href = element->GetAttribute("href");
     if (!href) continue;
-    if (auto base = ParseUrl(*href, address ? &*address : nullptr)) return base;
+    if (auto base = net::ParseUrl(*href, address ? &*address : nullptr)) return base;
     break;
   }
   return address;
 }
 
-std::optional<Url> ResolveInDocument(const dom::Document& document, std::string_view reference) {
+std::optional<net::Url> ResolveInDocument(const dom::Document& document,
+                                          std::string_view reference) {
   auto base = DocumentBaseUrl(document);
-  return ParseUrl(reference, base ? &*base : nullptr);
+  return net::ParseUrl(reference, base ? &*base : nullptr);
 }
 
 }  // namespace embedded

@@ -23,7 +23,7 @@ TEST(AddressFromUserInput, ReadsAddressesAsAnAddressBarDoes) {
       {"mailto:someone@example.com", "mailto:someone@example.com"},
   };
   for (const auto& [typed, expected] : cases) {
-    std::optional<Url> url = AddressFromUserInput(typed);
+    std::optional<net::Url> url = AddressFromUserInput(typed);
     ASSERT_TRUE(url) << typed;
     EXPECT_EQ(url->Serialize(), expected) << typed;
   }
@@ -50,7 +50,7 @@ TEST(PageFromResponse, TypesDecideWhatThePageIs) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.mime + std::string(" ") + test.body);
-    FetchResponse response;
+    net::FetchResponse response;
     response.status = S_OK;
     response.final_url = "http://h/p";
     response.mime_type = test.mime;
@@ -80,7 +80,7 @@ TEST(ImmediateRefreshTarget, FollowsOnlyRefreshesWithoutDelay) {
   for (const auto& [markup, expected] : cases) {
     auto document = dom::ParseDocument(markup);
     document->url = "http://h/d/page.html";
-    std::optional<Url> target = ImmediateRefreshTarget(*document);
+    std::optional<net::Url> target = ImmediateRefreshTarget(*document);
     EXPECT_EQ(target ? target->Serialize() : "", expected) << markup;
   }
 }

@@ -180,7 +180,7 @@ void LogIn(IWebBrowser2* window, const testsite::TestSite& site) {
 TEST_F(SiteNavigationTest, ADownloadCarriesTheSessionOfTheEngine) {
   // A fetcher whose cookies start empty, whatever earlier tests left.
   struct FreshFetcher {
-    FreshFetcher() { TestHook_UseFetchLimits(FetchLimits::FromSettings()); }
+    FreshFetcher() { TestHook_UseFetchLimits(net::FetchLimits::FromSettings()); }
     ~FreshFetcher() { TestHook_UseDefaultFetchLimits(); }
   } fresh;
   WriteFile("report.csv", "month,total\nmay,42\n");

@@ -23,8 +23,8 @@ std::vector<ComPtr<IWebBrowser2>> TestHook_ListWindows() {
   return list;
 }
 
-void TestHook_UseFetchLimits(const FetchLimits& limits) {
-  Engine::Instance().ReplaceFetcher(std::make_unique<Fetcher>(limits));
+void TestHook_UseFetchLimits(const net::FetchLimits& limits) {
+  Engine::Instance().ReplaceFetcher(std::make_unique<net::Fetcher>(limits));
 }
 
 void TestHook_UseDefaultFetchLimits() { Engine::Instance().ReplaceFetcher(nullptr); }

@@ -7,7 +7,7 @@
 
 #include "../com/browser_interfaces.h"
 #include "../com/com_ptr.h"
-#include "network_names.h"
+#include "platform/net/fetcher.h"
 
 namespace embedded {
 
@@ -22,7 +22,7 @@ std::vector<ComPtr<IWebBrowser2>> TestHook_ListWindows();
 // Gives the engine a new fetcher with these limits (its cookies start empty), so that a test can
 // show a stalled server failing within a short time. TestHook_UseDefaultFetchLimits goes back to
 // the limits of the settings.
-void TestHook_UseFetchLimits(const FetchLimits& limits);
+void TestHook_UseFetchLimits(const net::FetchLimits& limits);
 void TestHook_UseDefaultFetchLimits();
 
 // Quits every open window (to start a test from an empty window list).

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "encoding.h"
+#include "platform/system/utf.h"
 #include "url_host.h"
 #include "url_percent.h"
-#include "utf8.h"
 
 namespace net {
 namespace {
@@ -71,7 +71,7 @@ std::string Preprocess(std::string_view input) {
     char c = input[i];
     if (c != '\t' && c != '\n' && c != '\r') stripped += c;
   }
-  return SanitizeUtf8(stripped);
+  return utf::SanitizeUtf8(stripped);
 }
 
 std::vector<std::string> SplitPath(const Url& url) {
@@ -596,7 +596,7 @@ class Parser {
   void AppendEncodedQuery(const std::string& utf8, EncodeSet set) {
     for (size_t at = 0; at < utf8.size();) {
       size_t start = at;
-      char32_t cp = NextUtf8(utf8, at);
+      char32_t cp = utf::NextUtf8(utf8, at);
       if (cp < 0x80) {
         PercentEncodeByte(static_cast<unsigned char>(cp), set, *url_.query);
         continue;

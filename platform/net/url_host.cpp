@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/system/utf.h"
 #include "url.h"
 #include "url_percent.h"
-#include "utf8.h"
 
 namespace net {
 namespace {
@@ -324,7 +324,7 @@ std::optional<std::string> DomainToAscii(const std::string& domain) {
   size_t at = 0;
   while (at < domain.size()) {
     size_t before = at;
-    char32_t c = NextUtf8(domain, at);
+    char32_t c = utf::NextUtf8(domain, at);
     if (c == 0xFFFD && domain.compare(before, 3, "\xEF\xBF\xBD") != 0) return std::nullopt;
     if (c == 0xFFFD) return std::nullopt;  // disallowed by UTS #46
     if (c == 0x3002 || c == 0xFF0E || c == 0xFF61) c = '.';

@@ -8,7 +8,7 @@
 #include "platform/embedded/css/style_sheet_encoding.h"
 #include "platform/embedded/css/user_agent_style.h"
 #include "platform/embedded/dom/ascii_case.h"
-#include "platform/embedded/network_names.h"
+#include "platform/net/url.h"
 
 namespace embedded::css {
 namespace {
@@ -65,8 +65,8 @@ bool IsTemplate(const dom::Node& node) {
 
 // https://html.spec.whatwg.org/#document-base-url: the first base element with an href,
 // resolved against the document's address; else the address.
-std::optional<Url> BaseUrl(const dom::Document& document) {
-  std::optional<Url> address = ParseUrl(document.url);
+std::optional<net::Url> BaseUrl(const dom::Document& document) {
+  std::optional<net::Url> address = net::ParseUrl(document.url);
   for (const dom::Node* node = document.first_child(); node;
        node = IsTemplate(*node) ? node->NextSkippingChildren(&document)
                                 : node->NextInTreeOrder(&document)) {
@@ -74,7 +74,7 @@ std::optional<Url> BaseUrl(const dom::Document& document) {
     if (!element || !element->IsHtml("base")) continue;
     const std::string* href = element->GetAttribute("href");
     if (!href) continue;
-    std::optional<Url> base = ParseUrl(*href, address ? &*address : nullptr);
+    std::optional<net::Url> base = net::ParseUrl(*href, address ? &*address : nullptr);
     if (base) return base;
     break;
   }
@@ -137,7 +137,7 @@ std::optional<LoadedSheet> DocumentStyle::Load(const std::string& url) {
 void DocumentStyle::BuildAuthorRules() {
   SheetLoader loader = [this](const std::string& url) { return Load(url); };
   StyleSheetBuilder builder(&loader);
-  std::optional<Url> base = BaseUrl(document_);
+  std::optional<net::Url> base = BaseUrl(document_);
   std::string base_url = base ? base->Serialize() : document_.url;
   // The sheets in tree order:
   // https://drafts.csswg.org/cssom/#documentorshadowroot-document-or-shadow-root-css-style-sheets
@@ -162,9 +162,9 @@ void DocumentStyle::BuildAuthorRules() {
     if (!rel || !HasToken(*rel, "stylesheet") || HasToken(*rel, "alternate")) continue;
     if (!href || Strip(*href).empty() || element->HasAttribute("disabled")) continue;
     if (!IsCssType(*element) || !MediaMatches(*element)) continue;
-    std::optional<Url> url = ParseUrl(*href, base ? &*base : nullptr);
+    std::optional<net::Url> url = net::ParseUrl(*href, base ? &*base : nullptr);
     if (!url) continue;
-    std::optional<LoadedSheet> sheet = Load(url->Serialize(Url::Fragment::kExclude));
+    std::optional<LoadedSheet> sheet = Load(url->Serialize(net::Url::Fragment::kExclude));
     if (sheet) builder.AddSheet(sheet->text, sheet->url);
   }
   std::vector<uint32_t> ranks = builder.LayerRanks();

@@ -5,7 +5,7 @@
 
 #include "platform/embedded/dom/ascii_case.h"
 #include "platform/embedded/form_controls.h"
-#include "platform/embedded/network_names.h"
+#include "platform/system/utf.h"
 
 namespace embedded::css {
 namespace {
@@ -155,7 +155,7 @@ Direction StrongDirection(char32_t c) {
 
 Direction FirstStrong(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
-    Direction d = StrongDirection(NextUtf8(text, at));
+    Direction d = StrongDirection(utf::NextUtf8(text, at));
     if (d != Direction::kNone) return d;
   }
   return Direction::kNone;
@@ -326,7 +326,7 @@ const dom::Element* TargetElement(const dom::Document& document) {
   if (hash == std::string::npos) return nullptr;
   std::string fragment = url.substr(hash + 1);
   const dom::Element* target = IndicatedElement(document, fragment);
-  return target ? target : IndicatedElement(document, SanitizeUtf8(PercentDecode(fragment)));
+  return target ? target : IndicatedElement(document, utf::SanitizeUtf8(PercentDecode(fragment)));
 }
 
 std::string PragmaLanguage(const dom::Document& document) {

@@ -6,7 +6,7 @@
 #include "platform/embedded/css/selector_parser.h"
 #include "platform/embedded/css/supports.h"
 #include "platform/embedded/dom/ascii_case.h"
-#include "platform/embedded/network_names.h"
+#include "platform/net/url.h"
 
 namespace embedded::css {
 namespace {
@@ -224,10 +224,10 @@ void StyleSheetBuilder::AddImport(const ParsedRule& rule, const Context& context
   if (anonymous_layer) layer = AnonymousLayer(context.layer);
   // Load it, unless it is one of the sheets this import comes from, or the bounds are reached.
   if (!loader_ || !*loader_) return;
-  std::optional<Url> base = ParseUrl(context.base_url);
-  std::optional<Url> url = ParseUrl(address, base ? &*base : nullptr);
+  std::optional<net::Url> base = net::ParseUrl(context.base_url);
+  std::optional<net::Url> url = net::ParseUrl(address, base ? &*base : nullptr);
   if (!url) return;
-  std::string absolute = url->Serialize(Url::Fragment::kExclude);
+  std::string absolute = url->Serialize(net::Url::Fragment::kExclude);
   std::vector<std::string>& chain = *context.import_chain;
   if (std::find(chain.begin(), chain.end(), absolute) != chain.end()) return;
   if (static_cast<int>(chain.size()) > kMaxImportDepth || imported_sheets_ >= kMaxImportedSheets)

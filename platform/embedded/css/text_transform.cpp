@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/embedded/css/computed_style.h"
-#include "platform/embedded/network_names.h"
+#include "platform/system/utf.h"
 
 namespace embedded::css {
 namespace {
@@ -231,14 +231,14 @@ bool IsTurkic(std::string_view language) {
 std::u32string Decode(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  for (size_t at = 0; at < text.size();) out += NextUtf8(text, at);
+  for (size_t at = 0; at < text.size();) out += utf::NextUtf8(text, at);
   return out;
 }
 
 std::string Encode(const std::u32string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char32_t c : text) AppendUtf8(c, out);
+  for (char32_t c : text) utf::AppendUtf8(c, out);
   return out;
 }
 
@@ -250,7 +250,7 @@ std::string TransformText(std::string_view text, uint8_t transform, std::string_
   if (case_transform == text_transform::kNone || text.empty()) {
     if (!text.empty()) {
       size_t at = 0;
-      for (; at < text.size();) previous = NextUtf8(text, at);
+      for (; at < text.size();) previous = utf::NextUtf8(text, at);
     }
     return std::string(text);
   }
@@ -291,7 +291,7 @@ std::string TransformText(std::string_view text, uint8_t transform, std::string_
 std::string MathAutoText(std::string_view text) {
   size_t at = 0;
   if (text.empty()) return std::string(text);
-  char32_t c = NextUtf8(text, at);
+  char32_t c = utf::NextUtf8(text, at);
   if (at != text.size()) return std::string(text);
   char32_t italic = 0;
   if (c >= 'A' && c <= 'Z') italic = 0x1D434 + (c - 'A');
@@ -333,7 +333,7 @@ std::string MathAutoText(std::string_view text) {
   }
   if (!italic) return std::string(text);
   std::string out;
-  AppendUtf8(italic, out);
+  utf::AppendUtf8(italic, out);
   return out;
 }
 
