@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "text_util.h"
+#include "dom/ascii_case.h"
 #include "value_sanitization.h"
 
 namespace embedded::controls {

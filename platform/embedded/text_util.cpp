@@ -25,12 +25,4 @@ HRESULT ReturnString(std::string_view utf8, BSTR* out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-std::string_view StripAsciiWhitespace(std::string_view text) {
-  constexpr std::string_view kWhitespace = "\t\n\f\r ";
-  size_t begin = text.find_first_not_of(kWhitespace);
-  if (begin == std::string_view::npos) return {};
-  size_t end = text.find_last_not_of(kWhitespace);
-  return text.substr(begin, end - begin + 1);
-}
-
 }  // namespace embedded

@@ -1,12 +1,12 @@
 // Small text helpers of the engine's COM objects: UTF-8 (the tree's strings) to and from BSTR
-// (the interfaces' strings), and the ASCII case rules that HTML attribute and tag names follow.
+// (the interfaces' strings), and the ASCII rules that HTML attribute and tag names follow.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "../com/com_base.h"
-#include "dom/ascii_case.h"  // AsciiLowercase, AsciiUppercase, EqualsIgnoringAsciiCase
+#include "dom/ascii_case.h"  // AsciiLowercase, EqualsIgnoringAsciiCase, StripAsciiWhitespace
 
 namespace embedded {
 
@@ -16,8 +16,5 @@ std::string Utf8FromBstr(BSTR text);
 // Hands `utf8` out as a new BSTR in *out: E_POINTER for a null out, E_OUTOFMEMORY when the string
 // cannot be made.
 HRESULT ReturnString(std::string_view utf8, BSTR* out);
-
-// Strips leading and trailing ASCII white space (tab, LF, FF, CR, space).
-std::string_view StripAsciiWhitespace(std::string_view text);
 
 }  // namespace embedded

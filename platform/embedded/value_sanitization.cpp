@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "text_util.h"
+#include "dom/ascii_case.h"
 
 namespace embedded::controls {
 namespace {
