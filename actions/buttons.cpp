@@ -1,11 +1,11 @@
 // Lksp_Button and Lksp_Submit: pressing a form's button and submitting a form. Both return as
 // soon as the browser has taken the action; the next page is waited for by the next function.
-#include "../browser/browser_calls.h"
-#include "../browser/lookups.h"
-#include "../browser/page.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
+#include "browser/browser_calls.h"
+#include "browser/lookups.h"
+#include "browser/page.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_Button) {
   return GuardHandler("Lksp_Button", [&]() -> int16_t {

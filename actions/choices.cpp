@@ -1,11 +1,11 @@
 // Lksp_Boolean and Lksp_SelectBox: checking radio buttons and check boxes, choosing a list's
 // option. Both find their element by its name.
-#include "../browser/browser_calls.h"
-#include "../browser/lookups.h"
-#include "../browser/page.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
+#include "browser/browser_calls.h"
+#include "browser/lookups.h"
+#include "browser/page.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 namespace {
 

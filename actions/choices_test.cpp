@@ -1,8 +1,8 @@
 // Lksp_Boolean and Lksp_SelectBox against scripted pages.
 #include <gtest/gtest.h>
 
-#include "../platform/fakes/page_fixture.h"
-#include "../plugin/handlers.h"
+#include "plugin/handlers.h"
+#include "testing/fakes/page_fixture.h"
 
 namespace {
 

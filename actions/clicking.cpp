@@ -1,12 +1,12 @@
 // Lksp_Click, Lksp_Setfocus and Lksp_ClickByKeyword: acting on one element chosen by tag name and
 // position, or by a keyword in its HTML.
-#include "../browser/browser_calls.h"
-#include "../browser/keyword_search.h"
-#include "../browser/lookups.h"
-#include "../browser/page.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
+#include "browser/browser_calls.h"
+#include "browser/keyword_search.h"
+#include "browser/lookups.h"
+#include "browser/page.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../platform/fakes/engine_page_fixture.h"
-#include "../platform/fakes/engine_wrapper.h"
+#include "testing/fakes/engine_page_fixture.h"
+#include "testing/fakes/engine_wrapper.h"
 
 namespace {
 

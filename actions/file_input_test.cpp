@@ -1,7 +1,7 @@
 // Lksp_SetFile on the embedded engine: the file goes out with the form; what is not there.
 #include <gtest/gtest.h>
 
-#include "../platform/fakes/engine_page_fixture.h"
+#include "testing/fakes/engine_page_fixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "../platform/com/browser_interfaces.h"
-#include "../platform/com/com_ptr.h"
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_ptr.h"
 
 // Selects the first option of `list` whose value, text (stripped, as the list shows it) or
 // label is `wanted` (compared exactly, after the ANSI code page). Returns its 0-based position,

@@ -2,7 +2,7 @@
 // several choices, and what is left alone when nothing matches.
 #include <gtest/gtest.h>
 
-#include "../platform/fakes/engine_page_fixture.h"
+#include "testing/fakes/engine_page_fixture.h"
 
 namespace {
 

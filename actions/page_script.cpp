@@ -1,11 +1,11 @@
 // Lksp_ExecScript: running a script in the page (or the chosen frame's page).
 #include <string>
 
-#include "../browser/browser_calls.h"
-#include "../browser/page.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
+#include "browser/browser_calls.h"
+#include "browser/page.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_ExecScript) {
   return GuardHandler("Lksp_ExecScript", [&]() -> int16_t {

@@ -2,9 +2,9 @@
 // that does (values, exceptions, promises that do not settle, the chosen frame).
 #include <gtest/gtest.h>
 
-#include "../platform/fakes/engine_page_fixture.h"
-#include "../platform/fakes/page_fixture.h"
-#include "../tests/support/test_support.h"
+#include "testing/fakes/engine_page_fixture.h"
+#include "testing/fakes/page_fixture.h"
+#include "testing/support/test_support.h"
 
 namespace {
 

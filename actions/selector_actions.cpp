@@ -2,14 +2,14 @@
 #include <cstring>
 #include <string>
 
-#include "../browser/browser_calls.h"
-#include "../browser/element_state.h"
-#include "../browser/page.h"
-#include "../browser/selectors.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "list_options.h"
+#include "actions/list_options.h"
+#include "browser/browser_calls.h"
+#include "browser/element_state.h"
+#include "browser/page.h"
+#include "browser/selectors.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 namespace {
 

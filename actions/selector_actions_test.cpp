@@ -1,7 +1,7 @@
 // Lksp_ClickSelector and Lksp_SetValue on the embedded engine.
 #include <gtest/gtest.h>
 
-#include "../platform/fakes/engine_page_fixture.h"
+#include "testing/fakes/engine_page_fixture.h"
 
 namespace {
 

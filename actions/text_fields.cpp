@@ -1,11 +1,11 @@
 // Lksp_InputText, Lksp_InputTextItem and Lksp_TextArea: putting text into the page's text
 // controls. They set the value only; nothing is submitted.
-#include "../browser/browser_calls.h"
-#include "../browser/lookups.h"
-#include "../browser/page.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
+#include "browser/browser_calls.h"
+#include "browser/lookups.h"
+#include "browser/page.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_InputText) {
   return GuardHandler("Lksp_InputText", [&]() -> int16_t {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <random>
 
-#include "../platform/fakes/page_fixture.h"
-#include "../plugin/handlers.h"
-#include "../tests/support/test_support.h"
+#include "plugin/handlers.h"
+#include "testing/fakes/page_fixture.h"
+#include "testing/support/test_support.h"
 
 namespace {
 

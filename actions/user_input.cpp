@@ -2,12 +2,12 @@
 // user would use them.
 #include <string>
 
-#include "../browser/browser_calls.h"
-#include "../browser/element_state.h"
-#include "../browser/selectors.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
+#include "browser/browser_calls.h"
+#include "browser/element_state.h"
+#include "browser/selectors.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "platform/embedded/css/document_style.h"
-#include "platform/embedded/css/inner_text.h"
-#include "platform/embedded/css/selector.h"
-#include "platform/embedded/dom/html_parser.h"
+#include "web/css/document_style.h"
+#include "web/css/inner_text.h"
+#include "web/css/selector.h"
+#include "web/html/html_parser.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/embedded/css/inner_text.h"
-#include "platform/embedded/dom/html_parser.h"
-#include "platform/embedded/dom/serializer.h"
+#include "web/css/inner_text.h"
+#include "web/html/html_parser.h"
+#include "web/html/serializer.h"
 
 namespace {
 

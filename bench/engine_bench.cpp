@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "engines/embedded/engine_registration.h"
 #include "platform/com/browser_interfaces.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
-#include "platform/embedded/engine_registration.h"
-#include "platform/embedded/test_hooks.h"
+#include "testing/hooks/test_hooks.h"
 
 namespace {
 

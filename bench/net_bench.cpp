@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/net/encoding.h"
 #include "platform/net/fetcher.h"
-#include "platform/net/url.h"
-#include "tests/site/test_site.h"
+#include "testing/site/test_site.h"
+#include "web/encoding/encoding.h"
+#include "web/url/url.h"
 
 namespace {
 

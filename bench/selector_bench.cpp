@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "browser/shared_browser.h"
+#include "engines/selection/engine_selection.h"
 #include "host/library/host_side.h"
 #include "platform/com/com_runtime.h"
-#include "platform/engines/engine_selection.h"
 #include "plugin/handlers.h"
 
 namespace {

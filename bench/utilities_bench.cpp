@@ -7,12 +7,12 @@
 #include <string>
 
 #include "host/library/host_side.h"
-#include "platform/fakes/handler_call.h"
 #include "plugin/argument_conversion.h"
 #include "plugin/format_preference.h"
 #include "plugin/handlers.h"
-#include "plugin/plugin_testing.h"
-#include "tests/support/test_support.h"
+#include "testing/fakes/handler_call.h"
+#include "testing/hooks/plugin_testing.h"
+#include "testing/support/test_support.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // an object for an interface, and the readable interface names that go into BrowserError.
 #pragma once
 
-#include "../platform/com/browser_error.h"
-#include "../platform/com/browser_interfaces.h"
-#include "../platform/com/com_ptr.h"
-#include "../platform/com/com_runtime.h"
+#include "platform/com/browser_error.h"
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/com_runtime.h"
 
 template <class Interface>
 constexpr const char* kInterfaceName = "IUnknown";

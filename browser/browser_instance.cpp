@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "../platform/system/settings.h"
-#include "../platform/system/win32.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "browser_calls.h"
-#include "shared_browser.h"
+#include "browser/browser_calls.h"
+#include "browser/shared_browser.h"
+#include "platform/system/settings.h"
+#include "platform/system/win32.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <random>
 #include <regex>
 
-#include "../platform/fakes/handler_call.h"
-#include "../platform/fakes/page_fixture.h"
-#include "../platform/fakes/scripted_browser.h"
-#include "../plugin/handlers.h"
-#include "../tests/support/test_support.h"
-#include "shared_browser.h"
+#include "browser/shared_browser.h"
+#include "plugin/handlers.h"
+#include "testing/fakes/handler_call.h"
+#include "testing/fakes/page_fixture.h"
+#include "testing/fakes/scripted_browser.h"
+#include "testing/support/test_support.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Lksp_Dialog: the last dialog a page of the window opened, and how it was answered.
 #include <string>
 
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "browser_calls.h"
-#include "page.h"
-#include "shared_browser.h"
+#include "browser/browser_calls.h"
+#include "browser/page.h"
+#include "browser/shared_browser.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_Dialog) {
   return GuardHandler("Lksp_Dialog", [&]() -> int16_t {

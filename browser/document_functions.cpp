@@ -1,9 +1,9 @@
 // Lksp_TargetFrame, Lksp_GetURL and Lksp_GetTitle.
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "browser_calls.h"
-#include "page.h"
-#include "shared_browser.h"
+#include "browser/browser_calls.h"
+#include "browser/page.h"
+#include "browser/shared_browser.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_TargetFrame) {
   return GuardHandler("Lksp_TargetFrame", [&]() -> int16_t {

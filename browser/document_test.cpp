@@ -5,13 +5,13 @@
 
 #include <chrono>
 
-#include "../platform/com/browser_error.h"
-#include "../platform/fakes/handler_call.h"
-#include "../platform/fakes/page_fixture.h"
-#include "../plugin/handlers.h"
-#include "../tests/support/test_support.h"
-#include "page.h"
-#include "shared_browser.h"
+#include "browser/page.h"
+#include "browser/shared_browser.h"
+#include "platform/com/browser_error.h"
+#include "plugin/handlers.h"
+#include "testing/fakes/handler_call.h"
+#include "testing/fakes/page_fixture.h"
+#include "testing/support/test_support.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "element_state.h"
+#include "browser/element_state.h"
 
 #include <chrono>
 
-#include "../platform/system/settings.h"
-#include "../platform/system/win32.h"
-#include "../plugin/handler_guard.h"
-#include "browser_calls.h"
-#include "page.h"
+#include "browser/browser_calls.h"
+#include "browser/page.h"
+#include "platform/system/settings.h"
+#include "platform/system/win32.h"
+#include "plugin/handler_guard.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "../platform/com/browser_interfaces.h"
-#include "../platform/com/com_ptr.h"
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_ptr.h"
 
 // Raise FunctionError(kNotSupportedCode) for an engine whose elements cannot tell; BrowserError
 // when the call fails. An empty element is neither.

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../platform/fakes/engine_page_fixture.h"
+#include "testing/fakes/engine_page_fixture.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Lksp_SelectFrame: choosing a frame inside the document chosen so far, by a selector.
 #include <string>
 
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "browser_calls.h"
-#include "page.h"
-#include "selectors.h"
-#include "shared_browser.h"
+#include "browser/browser_calls.h"
+#include "browser/page.h"
+#include "browser/selectors.h"
+#include "browser/shared_browser.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 namespace {
 

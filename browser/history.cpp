@@ -1,9 +1,9 @@
 // Lksp_Back, Lksp_Forward and Lksp_Reload: moving in the window's session history.
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "browser_calls.h"
-#include "page.h"
-#include "shared_browser.h"
+#include "browser/browser_calls.h"
+#include "browser/page.h"
+#include "browser/shared_browser.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 namespace {
 

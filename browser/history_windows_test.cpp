@@ -2,8 +2,8 @@
 // the embedded engine, and the failures only the scripted browser produces.
 #include <gtest/gtest.h>
 
-#include "../platform/fakes/engine_page_fixture.h"
-#include "../platform/fakes/page_fixture.h"
+#include "testing/fakes/engine_page_fixture.h"
+#include "testing/fakes/page_fixture.h"
 
 namespace {
 

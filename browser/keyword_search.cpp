@@ -1,11 +1,11 @@
-#include "keyword_search.h"
+#include "browser/keyword_search.h"
 
 #include <cstring>
 
-#include "../plugin/argument_conversion.h"
-#include "../plugin/host_calls.h"
-#include "browser_calls.h"
-#include "lookups.h"
+#include "browser/browser_calls.h"
+#include "browser/lookups.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/host_calls.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "../platform/com/browser_interfaces.h"
-#include "../platform/com/com_ptr.h"
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_ptr.h"
 
 struct KeywordSearchResult {
   bool found = false;

@@ -1,11 +1,11 @@
 // Lksp_GetStatus: the HTTP status of the load that made the chosen document.
 #include <string>
 
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "browser_calls.h"
-#include "page.h"
+#include "browser/browser_calls.h"
+#include "browser/page.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_GetStatus) {
   return GuardHandler("Lksp_GetStatus", [&]() -> int16_t {

@@ -1,7 +1,7 @@
-#include "lookups.h"
+#include "browser/lookups.h"
 
-#include "../plugin/argument_conversion.h"
-#include "browser_calls.h"
+#include "browser/browser_calls.h"
+#include "plugin/argument_conversion.h"
 
 ComPtr<IHTMLElementCollection> ElementsByTag(const ComPtr<IHTMLDocument3>& document,
                                              const char* tag_name) {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "../platform/com/browser_interfaces.h"
-#include "../platform/com/com_ptr.h"
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_ptr.h"
 
 // The elements with a tag name, in document order, by the browser's own matching rules.
 ComPtr<IHTMLElementCollection> ElementsByTag(const ComPtr<IHTMLDocument3>& document,

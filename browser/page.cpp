@@ -1,12 +1,12 @@
-#include "page.h"
+#include "browser/page.h"
 
 #include <chrono>
 #include <type_traits>
 
-#include "../platform/system/settings.h"
-#include "../platform/system/win32.h"
-#include "browser_calls.h"
-#include "shared_browser.h"
+#include "browser/browser_calls.h"
+#include "browser/shared_browser.h"
+#include "platform/system/settings.h"
+#include "platform/system/win32.h"
 
 namespace {
 

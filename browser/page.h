@@ -1,8 +1,8 @@
 // Waiting for a finished page and finding the document that element functions work on.
 #pragma once
 
-#include "../platform/com/browser_interfaces.h"
-#include "../platform/com/com_ptr.h"
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_ptr.h"
 
 // Polls SharedBrowser every 100 ms until it is not busy and its ready state is complete. While
 // busy, the ready state is not read. Raises BrowserError: E_POINTER without a browser, the

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "../platform/embedded/element_collection.h"
-#include "../platform/fakes/engine_page_fixture.h"
+#include "engines/embedded/element_collection.h"
+#include "testing/fakes/engine_page_fixture.h"
 
 namespace {
 

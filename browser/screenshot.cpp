@@ -1,10 +1,10 @@
 // Lksp_Screenshot: a picture of the window's page in a PNG file.
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "browser_calls.h"
-#include "page.h"
-#include "shared_browser.h"
+#include "browser/browser_calls.h"
+#include "browser/page.h"
+#include "browser/shared_browser.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_Screenshot) {
   return GuardHandler("Lksp_Screenshot", [&]() -> int16_t {

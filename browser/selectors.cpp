@@ -1,11 +1,11 @@
-#include "selectors.h"
+#include "browser/selectors.h"
 
 #include <string>
 
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "browser_calls.h"
-#include "page.h"
+#include "browser/browser_calls.h"
+#include "browser/page.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
 
 ComPtr<IHTMLDOMChildrenCollection> SelectorMatches(const char* selector) {
   ComPtr<IHTMLDocument2> document = ResolveDocument<IHTMLDocument2>();

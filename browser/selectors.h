@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "../platform/com/browser_interfaces.h"
-#include "../platform/com/com_ptr.h"
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_ptr.h"
 
 // The elements of the document element functions work on (the chosen frame's, if any) that
 // match `selector`, in document order. Raises FunctionError with kBadSelectorCode for a selector

@@ -1,6 +1,6 @@
-#include "shared_browser.h"
+#include "browser/shared_browser.h"
 
-#include "../platform/com/com_runtime.h"
+#include "platform/com/com_runtime.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "../platform/com/browser_interfaces.h"
-#include "../platform/com/com_ptr.h"
-#include "../plugin/argument_conversion.h"
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_ptr.h"
+#include "plugin/argument_conversion.h"
 
 // The module-wide reference to the automated window, or empty. Set by Lksp_Navigate and
 // Lksp_GetActive, emptied by Lksp_ieQuit; released (never closed) when the library unloads.

@@ -1,10 +1,10 @@
 // Lksp_URLDownloadToFile: saves the resource at a URL into a local file. Needs no window.
 #include <string>
 
-#include "../platform/system/win32.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
+#include "platform/system/win32.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_URLDownloadToFile) {
   return GuardHandler("Lksp_URLDownloadToFile", [&]() -> int16_t {

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <string>
 
-#include "../platform/system/settings.h"
-#include "../platform/system/win32.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "browser_calls.h"
-#include "element_state.h"
-#include "page.h"
-#include "selectors.h"
+#include "browser/browser_calls.h"
+#include "browser/element_state.h"
+#include "browser/page.h"
+#include "browser/selectors.h"
+#include "platform/system/settings.h"
+#include "platform/system/win32.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 namespace {
 

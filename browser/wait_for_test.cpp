@@ -2,8 +2,8 @@
 // a scripted page that changes by itself between polls.
 #include <gtest/gtest.h>
 
-#include "../platform/fakes/engine_page_fixture.h"
-#include "../platform/fakes/page_fixture.h"
+#include "testing/fakes/engine_page_fixture.h"
+#include "testing/fakes/page_fixture.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // functions act on.
 #include <string>
 
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "browser_calls.h"
-#include "shared_browser.h"
+#include "browser/browser_calls.h"
+#include "browser/shared_browser.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 namespace {
 

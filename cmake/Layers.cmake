@@ -15,25 +15,75 @@
 #                         whose code it needs only at link time)
 #   [PLUGIN]              the plug-in's own code: of the headers outside the source tree only
 #                         the C++ standard library's
+#   [STANDARD]            likewise for code of the web standards (web/)
+#   [ALLOW header...]     with PLUGIN or STANDARD, system headers the layer may include besides
 #   [SHARED] [INTERFACE]) a shared library, or a folder of headers only
 #
-# Every file of the folder that is no test file (*_test.cpp, *_fuzz.cpp, *_bench.cpp, *_testing.h,
-# *_fixture.h, test_*) is checked before the target builds: each "..." include must name a file of
-# this layer, of a layer it DEPENDS on or USES, or of a layer those DEPEND on; with PLUGIN each
-# <...> include must be a standard library header. Includes are resolved as the compiler resolves them: beside the
-# including file, then from the source root.
+# Test code is what LARKSPUR_TEST_FILE_REGEX matches: *_test.cpp, *_fuzz.cpp, *_bench.cpp,
+# *_testing.h/.cpp, *_fixture.h, test_*, and every file of a testing/ folder. No layer compiles
+# it, and no product reaches a target of test code (larkspur_check_products below). Every other
+# file of the folder is checked before the target builds: each "..." include must be spelled
+# from the source root and name a file of this layer, of a layer it DEPENDS on or USES, or of a
+# layer those DEPEND on; with PLUGIN or STANDARD each <...> include must be a standard library
+# header (or one given to ALLOW).
 #
 # A new folder gets its target by one larkspur_layer call in the CMakeLists.txt of its parent
-# area (platform/, host/, cmake/Plugin.cmake), placed after the layers it depends on; the folder
-# that held its files until then names it in EXCLUDE.
+# area (web/, platform/, engines/, host/, cmake/Plugin.cmake), placed after the layers it depends
+# on; the folder that held its files until then names it in EXCLUDE.
 
-# Sources that no library holds, and files that only tests include.
-set(LARKSPUR_TEST_SOURCE_REGEX "(_test|_fuzz|_bench)\\.cpp$")
-set(LARKSPUR_TEST_FILE_REGEX "(_test|_fuzz|_bench)\\.cpp$|_testing\\.(h|cpp)$|_fixture\\.h$|/test_[^/]*$")
+# Test code: what no library compiles and no check reads, in one rule for both.
+set(LARKSPUR_TEST_FILE_REGEX
+    "(_test|_fuzz|_bench)\\.cpp$|_testing\\.(h|cpp)$|_fixture\\.h$|/test_[^/]*$|/testing/")
+
+# The targets of test code (testing/...): larkspur_test_target(NAME...) marks them.
+function(larkspur_test_target)
+  set_property(GLOBAL APPEND PROPERTY LARKSPUR_TEST_TARGETS ${ARGN})
+endfunction()
+
+# larkspur_check_products(TARGET...): fails at configure time when a product target reaches test
+# code through what it links, however indirectly: a target marked as test code, or a source the
+# test-file rule matches. Called once every target is declared.
+function(larkspur_check_products)
+  get_property(test_targets GLOBAL PROPERTY LARKSPUR_TEST_TARGETS)
+  foreach(product ${ARGN})
+    set(queue ${product})
+    set(seen "")
+    while(queue)
+      list(POP_FRONT queue target)
+      if(target IN_LIST seen OR NOT TARGET ${target})
+        continue()
+      endif()
+      list(APPEND seen ${target})
+      if(target IN_LIST test_targets)
+        message(FATAL_ERROR "${product} reaches ${target}, which is test code: no product target may")
+      endif()
+      get_target_property(type ${target} TYPE)
+      set(links "")
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(sources ${target} SOURCES)
+        foreach(source ${sources})
+          if(source MATCHES "${LARKSPUR_TEST_FILE_REGEX}")
+            message(FATAL_ERROR "${product} reaches ${target}, which compiles test code: ${source}")
+          endif()
+        endforeach()
+        get_target_property(links ${target} LINK_LIBRARIES)
+      endif()
+      get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+      foreach(link ${links} ${interface_links})
+        if(link MATCHES "^\\$<LINK_ONLY:(.+)>$")
+          set(link ${CMAKE_MATCH_1})
+        elseif(link MATCHES "^\\$<LINK_LIBRARY:[^,]+,(.+)>$")
+          string(REPLACE "," ";" link "${CMAKE_MATCH_1}")
+        endif()
+        list(APPEND queue ${link})
+      endforeach()
+    endwhile()
+  endforeach()
+endfunction()
 
 function(larkspur_layer name)
-  cmake_parse_arguments(ARG "RECURSIVE;PLUGIN;SHARED;INTERFACE" "FOLDER"
-                        "EXCLUDE;SKIP;DEPENDS;USES;SEES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSIVE;PLUGIN;STANDARD;SHARED;INTERFACE" "FOLDER"
+                        "EXCLUDE;SKIP;DEPENDS;USES;SEES;LINKS;ALLOW" ${ARGN})
   set(root ${CMAKE_SOURCE_DIR}/${ARG_FOLDER})
   if(ARG_RECURSIVE)
     file(GLOB_RECURSE files CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.h)
@@ -48,7 +98,7 @@ function(larkspur_layer name)
   endforeach()
   set(sources ${files})
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  list(FILTER sources EXCLUDE REGEX "${LARKSPUR_TEST_SOURCE_REGEX}")
+  list(FILTER sources EXCLUDE REGEX "${LARKSPUR_TEST_FILE_REGEX}")
   list(FILTER files EXCLUDE REGEX "${LARKSPUR_TEST_FILE_REGEX}")
 
   if(ARG_INTERFACE)
@@ -109,13 +159,18 @@ function(larkspur_layer name)
   if(ARG_INTERFACE OR NOT files)
     return()
   endif()
-  set(plugin OFF)
+  set(standard OFF)
+  set(kind "")
   if(ARG_PLUGIN)
-    set(plugin ON)
+    set(standard ON)
+    set(kind "the plug-in's own code reaches the system only through platform/")
+  elseif(ARG_STANDARD)
+    set(standard ON)
+    set(kind "the web standards' code uses the C++ standard library only")
   endif()
   set(layer_file ${CMAKE_BINARY_DIR}/layers/${name}.cmake)
   file(CONFIGURE OUTPUT ${layer_file} CONTENT
-       "set(LAYER_NAME ${name})\nset(LAYER_ROOT \"${CMAKE_SOURCE_DIR}\")\nset(LAYER_PLUGIN ${plugin})\nset(LAYER_FILES \"${files}\")\nset(LAYER_ALLOWED \"${allowed}\")\n"
+       "set(LAYER_NAME ${name})\nset(LAYER_ROOT \"${CMAKE_SOURCE_DIR}\")\nset(LAYER_STANDARD ${standard})\nset(LAYER_KIND \"${kind}\")\nset(LAYER_ALLOW_SYSTEM \"${ARG_ALLOW}\")\nset(LAYER_FILES \"${files}\")\nset(LAYER_ALLOWED \"${allowed}\")\n"
        @ONLY)
   set(stamp ${CMAKE_BINARY_DIR}/layers/${name}.checked)
   add_custom_command(

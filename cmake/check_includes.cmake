@@ -1,6 +1,7 @@
 # cmake -DLAYER_FILE=<layers/NAME.cmake> -P check_includes.cmake
 # Fails when a file of the layer includes a file of the source tree that is neither its own nor
-# of a layer it depends on, or (plug-in layers) a header outside the C++ standard library.
+# of a layer it depends on, or spells it other than from the source root, or (plug-in and web
+# layers) includes a header outside the C++ standard library.
 cmake_minimum_required(VERSION 3.20)
 include(${LAYER_FILE})
 
@@ -30,16 +31,20 @@ foreach(file ${LAYER_FILES})
       elseif(EXISTS ${LAYER_ROOT}/${name})
         get_filename_component(found ${LAYER_ROOT}/${name} ABSOLUTE)
       endif()
+      file(RELATIVE_PATH shown ${LAYER_ROOT} ${file})
       if(found AND NOT found IN_LIST LAYER_ALLOWED)
-        file(RELATIVE_PATH shown ${LAYER_ROOT} ${file})
         string(APPEND problems "\n  ${shown}: \"${name}\" is no file of ${LAYER_NAME} "
                "or of a layer it depends on")
+      elseif(found AND NOT found STREQUAL "${LAYER_ROOT}/${name}")
+        file(RELATIVE_PATH rooted ${LAYER_ROOT} ${found})
+        string(APPEND problems "\n  ${shown}: \"${name}\" is to be spelled from the source root: "
+               "\"${rooted}\"")
       endif()
-    elseif(LAYER_PLUGIN AND line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
-      if(NOT CMAKE_MATCH_1 IN_LIST standard_headers)
+    elseif(LAYER_STANDARD AND line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+      if(NOT CMAKE_MATCH_1 IN_LIST standard_headers AND NOT CMAKE_MATCH_1 IN_LIST LAYER_ALLOW_SYSTEM)
         file(RELATIVE_PATH shown ${LAYER_ROOT} ${file})
         string(APPEND problems "\n  ${shown}: <${CMAKE_MATCH_1}> is no C++ standard header; "
-               "the plug-in's own code reaches the system only through platform/")
+               "${LAYER_KIND}")
       endif()
     endif()
   endforeach()

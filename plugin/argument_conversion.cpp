@@ -1,4 +1,4 @@
-#include "argument_conversion.h"
+#include "plugin/argument_conversion.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "../platform/com/browser_error.h"
-#include "../platform/system/win32.h"
-#include "host_calls.h"
+#include "platform/com/browser_error.h"
+#include "platform/system/win32.h"
+#include "plugin/host_calls.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "../host/api/fmx_host.h"
-#include "../platform/com/com_ptr.h"
+#include "host/api/fmx_host.h"
+#include "platform/com/com_ptr.h"
 
 constexpr std::size_t kArgumentBufferSize = 4096;
 

@@ -1,15 +1,15 @@
-#include "argument_conversion.h"
+#include "plugin/argument_conversion.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "../host/library/host_side.h"
-#include "../platform/com/browser_error.h"
-#include "../platform/fakes/handler_call.h"
-#include "host_calls.h"
-#include "plugin_testing.h"
+#include "host/library/host_side.h"
+#include "platform/com/browser_error.h"
+#include "plugin/host_calls.h"
+#include "testing/fakes/handler_call.h"
+#include "testing/hooks/plugin_testing.h"
 
 namespace {
 

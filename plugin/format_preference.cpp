@@ -1,11 +1,11 @@
-#include "format_preference.h"
+#include "plugin/format_preference.h"
 
 #include <clocale>
 
-#include "../platform/system/win32.h"
-#include "../resources/resource_ids.h"
-#include "host_calls.h"
-#include "saved_record.h"
+#include "platform/system/win32.h"
+#include "plugin/host_calls.h"
+#include "plugin/saved_record.h"
+#include "resources/resource_ids.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "../host/api/fmx_host.h"
+#include "host/api/fmx_host.h"
 
 constexpr uint32_t kPatternCapacity = 260;
 // The most bytes read back from the registry: 259 units.

@@ -1,13 +1,13 @@
-#include "handler_guard.h"
+#include "plugin/handler_guard.h"
 
 #include <cstdio>
 #include <string>
 
-#include "../platform/com/browser_interfaces.h"
-#include "../platform/com/com_ptr.h"
-#include "../platform/system/settings.h"
-#include "../platform/system/win32.h"
-#include "argument_conversion.h"
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_ptr.h"
+#include "platform/system/settings.h"
+#include "platform/system/win32.h"
+#include "plugin/argument_conversion.h"
 
 void WriteDebugLine(const char* where, const char* what) {
   std::string line = std::string(where) + ": " + what + "\n";

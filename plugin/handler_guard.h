@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "../platform/com/browser_error.h"
-#include "../platform/com/error_info.h"
-#include "host_calls.h"
+#include "platform/com/browser_error.h"
+#include "platform/com/error_info.h"
+#include "plugin/host_calls.h"
 
 // Code returned by a handler (or FMExternCallProc) that an unexpected exception ended.
 constexpr int16_t kUnexpectedFailureCode = 3;

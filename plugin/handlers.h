@@ -4,7 +4,7 @@
 // return the codes of handler_guard.h for a call that cannot mean anything.
 #pragma once
 
-#include "../host/api/fmx_host.h"
+#include "host/api/fmx_host.h"
 
 // A handler uses the parameters its function needs; the others are [[maybe_unused]].
 #define LARKSPUR_HANDLER(name)                                                                \

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "../host/api/fmx_host.h"
+#include "host/api/fmx_host.h"
 
 // A failed host call. Caught only at the edge of FMExternCallProc and of each handler.
 class HostException {

@@ -1,4 +1,4 @@
-#include "saved_record.h"
+#include "plugin/saved_record.h"
 
 namespace {
 ExternCallRecord* saved_record = nullptr;

@@ -3,8 +3,8 @@
 // XMpl_StartScript calls the host's script-start function it carries.
 #pragma once
 
-#include "../host/api/fmx_host.h"
-#include "../platform/system/win32.h"
+#include "host/api/fmx_host.h"
+#include "platform/system/win32.h"
 
 void SaveRecord(ExternCallRecord* record);
 // Null until the first message.

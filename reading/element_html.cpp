@@ -2,13 +2,13 @@
 // the elements of a tag.
 #include <string>
 
-#include "../browser/browser_calls.h"
-#include "../browser/lookups.h"
-#include "../browser/page.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "element_text.h"
+#include "browser/browser_calls.h"
+#include "browser/lookups.h"
+#include "browser/page.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
+#include "reading/element_text.h"
 
 LARKSPUR_HANDLER(Lksp_GetHTML) {
   return GuardHandler("Lksp_GetHTML", [&]() -> int16_t {

@@ -1,8 +1,8 @@
 // Lksp_GetHTML, Lksp_GetHTMLItem and Lksp_SetHTML against scripted pages.
 #include <gtest/gtest.h>
 
-#include "../platform/fakes/page_fixture.h"
-#include "../plugin/handlers.h"
+#include "plugin/handlers.h"
+#include "testing/fakes/page_fixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "element_text.h"
+#include "reading/element_text.h"
 
 #include <cstring>
 
-#include "../browser/browser_calls.h"
-#include "../browser/lookups.h"
-#include "../plugin/argument_conversion.h"
+#include "browser/browser_calls.h"
+#include "browser/lookups.h"
+#include "plugin/argument_conversion.h"
 
 ElementTextKind ElementTextKindOf(const char* number) {
   if (std::strcmp(number, "0") == 0) return ElementTextKind::kOuterHtml;

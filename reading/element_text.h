@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "../platform/com/browser_interfaces.h"
-#include "../platform/com/com_ptr.h"
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_ptr.h"
 
 enum class ElementTextKind { kOuterHtml, kInnerText, kInnerHtml };
 

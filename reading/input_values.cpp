@@ -2,12 +2,12 @@
 // name of an image.
 #include <cstring>
 
-#include "../browser/browser_calls.h"
-#include "../browser/lookups.h"
-#include "../browser/page.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
+#include "browser/browser_calls.h"
+#include "browser/lookups.h"
+#include "browser/page.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_GetInputTagText) {
   return GuardHandler("Lksp_GetInputTagText", [&]() -> int16_t {

@@ -1,9 +1,9 @@
 // Lksp_GetInputTagText and Lksp_GetImgProp against scripted pages.
 #include <gtest/gtest.h>
 
-#include "../platform/fakes/page_fixture.h"
-#include "../plugin/handlers.h"
-#include "../tests/support/test_support.h"
+#include "plugin/handlers.h"
+#include "testing/fakes/page_fixture.h"
+#include "testing/support/test_support.h"
 
 namespace {
 

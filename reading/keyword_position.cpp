@@ -1,12 +1,12 @@
 // Lksp_GetItemNumByKeyword: the position, among the elements of a tag, of the n-th element whose
 // outer HTML holds a keyword; the position Lksp_Click and Lksp_Setfocus take.
-#include "../browser/browser_calls.h"
-#include "../browser/keyword_search.h"
-#include "../browser/lookups.h"
-#include "../browser/page.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
+#include "browser/browser_calls.h"
+#include "browser/keyword_search.h"
+#include "browser/lookups.h"
+#include "browser/page.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 LARKSPUR_HANDLER(Lksp_GetItemNumByKeyword) {
   return GuardHandler("Lksp_GetItemNumByKeyword", [&]() -> int16_t {

@@ -1,8 +1,8 @@
 // Lksp_GetItemNumByKeyword against scripted pages, and its position fed to Lksp_Click.
 #include <gtest/gtest.h>
 
-#include "../platform/fakes/page_fixture.h"
-#include "../plugin/handlers.h"
+#include "plugin/handlers.h"
+#include "testing/fakes/page_fixture.h"
 
 namespace {
 

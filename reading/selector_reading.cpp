@@ -2,13 +2,13 @@
 // finds.
 #include <string>
 
-#include "../browser/browser_calls.h"
-#include "../browser/page.h"
-#include "../browser/selectors.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "element_text.h"
+#include "browser/browser_calls.h"
+#include "browser/page.h"
+#include "browser/selectors.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
+#include "reading/element_text.h"
 
 LARKSPUR_HANDLER(Lksp_Count) {
   return GuardHandler("Lksp_Count", [&]() -> int16_t {

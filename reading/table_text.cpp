@@ -1,15 +1,15 @@
 // Lksp_GetTable, and the walk that lays a table's cells out on a grid.
-#include "table_text.h"
+#include "reading/table_text.h"
 
 #include <vector>
 
-#include "../browser/browser_calls.h"
-#include "../browser/lookups.h"
-#include "../browser/page.h"
-#include "../browser/selectors.h"
-#include "../plugin/argument_conversion.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
+#include "browser/browser_calls.h"
+#include "browser/lookups.h"
+#include "browser/page.h"
+#include "browser/selectors.h"
+#include "plugin/argument_conversion.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
 
 namespace {
 

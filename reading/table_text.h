@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "../platform/com/browser_interfaces.h"
-#include "../platform/com/com_ptr.h"
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_ptr.h"
 
 // The table's rows as lines separated by the host's paragraph mark, each row's cells separated
 // by a tab. A cell spanning n columns is followed by n-1 empty cells, and a cell spanning rows

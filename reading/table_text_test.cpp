@@ -1,9 +1,9 @@
 // Lksp_GetTable: the grid of a table with spans and nested tables, and the text of a cell.
-#include "table_text.h"
+#include "reading/table_text.h"
 
 #include <gtest/gtest.h>
 
-#include "../platform/fakes/engine_page_fixture.h"
+#include "testing/fakes/engine_page_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "module_resources.h"
+#include "resources/module_resources.h"
 
 #include <iterator>
 
-#include "resource_ids.h"
+#include "resources/resource_ids.h"
 
 namespace {
 

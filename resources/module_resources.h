@@ -3,7 +3,7 @@
 // instance handle.
 #pragma once
 
-#include "../platform/system/resources.h"
+#include "platform/system/resources.h"
 
 extern const ModuleResources kPluginResources;
 

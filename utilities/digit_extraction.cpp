@@ -1,7 +1,7 @@
-#include "digit_extraction.h"
+#include "utilities/digit_extraction.h"
 
-#include "../plugin/format_preference.h"
-#include "../plugin/host_calls.h"
+#include "plugin/format_preference.h"
+#include "plugin/host_calls.h"
 
 namespace {
 // The source is read in pieces of this many units, so any length works without allocating.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "../host/api/fmx_host.h"
+#include "host/api/fmx_host.h"
 
 enum class DecimalPointRule { kDrop, kKeepFirst };
 

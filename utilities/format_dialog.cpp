@@ -1,13 +1,13 @@
-#include "format_dialog.h"
+#include "utilities/format_dialog.h"
 
 #include <memory>
 #include <new>
 
-#include "../plugin/format_preference.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/host_calls.h"
-#include "../plugin/saved_record.h"
-#include "../resources/resource_ids.h"
+#include "plugin/format_preference.h"
+#include "plugin/handler_guard.h"
+#include "plugin/host_calls.h"
+#include "plugin/saved_record.h"
+#include "resources/resource_ids.h"
 
 namespace {
 

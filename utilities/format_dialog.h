@@ -2,7 +2,7 @@
 // XMpl_UserFormatNumber.
 #pragma once
 
-#include "../platform/system/win32.h"
+#include "platform/system/win32.h"
 
 // Shows the dialog modally, owned by `owner`. True when the user confirmed a pattern, which is
 // then in FormatPreference; false when cancelled or when the dialog could not be shown.

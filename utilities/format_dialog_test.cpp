@@ -1,16 +1,16 @@
-#include "format_dialog.h"
+#include "utilities/format_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "../host/library/host_side.h"
-#include "../platform/system/dialog_testing.h"
-#include "../plugin/format_preference.h"
-#include "../plugin/plugin_testing.h"
-#include "../tests/support/allocation_failure.h"
-#include "../tests/support/test_support.h"
+#include "host/library/host_side.h"
+#include "plugin/format_preference.h"
+#include "testing/hooks/dialog_testing.h"
+#include "testing/hooks/plugin_testing.h"
+#include "testing/support/allocation_failure.h"
+#include "testing/support/test_support.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // XMpl_Evaluate and XMpl_StartScript: work handed back to the host.
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "../plugin/host_calls.h"
-#include "../plugin/saved_record.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
+#include "plugin/host_calls.h"
+#include "plugin/saved_record.h"
 
 namespace {
 // The control code sent with every script start.

@@ -1,11 +1,11 @@
-#include "number_pattern.h"
+#include "utilities/number_pattern.h"
 
-#include "../plugin/format_preference.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "../plugin/host_calls.h"
-#include "digit_extraction.h"
-#include "result_text.h"
+#include "plugin/format_preference.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
+#include "plugin/host_calls.h"
+#include "utilities/digit_extraction.h"
+#include "utilities/result_text.h"
 
 namespace {
 

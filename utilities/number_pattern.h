@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "../host/api/fmx_host.h"
+#include "host/api/fmx_host.h"
 
 // A value or pattern must be shorter than this.
 constexpr uint32_t kPatternUnitLimit = 260;

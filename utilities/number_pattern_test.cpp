@@ -1,16 +1,16 @@
-#include "number_pattern.h"
+#include "utilities/number_pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "../host/library/host_side.h"
-#include "../platform/fakes/handler_call.h"
-#include "../plugin/format_preference.h"
-#include "../plugin/handlers.h"
-#include "../plugin/host_calls.h"
-#include "../plugin/plugin_testing.h"
-#include "digit_extraction.h"
+#include "host/library/host_side.h"
+#include "plugin/format_preference.h"
+#include "plugin/handlers.h"
+#include "plugin/host_calls.h"
+#include "testing/fakes/handler_call.h"
+#include "testing/hooks/plugin_testing.h"
+#include "utilities/digit_extraction.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // XMpl_NumToWords: an amount spelled in English words as on a cheque, every word taken from the
 // string table.
-#include "number_words.h"
+#include "utilities/number_words.h"
 
-#include "../platform/system/win32.h"
-#include "../plugin/format_preference.h"
-#include "../plugin/handler_guard.h"
-#include "../plugin/handlers.h"
-#include "../plugin/host_calls.h"
-#include "../plugin/saved_record.h"
-#include "../resources/resource_ids.h"
-#include "digit_extraction.h"
-#include "number_pattern.h"
-#include "result_text.h"
+#include "platform/system/win32.h"
+#include "plugin/format_preference.h"
+#include "plugin/handler_guard.h"
+#include "plugin/handlers.h"
+#include "plugin/host_calls.h"
+#include "plugin/saved_record.h"
+#include "resources/resource_ids.h"
+#include "utilities/digit_extraction.h"
+#include "utilities/number_pattern.h"
+#include "utilities/result_text.h"
 
 namespace {
 

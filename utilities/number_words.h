@@ -1,7 +1,7 @@
 // The steps of XMpl_NumToWords.
 #pragma once
 
-#include "../host/api/fmx_host.h"
+#include "host/api/fmx_host.h"
 
 // The flags of one spelling: the first three are set once and stay; skip_next is cleared
 // before each unit and tells the caller to step over the next one.

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "../host/library/host_side.h"
-#include "../platform/fakes/handler_call.h"
-#include "../plugin/format_preference.h"
-#include "../plugin/handlers.h"
-#include "../plugin/plugin_testing.h"
+#include "host/library/host_side.h"
+#include "plugin/format_preference.h"
+#include "plugin/handlers.h"
+#include "testing/fakes/handler_call.h"
+#include "testing/hooks/plugin_testing.h"
 
 namespace {
 

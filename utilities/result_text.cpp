@@ -1,6 +1,6 @@
-#include "result_text.h"
+#include "utilities/result_text.h"
 
-#include "../plugin/host_calls.h"
+#include "plugin/host_calls.h"
 
 void SetResultWithArgumentLocale(const FMX_DataVect* arguments, const FMX_Text* text,
                                  FMX_Data* result) {

@@ -1,9 +1,9 @@
 // Date and time functions. Arguments are read as dates or times by their kind: a date, time or
 // timestamp value as itself, a text by its form ("12/31/2026", "14:05:00"), a number as a day
 // number or seconds.
-#include "builtin_support.h"
-#include "calendar.h"
-#include "unicode_text.h"
+#include "host/calc/builtin_support.h"
+#include "host/calc/calendar.h"
+#include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
 namespace {

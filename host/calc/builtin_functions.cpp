@@ -1,12 +1,12 @@
-#include "builtin_functions.h"
+#include "host/calc/builtin_functions.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <unordered_map>
 
-#include "builtin_support.h"
-#include "unicode_text.h"
+#include "host/calc/builtin_support.h"
+#include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
 

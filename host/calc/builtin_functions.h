@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "value.h"
+#include "host/calc/value.h"
 
 namespace larkspur_calc {
 

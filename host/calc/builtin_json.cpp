@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
-#include "builtin_support.h"
-#include "unicode_text.h"
+#include "host/calc/builtin_support.h"
+#include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
 namespace {

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "builtin_support.h"
-#include "calendar.h"
-#include "unicode_text.h"
+#include "host/calc/builtin_support.h"
+#include "host/calc/calendar.h"
+#include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
 namespace {

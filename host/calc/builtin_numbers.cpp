@@ -2,7 +2,7 @@
 #include <cmath>
 #include <random>
 
-#include "builtin_support.h"
+#include "host/calc/builtin_support.h"
 
 namespace larkspur_calc {
 namespace {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "builtin_functions.h"
-#include "calc_error.h"
-#include "value.h"
+#include "host/calc/builtin_functions.h"
+#include "host/calc/calc_error.h"
+#include "host/calc/value.h"
 
 namespace larkspur_calc {
 

@@ -1,4 +1,4 @@
-#include "calc_error.h"
+#include "host/calc/calc_error.h"
 
 namespace larkspur_calc {
 

@@ -1,8 +1,8 @@
-#include "calendar.h"
+#include "host/calc/calendar.h"
 
 #include <vector>
 
-#include "unicode_text.h"
+#include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "decimal.h"
+#include "host/calc/decimal.h"
 
 namespace larkspur_calc {
 

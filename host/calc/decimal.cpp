@@ -1,4 +1,4 @@
-#include "decimal.h"
+#include "host/calc/decimal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine.h"
+#include "host/calc/engine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "builtin_functions.h"
-#include "calendar.h"
-#include "unicode_text.h"
+#include "host/calc/builtin_functions.h"
+#include "host/calc/calendar.h"
+#include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
 namespace {

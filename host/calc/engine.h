@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "calc_error.h"
-#include "function_caller.h"
-#include "parser.h"
-#include "value.h"
+#include "host/calc/calc_error.h"
+#include "host/calc/function_caller.h"
+#include "host/calc/parser.h"
+#include "host/calc/value.h"
 
 namespace larkspur_calc {
 

@@ -1,4 +1,4 @@
-#include "function_caller.h"
+#include "host/calc/function_caller.h"
 
 #include <memory>
 

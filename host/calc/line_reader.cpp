@@ -1,4 +1,4 @@
-#include "line_reader.h"
+#include "host/calc/line_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
-#include "parser.h"
+#include "host/calc/parser.h"
 
 #include <unordered_set>
 
-#include "builtin_functions.h"
-#include "calc_error.h"
-#include "unicode_text.h"
+#include "host/calc/builtin_functions.h"
+#include "host/calc/calc_error.h"
+#include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "syntax_tree.h"
+#include "host/calc/syntax_tree.h"
 
 namespace larkspur_calc {
 

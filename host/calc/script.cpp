@@ -1,8 +1,8 @@
-#include "script.h"
+#include "host/calc/script.h"
 
 #include <algorithm>
 
-#include "unicode_text.h"
+#include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
 namespace {

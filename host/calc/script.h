@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine.h"
+#include "host/calc/engine.h"
 
 namespace larkspur_calc {
 

@@ -1,4 +1,4 @@
-#include "script_runner.h"
+#include "host/calc/script_runner.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "unicode_text.h"
+#include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
 

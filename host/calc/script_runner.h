@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "script.h"
-#include "step_observer.h"
+#include "host/calc/script.h"
+#include "host/calc/step_observer.h"
 
 namespace larkspur_calc {
 

@@ -1,10 +1,10 @@
-#include "script_trace.h"
+#include "host/calc/script_trace.h"
 
 #include <algorithm>
 #include <ostream>
 
-#include "secret_mask.h"
-#include "unicode_text.h"
+#include "host/calc/secret_mask.h"
+#include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
 namespace {

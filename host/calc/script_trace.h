@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
-#include "script.h"
-#include "step_observer.h"
+#include "host/calc/engine.h"
+#include "host/calc/script.h"
+#include "host/calc/step_observer.h"
 
 namespace larkspur_calc {
 

@@ -1,9 +1,9 @@
-#include "secret_mask.h"
+#include "host/calc/secret_mask.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "engine.h"
+#include "host/calc/engine.h"
 #include "host/library/host_side.h"
 
 namespace larkspur_calc {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine.h"
-#include "script.h"
+#include "host/calc/engine.h"
+#include "host/calc/script.h"
 
 namespace larkspur_calc {
 

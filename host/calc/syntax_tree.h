@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/calc/value.h"
 #include "host/library/host_side.h"
-#include "value.h"
 
 namespace larkspur_calc {
 

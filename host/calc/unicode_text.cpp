@@ -1,4 +1,4 @@
-#include "unicode_text.h"
+#include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
 std::u16string Ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/system/utf.h"
+#include "web/infra/utf.h"
 
 namespace larkspur_calc {
 

@@ -1,7 +1,7 @@
-#include "value.h"
+#include "host/calc/value.h"
 
-#include "calendar.h"
-#include "unicode_text.h"
+#include "host/calc/calendar.h"
+#include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
 

@@ -2,7 +2,7 @@
 // yet; argument vectors in call order.
 #include <string>
 
-#include "host_call.h"
+#include "host/library/host_call.h"
 
 using fmx_host::DataKind;
 using fmx_host::internal::Fail;

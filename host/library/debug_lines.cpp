@@ -4,7 +4,7 @@
 #include <deque>
 #include <mutex>
 
-#include "host_side.h"
+#include "host/library/host_side.h"
 
 namespace fmx_host {
 namespace {

@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "function_registry.h"
-#include "host_call.h"
+#include "host/library/function_registry.h"
+#include "host/library/host_call.h"
 
 using fmx_host::internal::Fail;
 using fmx_host::internal::HostCall;

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "host_test_support.h"
+#include "host/library/host_test_support.h"
 
 namespace {
 

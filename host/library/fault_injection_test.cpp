@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host_test_support.h"
+#include "host/library/host_test_support.h"
 
 namespace {
 

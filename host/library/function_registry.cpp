@@ -1,4 +1,4 @@
-#include "function_registry.h"
+#include "host/library/function_registry.h"
 
 #include <algorithm>
 #include <list>

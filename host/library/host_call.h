@@ -7,7 +7,7 @@
 #include <new>
 #include <type_traits>
 
-#include "host_objects.h"
+#include "host/library/host_objects.h"
 
 namespace fmx_host::internal {
 

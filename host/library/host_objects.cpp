@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host_call.h"
+#include "host/library/host_call.h"
 
 namespace fmx_host::internal {
 namespace {

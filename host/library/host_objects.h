@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host_side.h"
+#include "host/library/host_side.h"
 
 namespace fmx_host::internal {
 

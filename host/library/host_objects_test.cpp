@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "host_test_support.h"
+#include "host/library/host_test_support.h"
 
 namespace {
 

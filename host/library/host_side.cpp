@@ -1,11 +1,11 @@
 // The host's own side: values, vectors, texts and environments made and read by the host.
 // These are C++ calls for the host program; they throw std::invalid_argument for a pointer that
 // is not a live object of their kind.
-#include "host_side.h"
+#include "host/library/host_side.h"
 
 #include <stdexcept>
 
-#include "host_objects.h"
+#include "host/library/host_objects.h"
 
 namespace fmx_host {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../api/fmx_host.h"
+#include "host/api/fmx_host.h"
 
 namespace fmx_host {
 

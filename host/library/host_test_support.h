@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host_side.h"
+#include "host/library/host_side.h"
 
 namespace fmx_host_test {
 

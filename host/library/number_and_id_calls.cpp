@@ -1,6 +1,6 @@
 // FM_QuadChar_* and FM_FixPt_*: four-character plug-in ids and fixed-point numbers. This host
 // keeps fixed-point values as integers, which is all a plug-in hands it.
-#include "host_call.h"
+#include "host/library/host_call.h"
 
 using fmx_host::internal::Fail;
 using fmx_host::internal::HostCall;

@@ -1,7 +1,7 @@
 // The texts a trace must not show, reported by the plug-in's browser engine.
 #include <algorithm>
 
-#include "host_side.h"
+#include "host/library/host_side.h"
 
 namespace fmx_host {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host_call.h"
+#include "host/library/host_call.h"
+#include "host/library/text_encoding.h"
 #include "platform/system/code_page.h"
-#include "text_encoding.h"
 
 using fmx_host::internal::Fail;
 using fmx_host::internal::HostCall;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host_test_support.h"
-#include "tests/support/test_support.h"
+#include "host/library/host_test_support.h"
+#include "testing/support/test_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "text_encoding.h"
+#include "host/library/text_encoding.h"
 
-#include "host_call.h"
+#include "host/library/host_call.h"
 #include "platform/system/code_page.h"
 
 namespace fmx_host::internal {

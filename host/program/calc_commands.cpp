@@ -1,10 +1,9 @@
 // The eval, run and repl commands: one engine and script runner over the loaded plug-in.
-#include "calc_commands.h"
+#include "host/program/calc_commands.h"
 
 #include <iostream>
 #include <optional>
 
-#include "exit_codes.h"
 #include "host/calc/builtin_functions.h"
 #include "host/calc/engine.h"
 #include "host/calc/line_reader.h"
@@ -12,10 +11,11 @@
 #include "host/calc/script_trace.h"
 #include "host/calc/secret_mask.h"
 #include "host/calc/unicode_text.h"
+#include "host/program/exit_codes.h"
+#include "host/program/plugin_session.h"
+#include "host/program/report_page_probe.h"
+#include "host/program/session_function_caller.h"
 #include "host/report/run_report.h"
-#include "plugin_session.h"
-#include "report_page_probe.h"
-#include "session_function_caller.h"
 
 namespace larkspur_host {
 namespace {

@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "host/program/command_line.h"
 
 #include <stdexcept>
 

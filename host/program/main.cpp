@@ -9,14 +9,14 @@
 #include <memory>
 #include <stdexcept>
 
-#include "calc_commands.h"
-#include "command_line.h"
-#include "exit_codes.h"
 #include "host/calc/engine.h"
+#include "host/program/calc_commands.h"
+#include "host/program/command_line.h"
+#include "host/program/exit_codes.h"
+#include "host/program/plugin_session.h"
+#include "host/program/session_function_caller.h"
 #include "host/report/report_settings.h"
 #include "platform/system/code_page.h"
-#include "plugin_session.h"
-#include "session_function_caller.h"
 
 namespace {
 

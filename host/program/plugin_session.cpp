@@ -1,5 +1,5 @@
 // Loading a plug-in module, its lifecycle messages and calls of its functions.
-#include "plugin_session.h"
+#include "host/program/plugin_session.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "plugin_session.h"
+#include "host/program/plugin_session.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/support/test_support.h"
+#include "testing/support/test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "report_page_probe.h"
+#include "host/program/report_page_probe.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/program/plugin_session.h"
 #include "platform/system/code_page.h"
 #include "platform/system/settings.h"
-#include "plugin_session.h"
 
 namespace larkspur_host {
 namespace {

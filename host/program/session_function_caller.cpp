@@ -1,5 +1,5 @@
 // The calculation engine calling through a loaded plug-in's session.
-#include "session_function_caller.h"
+#include "host/program/session_function_caller.h"
 
 namespace larkspur_calc {
 

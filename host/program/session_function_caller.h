@@ -2,7 +2,7 @@
 #pragma once
 
 #include "host/calc/function_caller.h"
-#include "plugin_session.h"
+#include "host/program/plugin_session.h"
 
 namespace larkspur_calc {
 

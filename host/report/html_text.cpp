@@ -1,4 +1,4 @@
-#include "html_text.h"
+#include "host/report/html_text.h"
 
 #include <cstdint>
 #include <utility>

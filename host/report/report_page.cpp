@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "html_text.h"
-#include "report_assets.h"
-#include "report_records.h"
+#include "host/report/html_text.h"
+#include "host/report/report_assets.h"
+#include "host/report/report_records.h"
 
 namespace larkspur_report {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "page_look.h"
-#include "run_report.h"
+#include "host/report/page_look.h"
+#include "host/report/run_report.h"
 
 namespace larkspur_report {
 

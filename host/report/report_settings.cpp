@@ -1,4 +1,4 @@
-#include "report_settings.h"
+#include "host/report/report_settings.h"
 
 #include "platform/system/settings.h"
 

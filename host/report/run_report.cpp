@@ -1,4 +1,4 @@
-#include "run_report.h"
+#include "host/report/run_report.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 #include "host/calc/secret_mask.h"
 #include "host/calc/unicode_text.h"
 #include "host/library/host_side.h"
-#include "html_text.h"
-#include "report_records.h"
+#include "host/report/html_text.h"
+#include "host/report/report_records.h"
 
 namespace larkspur_report {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "host/calc/engine.h"
 #include "host/calc/step_observer.h"
-#include "page_look.h"
-#include "report_settings.h"
+#include "host/report/page_look.h"
+#include "host/report/report_settings.h"
 
 namespace larkspur_report {
 

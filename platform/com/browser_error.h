@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "com_base.h"
+#include "platform/com/com_base.h"
 
 class BrowserError {
  public:

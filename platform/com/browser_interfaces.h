@@ -23,7 +23,7 @@
 // - Calls come from one thread, the host's (com_base.h).
 #pragma once
 
-#include "com_base.h"
+#include "platform/com/com_base.h"
 
 struct IHTMLElementCollection;
 struct IHTMLFramesCollection2;

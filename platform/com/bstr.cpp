@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "com_base.h"
+#include "platform/com/com_base.h"
 
 namespace {
 constexpr std::size_t kPrefix = sizeof(uint32_t);

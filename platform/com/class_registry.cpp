@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "com_edge.h"
-#include "com_runtime.h"
+#include "platform/com/com_edge.h"
+#include "platform/com/com_runtime.h"
 
 namespace {
 

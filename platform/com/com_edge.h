@@ -15,7 +15,7 @@
 #include <new>
 #include <utility>
 
-#include "com_base.h"
+#include "platform/com/com_base.h"
 
 template <class F>
 HRESULT ComEdge(F&& body) noexcept {

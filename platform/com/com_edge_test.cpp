@@ -1,4 +1,4 @@
-#include "com_edge.h"
+#include "platform/com/com_edge.h"
 
 #include <gtest/gtest.h>
 

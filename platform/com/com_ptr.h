@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "com_base.h"
+#include "platform/com/com_base.h"
 
 // An owning interface reference. Empty by default; Release()d when it goes.
 template <class T>

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "com_base.h"
+#include "platform/com/com_base.h"
 
 // ---- Class registry -------------------------------------------------------------------------
 

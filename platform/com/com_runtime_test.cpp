@@ -1,12 +1,12 @@
-#include "com_runtime.h"
+#include "platform/com/com_runtime.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "browser_interfaces.h"
-#include "com_ptr.h"
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_ptr.h"
 
 namespace {
 

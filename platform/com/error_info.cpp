@@ -1,10 +1,10 @@
-#include "error_info.h"
+#include "platform/com/error_info.h"
 
 #include <string>
 
-#include "browser_error.h"
-#include "com_ptr.h"
-#include "com_runtime.h"
+#include "platform/com/browser_error.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/com_runtime.h"
 
 const IID IID_IErrorInfo = {0x4C4B5350, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x40}};
 const IID IID_ICreateErrorInfo = {0x4C4B5350, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x41}};

@@ -4,7 +4,7 @@
 // cause with the failed call rather than in the debug log alone.
 #pragma once
 
-#include "com_base.h"
+#include "platform/com/com_base.h"
 
 extern const IID IID_IErrorInfo;
 extern const IID IID_ICreateErrorInfo;

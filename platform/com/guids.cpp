@@ -1,7 +1,7 @@
 // Identities of the interfaces and classes this platform knows. They are this platform's own
 // numbers: callers compare them, never spell them out.
-#include "browser_interfaces.h"
-#include "com_runtime.h"
+#include "platform/com/browser_interfaces.h"
+#include "platform/com/com_runtime.h"
 
 namespace {
 // All identities share one prefix; the last byte tells them apart.

@@ -1,5 +1,5 @@
 // The optional-argument constant and the count of live objects.
-#include "com_runtime.h"
+#include "platform/com/com_runtime.h"
 
 namespace {
 int64_t g_live_objects = 0;

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "com_base.h"
-#include "com_edge.h"
+#include "platform/com/com_base.h"
+#include "platform/com/com_edge.h"
 
 void VariantInit(VARIANT* value) {
   value->vt = VT_EMPTY;

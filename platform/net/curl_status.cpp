@@ -1,4 +1,4 @@
-#include "curl_status.h"
+#include "platform/net/curl_status.h"
 
 namespace net {
 

@@ -4,7 +4,7 @@
 
 #include <curl/curl.h>
 
-#include "../com/com_base.h"
+#include "platform/com/com_base.h"
 
 namespace net {
 

@@ -1,11 +1,11 @@
-#include "curl_transfer.h"
+#include "platform/net/curl_transfer.h"
 
 #include <algorithm>
 #include <new>
 
-#include "../system/transfer_progress.h"
-#include "curl_library.h"
-#include "curl_status.h"
+#include "platform/net/curl_library.h"
+#include "platform/net/curl_status.h"
+#include "platform/system/transfer_progress.h"
 
 namespace net {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../com/com_base.h"
+#include "platform/com/com_base.h"
 
 namespace net {
 

@@ -3,19 +3,19 @@
 // connections and the cookie engine for the fetcher's life. Redirects are followed here, not
 // by libcurl, so that Location values are resolved the way browsers resolve them and the
 // method changes of 301/302/303 follow the fetch standard.
-#include "fetcher.h"
+#include "platform/net/fetcher.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 
-#include "../system/settings.h"
-#include "content_type.h"
-#include "curl_transfer.h"
-#include "data_url.h"
-#include "html_escape.h"
-#include "local_file.h"
-#include "url.h"
+#include "platform/net/curl_transfer.h"
+#include "platform/net/local_file.h"
+#include "platform/system/settings.h"
+#include "web/encoding/html_escape.h"
+#include "web/url/content_type.h"
+#include "web/url/data_url.h"
+#include "web/url/url.h"
 
 namespace net {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../com/com_base.h"
-#include "curl_transfer.h"
-#include "url.h"
+#include "platform/com/com_base.h"
+#include "platform/net/curl_transfer.h"
+#include "web/url/url.h"
 
 namespace net {
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/site/test_site.h"
-#include "tests/support/test_support.h"
+#include "testing/site/test_site.h"
+#include "testing/support/test_support.h"
 
 namespace net {
 namespace {

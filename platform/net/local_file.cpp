@@ -1,4 +1,4 @@
-#include "local_file.h"
+#include "platform/net/local_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "../system/win32.h"
+#include "platform/system/win32.h"
 
 namespace net {
 namespace {

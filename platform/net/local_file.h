@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../com/com_base.h"
+#include "platform/com/com_base.h"
 
 namespace net {
 

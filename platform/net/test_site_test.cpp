@@ -1,6 +1,6 @@
 // The loopback test site (tests/site), driven through the fetcher. Its tests sit here because
 // this folder's test program is the one that links the site.
-#include "tests/site/test_site.h"
+#include "testing/site/test_site.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

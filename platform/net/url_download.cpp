@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "../system/replacement_file.h"
-#include "../system/win32.h"
-#include "fetcher.h"
-#include "local_file.h"
-#include "url.h"
+#include "platform/net/fetcher.h"
+#include "platform/net/local_file.h"
+#include "platform/system/replacement_file.h"
+#include "platform/system/win32.h"
+#include "web/url/url.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "platform/net/fetcher.h"
 #include "platform/system/win32.h"
-#include "tests/site/test_site.h"
+#include "testing/site/test_site.h"
 
 namespace {
 

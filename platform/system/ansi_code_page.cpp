@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "code_page.h"
-#include "win32.h"
+#include "platform/system/code_page.h"
+#include "platform/system/win32.h"
 
 namespace {
 

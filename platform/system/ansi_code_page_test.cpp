@@ -4,8 +4,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/test_support.h"
-#include "win32.h"
+#include "platform/system/win32.h"
+#include "testing/support/test_support.h"
 
 namespace {
 

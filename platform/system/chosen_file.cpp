@@ -1,4 +1,4 @@
-#include "chosen_file.h"
+#include "platform/system/chosen_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "win32.h"
+#include "platform/system/win32.h"
 
 HRESULT CheckChosenFile(const std::string& path, std::string* absolute) {
   absolute->clear();

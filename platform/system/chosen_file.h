@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../com/com_base.h"
+#include "platform/com/com_base.h"
 
 // S_OK and the file's absolute path in *absolute; HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when
 // nothing is there, E_INVALIDARG for a folder or anything else that is no regular file (a FIFO,

@@ -1,6 +1,6 @@
 // The check of a file chosen for a file input: only a regular file is chosen, and the check
 // never waits (a FIFO in the path once held the host until someone wrote to it).
-#include "chosen_file.h"
+#include "platform/system/chosen_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 
 #include <fstream>
 
-#include "tests/support/test_support.h"
-#include "win32.h"
+#include "platform/system/win32.h"
+#include "testing/support/test_support.h"
 
 namespace {
 

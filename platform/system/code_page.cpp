@@ -1,4 +1,4 @@
-#include "code_page.h"
+#include "platform/system/code_page.h"
 
 #include <iconv.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "utf.h"
+#include "web/infra/utf.h"
 
 namespace code_page {
 namespace {

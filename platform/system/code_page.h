@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "utf.h"
+#include "web/infra/utf.h"
 
 namespace code_page {
 

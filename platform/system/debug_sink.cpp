@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "settings.h"
-#include "win32.h"
+#include "platform/system/settings.h"
+#include "platform/system/win32.h"
 
 namespace {
 

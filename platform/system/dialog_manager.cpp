@@ -1,13 +1,13 @@
 // DialogBoxParamW and the window calls of win32.h. One modal dialog runs at a time, on the
 // calling thread, with its own message loop: messages posted to it come first, then the user's
 // next action.
-#include "dialog_manager.h"
+#include "platform/system/dialog_manager.h"
 
 #include <algorithm>
 #include <deque>
 #include <memory>
 
-#include "terminal_dialog.h"
+#include "platform/system/terminal_dialog.h"
 
 namespace {
 

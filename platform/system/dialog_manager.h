@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "resources.h"
-#include "win32.h"
+#include "platform/system/resources.h"
+#include "platform/system/win32.h"
 
 // A window: the host's own window, a dialog, or one of a dialog's controls.
 struct HWND__ {

@@ -1,4 +1,4 @@
-#include "dialog_manager.h"
+#include "platform/system/dialog_manager.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog_testing.h"
-#include "resources.h"
+#include "platform/system/resources.h"
+#include "testing/hooks/dialog_testing.h"
 
 namespace {
 

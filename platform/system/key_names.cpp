@@ -1,4 +1,4 @@
-#include "key_names.h"
+#include "platform/system/key_names.h"
 
 #include <cstring>
 

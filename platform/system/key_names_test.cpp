@@ -1,5 +1,5 @@
 // Key names and chords as scripts write them, and the key each character is typed with.
-#include "key_names.h"
+#include "platform/system/key_names.h"
 
 #include <gtest/gtest.h>
 

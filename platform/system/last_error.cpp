@@ -1,5 +1,5 @@
 // The calling thread's last error, as the platform keeps it.
-#include "win32.h"
+#include "platform/system/win32.h"
 
 namespace {
 thread_local DWORD last_error = 0;

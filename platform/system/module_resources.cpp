@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "resources.h"
+#include "platform/system/resources.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The registry calls of win32.h on the per-user store of registry_store.h.
-#include "registry_store.h"
+#include "platform/system/registry_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,10 +13,10 @@
 #include <memory>
 #include <set>
 
-#include "code_page.h"
-#include "replacement_file.h"
-#include "settings.h"
-#include "win32.h"
+#include "platform/system/code_page.h"
+#include "platform/system/replacement_file.h"
+#include "platform/system/settings.h"
+#include "platform/system/win32.h"
 
 // An open key: its path below HKEY_CURRENT_USER and the access it was opened with.
 struct HKEY__ {

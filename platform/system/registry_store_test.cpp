@@ -1,4 +1,4 @@
-#include "registry_store.h"
+#include "platform/system/registry_store.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "win32.h"
+#include "platform/system/win32.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "replacement_file.h"
+#include "platform/system/replacement_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

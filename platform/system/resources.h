@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "win32.h"
+#include "platform/system/win32.h"
 
 struct StringResource {
   UINT id;

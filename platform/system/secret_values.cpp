@@ -1,4 +1,4 @@
-#include "secret_values.h"
+#include "platform/system/secret_values.h"
 
 #include <dlfcn.h>
 

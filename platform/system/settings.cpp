@@ -1,10 +1,10 @@
-#include "settings.h"
+#include "platform/system/settings.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
-#include "win32.h"
+#include "platform/system/win32.h"
 
 namespace settings {
 

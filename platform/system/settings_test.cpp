@@ -1,13 +1,13 @@
 // The dialog answer setting: accepted unless it says dismiss, and a word it does not know said;
 // the viewport: WIDTHxHEIGHT or the default with a line saying why.
-#include "settings.h"
+#include "platform/system/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/test_support.h"
+#include "testing/support/test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "terminal_dialog.h"
+#include "platform/system/terminal_dialog.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "code_page.h"
+#include "platform/system/code_page.h"
 
 namespace {
 

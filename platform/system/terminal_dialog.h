@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "dialog_manager.h"
+#include "platform/system/dialog_manager.h"
 
 class TerminalDialogUser : public dialog_manager::DialogUser {
  public:

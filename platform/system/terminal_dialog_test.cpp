@@ -1,7 +1,7 @@
 // The dialog on a real terminal: a child process gets a pseudo-terminal as its controlling
 // terminal and runs a dialog there; the test types keys into the terminal and reads what the
 // dialog drew and what it ended with.
-#include "terminal_dialog.h"
+#include "platform/system/terminal_dialog.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,8 +14,8 @@
 #include <chrono>
 #include <string>
 
-#include "code_page.h"
-#include "resources.h"
+#include "platform/system/code_page.h"
+#include "platform/system/resources.h"
 
 namespace {
 

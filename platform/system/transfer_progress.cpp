@@ -1,4 +1,4 @@
-#include "transfer_progress.h"
+#include "platform/system/transfer_progress.h"
 
 #include <unistd.h>
 

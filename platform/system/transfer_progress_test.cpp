@@ -1,5 +1,5 @@
 // The progress line on a terminal, driven by a clock the test moves.
-#include "transfer_progress.h"
+#include "platform/system/transfer_progress.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "../com/com_base.h"
+#include "platform/com/com_base.h"
 
 using BYTE = uint8_t;
 using INT_PTR = intptr_t;

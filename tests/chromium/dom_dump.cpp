@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "platform/embedded/css/document_style.h"
-#include "platform/embedded/css/inner_text.h"
-#include "platform/embedded/dom/html_parser.h"
-#include "platform/embedded/dom/serializer.h"
-#include "platform/net/encoding.h"
+#include "web/css/document_style.h"
+#include "web/css/inner_text.h"
+#include "web/encoding/encoding.h"
+#include "web/html/html_parser.h"
+#include "web/html/serializer.h"
 
 using namespace embedded::dom;
 using embedded::css::InnerText;

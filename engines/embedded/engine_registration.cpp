@@ -1,0 +1,20 @@
+#include "engines/embedded/engine_registration.h"
+
+#include "engines/embedded/browser_window.h"
+#include "engines/embedded/shell_windows.h"
+
+namespace embedded {
+
+void RegisterEmbeddedEngine() {
+  com_registry::Register(CLSID_BrowserApplication, u"InternetExplorer.Application",
+                         [](IUnknown** object) {
+                           *object = static_cast<IWebBrowser2*>(BrowserWindow::Open().detach());
+                           return S_OK;
+                         });
+  com_registry::Register(CLSID_ShellWindows, u"Shell.Application.Windows", [](IUnknown** object) {
+    *object = static_cast<IShellWindows*>(ShellWindows::Create().detach());
+    return S_OK;
+  });
+}
+
+}  // namespace embedded

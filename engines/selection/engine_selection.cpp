@@ -1,0 +1,26 @@
+// Chooses the browser engine behind "InternetExplorer.Application" and the window list, by
+// LARKSPUR_BROWSER: "embedded" (the default) or "chromium".
+#include "engines/selection/engine_selection.h"
+
+#include <string>
+
+#include "engines/chromium/engine_registration.h"
+#include "engines/embedded/engine_registration.h"
+#include "platform/com/com_runtime.h"
+#include "platform/system/settings.h"
+#include "platform/system/win32.h"
+
+void RegisterConfiguredBrowserEngine() {
+  std::string engine = settings::Text("LARKSPUR_BROWSER", "embedded");
+  if (engine == "embedded") {
+    embedded::RegisterEmbeddedEngine();
+    return;
+  }
+  if (engine == "chromium") {
+    chromium::RegisterChromiumEngine();
+    return;
+  }
+  OutputDebugStringA(("Larkspur: unknown browser engine \"" + engine +
+                      "\" in LARKSPUR_BROWSER; no browser classes are registered\n")
+                         .c_str());
+}

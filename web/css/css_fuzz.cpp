@@ -1,0 +1,34 @@
+// libFuzzer target of the style engine (clang only; see Fuzz.cmake): the input is a style sheet,
+// a page body and a selector, split at NUL bytes. The sheet is read as a <style> and as a style
+// attribute, the body's innerText computed with it, and the selector queried over the page.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "web/css/inner_text.h"
+#include "web/css/media_query.h"
+#include "web/css/selector.h"
+#include "web/css/style_sheet.h"
+#include "web/html/html_parser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  size_t first = input.find('\0');
+  std::string_view sheet = input.substr(0, first);
+  std::string_view rest = first == std::string_view::npos ? "" : input.substr(first + 1);
+  size_t second = rest.find('\0');
+  std::string_view body = rest.substr(0, second);
+  std::string_view selector = second == std::string_view::npos ? "*" : rest.substr(second + 1);
+
+  auto document = embedded::dom::ParseDocument("<!DOCTYPE html><style>" + std::string(sheet) +
+                                               "</style><body>" + std::string(body));
+  if (embedded::dom::Element* root = document->body()) {
+    root->SetAttribute("style", sheet);
+    embedded::css::InnerText(*root);
+  }
+  embedded::css::MatchesMediaQueryList(sheet);
+  if (auto list = embedded::css::ParseSelectorList(selector, nullptr))
+    embedded::css::QuerySelectorAll(*document, *list);
+  return 0;
+}

@@ -1,0 +1,14 @@
+// The innerText setter: https://html.spec.whatwg.org/#set-the-inner-text-steps. (The getter,
+// which needs the computed style, is platform/embedded/css/inner_text.h.)
+#pragma once
+
+#include <string_view>
+
+#include "web/dom/node.h"
+
+namespace embedded::dom {
+
+// Replaces the children by text, with a br for each line break.
+void SetInnerText(Element& element, std::string_view utf8);
+
+}  // namespace embedded::dom
