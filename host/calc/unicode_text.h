@@ -10,7 +10,7 @@
 
 namespace larkspur_calc {
 
-// The system's one codec (platform/system/utf.h): invalid UTF-8 and unpaired surrogates become
+// The system's one codec (web/infra/utf.h): invalid UTF-8 and unpaired surrogates become
 // U+FFFD.
 using utf::Utf16ToUtf8;
 using utf::Utf8ToUtf16;

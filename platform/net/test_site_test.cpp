@@ -1,4 +1,4 @@
-// The loopback test site (tests/site), driven through the fetcher. Its tests sit here because
+// The loopback test site (testing/site), driven through the fetcher. Its tests sit here because
 // this folder's test program is the one that links the site.
 #include "testing/site/test_site.h"
 

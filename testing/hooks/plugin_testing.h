@@ -1,5 +1,5 @@
 // Helpers for tests that drive the plug-in in-process, acting as its host: a fresh per-user
-// store and a call record. Handlers are called through fake::HostCall (platform/fakes).
+// store and a call record. Handlers are called through fake::HostCall (testing/fakes).
 #pragma once
 
 #include <filesystem>

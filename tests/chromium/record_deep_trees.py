@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Records what headless Chromium's HTML parser builds past its depth bound: each case is N
 elements opened and then some markup, parsed as a page (script off), and printed as a row of the
-table in platform/embedded/dom/bad_input_test.cpp (DeepTreesAsChromiumBuildsThem): the body's
+table in web/dom/bad_input_test.cpp (DeepTreesAsChromiumBuildsThem): the body's
 innerHTML with each run of the same opening or closing tag written once with its count
 ("<div>*509").
 

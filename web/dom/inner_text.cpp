@@ -1,5 +1,5 @@
 // The innerText setter (https://html.spec.whatwg.org/#set-the-inner-text-steps). The getter
-// needs the computed style: platform/embedded/css/inner_text.h.
+// needs the computed style: web/css/inner_text.h.
 #include "web/dom/inner_text.h"
 
 namespace embedded::dom {

@@ -1,5 +1,5 @@
 // The innerText setter: https://html.spec.whatwg.org/#set-the-inner-text-steps. (The getter,
-// which needs the computed style, is platform/embedded/css/inner_text.h.)
+// which needs the computed style, is web/css/inner_text.h.)
 #pragma once
 
 #include <string_view>

@@ -216,7 +216,7 @@ class Document : public Node {
 
   size_t node_count() const { return nodes_.size(); }
 
-  // The computed style of the document, made when first needed (platform/embedded/css).
+  // The computed style of the document, made when first needed (web/css).
   mutable std::unique_ptr<DocumentAttachment> style;
 
  private:

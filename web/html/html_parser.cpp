@@ -1,4 +1,4 @@
-// The engine's parser entry points, on the HTML parser of platform/embedded/html.
+// The engine's parser entry points, on the HTML parser of engines/embedded/html.
 #include "web/html/html_parser.h"
 
 #include "web/html/parser.h"

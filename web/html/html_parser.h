@@ -1,5 +1,5 @@
 // Building the engine's document tree from HTML (the HTML standard's tokenizer and tree
-// construction, platform/embedded/html), for whole documents and for fragments (the innerHTML
+// construction, web/html), for whole documents and for fragments (the innerHTML
 // and outerHTML setters). The tree depth is bounded as Chromium bounds it: past 512 open
 // elements, a new element goes beside its would-be parent instead (its text stays in it); no
 // node is ever deeper than kMaxTreeDepth.

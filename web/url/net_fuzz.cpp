@@ -2,7 +2,7 @@
 // URL parses back to itself), encoding detection, decoding and encoding in every encoding, and
 // data: URLs. Build with clang:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     platform/net/net_fuzz.cpp platform/net/{url,url_host,url_percent,utf8,\
+//     web/url/net_fuzz.cpp platform/net/{url,url_host,url_percent,utf8,\
 //     encoding,encoding_labels,encoding_prescan,encoding_tables,data_url,content_type}.cpp \
 //     -o net_fuzz
 //   ./net_fuzz -max_total_time=300 -max_len=4096
