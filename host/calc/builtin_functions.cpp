@@ -309,6 +309,8 @@ const std::array kFunctions = {
     BuiltinFunction{"Code", 1, 1, kEager, Code, "Code ( text )"},
     BuiltinFunction{"Evaluate", 1, 1, FunctionForm::kEvaluate, nullptr, "Evaluate ( expression )"},
     BuiltinFunction{"Exact", 2, 2, kEager, Exact, "Exact ( originalText ; comparisonText )"},
+    BuiltinFunction{"ExecuteSQL", 3, -1, FunctionForm::kExecuteSql, nullptr,
+                    "ExecuteSQL ( sqlQuery ; fieldSeparator ; rowSeparator { ; arguments… } )"},
     BuiltinFunction{"Filter", 2, 2, kEager, Filter, "Filter ( textToFilter ; filterText )"},
     BuiltinFunction{"Floor", 1, 1, kEager, Floor, "Floor ( number )"},
     BuiltinFunction{"GetAsNumber", 1, 1, kEager, GetAsNumber, "GetAsNumber ( text )"},
@@ -344,7 +346,8 @@ const std::array kFunctions = {
 
 constexpr std::array kGetParameters = {u"currenttimestamp", u"currentdate",     u"currenttime",
                                        u"lasterror",        u"lasterrordetail", u"scriptname",
-                                       u"scriptresult",     u"scriptparameter"};
+                                       u"scriptresult",     u"scriptparameter", u"foundcount",
+                                       u"recordnumber",     u"totalrecordcount"};
 
 }  // namespace
 

@@ -15,7 +15,8 @@ namespace larkspur_calc {
 
 // SetPrecision evaluates its expression with the quotients it asks for; While has its own
 // syntax, as Let does.
-enum class FunctionForm { kEager, kIf, kCase, kChoose, kEvaluate, kSetPrecision };
+// ExecuteSQL asks the engine's data file.
+enum class FunctionForm { kEager, kIf, kCase, kChoose, kEvaluate, kSetPrecision, kExecuteSql };
 
 struct BuiltinFunction {
   const char* name;

@@ -10,6 +10,7 @@
 
 #include "host/calc/builtin_functions.h"
 #include "host/calc/calendar.h"
+#include "host/calc/data_values.h"
 #include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
@@ -139,6 +140,8 @@ class Evaluation {
         return Get(node);
       case Node::Kind::kWhile:
         return While(node);
+      case Node::Kind::kField:
+        return Field(node);
     }
     return Value();
   }
@@ -295,6 +298,11 @@ class Evaluation {
       }
       case FunctionForm::kEvaluate:
         return EvaluateText(node);
+      case FunctionForm::kExecuteSql: {
+        std::vector<Value> arguments;
+        for (const NodePtr& child : node.children) arguments.push_back(Eval(*child));
+        return ExecuteSql(engine_, arguments, node.offset);
+      }
       case FunctionForm::kSetPrecision: {
         int64_t digits = Eval(*node.children[1]).AsNumber().Truncated(0).ToInt64().value_or(16);
         QuotientPrecision precision(static_cast<int>(std::clamp<int64_t>(digits, 0, 400)));
@@ -454,9 +462,24 @@ class Evaluation {
     return result;
   }
 
+  Value Field(const Node& node) {
+    auto [table, field] = SplitFieldName(node.name);
+    larkspur_data::Session& data = engine_.Data(node.offset);
+    return DataCall(node.offset, [&] { return CellToValue(data.FieldValue(table, field)); });
+  }
+
   Value Get(const Node& node) {
     const std::u16string& key = node.key;
     if (key == u"lasterror" || key == u"lasterrordetail") engine_.unread_plugin_errors_ = 0;
+    if (key == u"foundcount" || key == u"recordnumber" || key == u"totalrecordcount") {
+      larkspur_data::Session& data = engine_.Data(node.offset);
+      return DataCall(node.offset, [&] {
+        int64_t count = key == u"foundcount"     ? data.FoundCount()
+                        : key == u"recordnumber" ? data.RecordNumber()
+                                                 : data.TotalRecordCount();
+        return Value::Number(Decimal::FromInt(count));
+      });
+    }
     if (key == u"lasterror") return Value::Number(Decimal::FromInt(engine_.last_error_));
     if (key == u"lasterrordetail") return Value::Text(Utf8ToUtf16(engine_.last_error_detail_));
     if (key == u"scriptname") return Value::Text(engine_.script_name);
@@ -549,6 +572,14 @@ int16_t Engine::EvaluateForHost(std::u16string_view expression, FMX_Data* result
     fmx_host::SetDataText(result, outcome.value.AsText());
   }
   return 0;
+}
+
+larkspur_data::Session& Engine::Data(size_t offset) {
+  if (data_ == nullptr || !data_->has_file()) {
+    throw CalcError(larkspur_data::kErrorFileCannotOpen,
+                    "no data file: give one with --data FILE or LARKSPUR_DATA", offset);
+  }
+  return *data_;
 }
 
 void Engine::PushFrame() { frames_.emplace_back(); }

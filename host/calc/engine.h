@@ -14,6 +14,7 @@
 #include "host/calc/function_caller.h"
 #include "host/calc/parser.h"
 #include "host/calc/value.h"
+#include "host/data/data_session.h"
 
 namespace larkspur_calc {
 
@@ -85,6 +86,13 @@ class Engine {
   Value Variable(const std::u16string& key) const;
   void SetVariable(const std::u16string& key, Value value);
 
+  // The records that Table::Field, the record steps and ExecuteSQL use (null: none, and they
+  // fail saying so). Borrowed.
+  void set_data(larkspur_data::Session* data) { data_ = data; }
+  larkspur_data::Session* data() { return data_ != nullptr && data_->has_file() ? data_ : nullptr; }
+  // The data session; throws CalcError pointing at `offset` when there is none.
+  larkspur_data::Session& Data(size_t offset);
+
   // What Get ( ScriptName ), Get ( ScriptParameter ) and Get ( ScriptResult ) report.
   std::u16string script_name;
   Value script_parameter;
@@ -102,6 +110,7 @@ class Engine {
   int unread_plugin_errors_ = 0;
   int host_nesting_ = 0;
   std::vector<CallObserver*> observers_;
+  larkspur_data::Session* data_ = nullptr;
   std::vector<std::u16string> secrets_;
   std::unordered_map<std::u16string, Value> globals_;
   std::vector<std::unordered_map<std::u16string, Value>> frames_;

@@ -21,6 +21,7 @@ enum class TokenType {
   kSeparator,
   kOperator,
   kPilcrow,
+  kField,  // Table::Field
 };
 
 struct Token {
@@ -241,6 +242,16 @@ class Lexer {
     while (position_ < end_ && IsNamePart(source_[position_]) && source_[position_] != '$') {
       ++position_;
     }
+    // Table::Field, a field of a table's current record.
+    if (source_[start] != '$' && source_.substr(position_, 2) == "::" && position_ + 2 < end_ &&
+        IsNameStart(source_[position_ + 2]) && source_[position_ + 2] != '$') {
+      position_ += 2;
+      while (position_ < end_ && IsNamePart(source_[position_]) && source_[position_] != '$') {
+        ++position_;
+      }
+      token.text = Utf8ToUtf16(source_.substr(start, position_ - start));
+      return Typed(token, TokenType::kField);
+    }
     token.text = Utf8ToUtf16(source_.substr(start, position_ - start));
     std::u16string key = ToLower(token.text);
     if (key == u"and") return Op(token, Operator::kAnd);
@@ -420,6 +431,14 @@ class Parser {
         Advance();
         if (current_.type == TokenType::kLeftParen) return ParseCall(token);
         return ParseName(token);
+      case TokenType::kField: {
+        Advance();
+        auto node = std::make_unique<Node>();
+        node->kind = Node::Kind::kField;
+        node->offset = token.offset;
+        node->name = token.text;
+        return node;
+      }
       case TokenType::kEnd:
         throw CalcError(kErrorUnexpectedEnd, "the calculation ends too early", token.offset);
       default:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/calc/unicode_text.h"
+#include "host/data/data_session.h"
 
 namespace larkspur_calc {
 namespace {
@@ -127,6 +128,26 @@ constexpr StepName kStepNames[] = {
     {"exit script", ScriptStep::Kind::kExitScript, false},
     {"show custom dialog", ScriptStep::Kind::kShowDialog, true},
     {"pause/resume script", ScriptStep::Kind::kPause, false},
+    {"set field", ScriptStep::Kind::kSetField, true},
+    {"new record", ScriptStep::Kind::kNewRecord, false},
+    {"delete record", ScriptStep::Kind::kDeleteRecord, false},
+    {"go to record", ScriptStep::Kind::kGoToRecord, true},
+    {"commit records", ScriptStep::Kind::kCommitRecords, false},
+    {"new record/request", ScriptStep::Kind::kNewRecord, false},
+    {"delete record/request", ScriptStep::Kind::kDeleteRecord, false},
+    {"go to record/request/page", ScriptStep::Kind::kGoToRecord, true},
+    {"commit records/requests", ScriptStep::Kind::kCommitRecords, false},
+    {"show all records", ScriptStep::Kind::kShowAllRecords, false},
+    {"perform find", ScriptStep::Kind::kPerformFind, true},
+    {"sort records", ScriptStep::Kind::kSortRecords, true},
+    {"go to layout", ScriptStep::Kind::kGoToLayout, true},
+    {"import records", ScriptStep::Kind::kImportRecords, true},
+    {"export records", ScriptStep::Kind::kExportRecords, true},
+    {"insert from url", ScriptStep::Kind::kInsertFromUrl, true},
+    {"create data file", ScriptStep::Kind::kCreateDataFile, true},
+    {"open data file", ScriptStep::Kind::kOpenDataFile, true},
+    {"write to data file", ScriptStep::Kind::kWriteToDataFile, true},
+    {"close data file", ScriptStep::Kind::kCloseDataFile, true},
 };
 
 // One part of a step's bracket, [begin, end) of the file.
@@ -440,11 +461,170 @@ class FileParser {
           step.value = Calculation(Unlabelled(parts[0], {"duration (seconds):", "duration:"}));
         }
         break;
+      case Kind::kSetField:
+        ExpectParts(parts, 2, 2, offset);
+        step.fields.push_back(FieldOf(parts[0]));
+        step.value = Calculation(Unlabelled(parts[1], {"value:"}));
+        break;
+      case Kind::kGoToRecord:
+        FillGoToRecord(step, parts);
+        break;
+      case Kind::kPerformFind:
+        if (parts.empty() || parts.size() % 2 != 0) {
+          throw CalcError(kErrorScriptStep, "Perform Find takes Table::Field ; criterion pairs",
+                          offset);
+        }
+        for (size_t i = 0; i < parts.size(); i += 2) {
+          step.fields.push_back(FieldOf(parts[i]));
+          step.values.push_back(Calculation(Unlabelled(parts[i + 1], {"criterion:"})));
+        }
+        break;
+      case Kind::kSortRecords:
+        for (size_t i = 0; i < parts.size(); ++i) {
+          step.fields.push_back(FieldOf(parts[i]));
+          bool descending = false;
+          if (i + 1 < parts.size() &&
+              (Word(parts[i + 1]) == "ascending" || Word(parts[i + 1]) == "descending")) {
+            descending = Word(parts[++i]) == "descending";
+          }
+          step.descending.push_back(descending);
+        }
+        if (step.fields.empty()) {
+          throw CalcError(kErrorScriptStep, "Sort Records needs a Table::Field", offset);
+        }
+        break;
+      case Kind::kGoToLayout:
+        ExpectParts(parts, 1, 1, offset);
+        step.table = TableOf(parts[0]);
+        break;
+      case Kind::kImportRecords:
+      case Kind::kExportRecords:
+        ExpectParts(parts, 2, 2, offset);
+        step.value = Calculation(Unlabelled(parts[0], {"file:"}));
+        step.table = TableOf(parts[1]);
+        break;
+      case Kind::kInsertFromUrl: {
+        ExpectParts(parts, 2, 2, offset);
+        Part target = Unlabelled(parts[0], {"target:"});
+        NodePtr node = Calculation(target);
+        if (node->kind == Node::Kind::kField) {
+          step.fields.push_back(node->name);
+        } else if (node->kind == Node::Kind::kVariable || node->kind == Node::Kind::kGlobal) {
+          step.variable = node->key;
+        } else {
+          throw CalcError(kErrorScriptStep, "Insert From URL needs a Table::Field or $variable",
+                          target.begin);
+        }
+        step.value = Calculation(Unlabelled(parts[1], {"url:"}));
+        break;
+      }
+      case Kind::kCreateDataFile:
+        ExpectParts(parts, 1, 1, offset);
+        step.value = Calculation(Unlabelled(parts[0], {"file:", "path:"}));
+        break;
+      case Kind::kOpenDataFile: {
+        ExpectParts(parts, 2, 2, offset);
+        step.value = Calculation(Unlabelled(parts[0], {"file:", "path:"}));
+        NodePtr target = Calculation(Unlabelled(parts[1], {"target:"}));
+        if (target->kind != Node::Kind::kVariable && target->kind != Node::Kind::kGlobal) {
+          throw CalcError(kErrorScriptStep, "Open Data File needs a Target: $variable",
+                          parts[1].begin);
+        }
+        step.variable = target->key;
+        break;
+      }
+      case Kind::kWriteToDataFile:
+        ExpectParts(parts, 2, 4, offset);
+        step.parameter = Calculation(Unlabelled(parts[0], {"file id:"}));
+        step.value = Calculation(Unlabelled(parts[1], {"data source:"}));
+        for (size_t i = 2; i < parts.size(); ++i) {
+          std::string word = Word(parts[i]);
+          if (word == "append line feed" || word == "append line feed: on") {
+            step.line_feed = true;
+          } else if (word != "write as: utf-8" && word != "append line feed: off") {
+            throw CalcError(kErrorScriptStep,
+                            "Write to Data File knows Write as: UTF-8 and Append line feed",
+                            parts[i].begin);
+          }
+        }
+        break;
+      case Kind::kCloseDataFile:
+        ExpectParts(parts, 1, 1, offset);
+        step.parameter = Calculation(Unlabelled(parts[0], {"file id:"}));
+        break;
       default:
         if (!parts.empty()) {
           throw CalcError(kErrorScriptStep, "the step takes no [ … ]", offset);
         }
         break;
+    }
+  }
+
+  // A part as a lower-case word, blanks trimmed ("ascending", "exit after last").
+  std::string Word(Part part) const {
+    size_t begin = SkipBlanks(source_, part.begin, part.end);
+    size_t end = TrimEnd(source_, begin, part.end);
+    return LowerAscii(std::string_view(source_).substr(begin, end - begin));
+  }
+
+  // A Table::Field part.
+  std::u16string FieldOf(Part part) {
+    Part trimmed = Unlabelled(part, {"field:"});
+    NodePtr node = Calculation(trimmed);
+    if (node->kind != Node::Kind::kField) {
+      throw CalcError(kErrorScriptStep, "a Table::Field is expected here", trimmed.begin);
+    }
+    return node->name;
+  }
+
+  // A table's name, bare or in quotation marks.
+  std::u16string TableOf(Part part) {
+    Part trimmed = Unlabelled(part, {"table:", "layout:"});
+    std::string name(std::string_view(source_).substr(trimmed.begin, trimmed.end - trimmed.begin));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+      name = name.substr(1, name.size() - 2);
+    }
+    if (name.empty() || name.find_first_of("\"[];") != std::string::npos) {
+      throw CalcError(kErrorScriptStep, "a table name is expected here", trimmed.begin);
+    }
+    return Utf8ToUtf16(name);
+  }
+
+  // Go to Record/Request/Page [ First | Last | Next | Previous | By Calculation: n ;
+  // Exit after last ]
+  void FillGoToRecord(ScriptStep& step, const std::vector<Part>& parts) {
+    ExpectParts(parts, 1, 2, step.offset);
+    std::string where = Word(parts[0]);
+    const std::pair<const char*, larkspur_data::RecordMove> kMoves[] = {
+        {"first", larkspur_data::RecordMove::kFirst},
+        {"last", larkspur_data::RecordMove::kLast},
+        {"next", larkspur_data::RecordMove::kNext},
+        {"previous", larkspur_data::RecordMove::kPrevious},
+    };
+    bool known = false;
+    for (const auto& [name, move] : kMoves) {
+      if (where == name) {
+        step.move = static_cast<int>(move);
+        known = true;
+      }
+    }
+    if (!known) {
+      if (where.rfind("by calculation:", 0) != 0) {
+        throw CalcError(kErrorScriptStep,
+                        "Go to Record takes First, Last, Next, Previous or By Calculation: n",
+                        parts[0].begin);
+      }
+      step.move = static_cast<int>(larkspur_data::RecordMove::kNumber);
+      step.value = Calculation(Unlabelled(parts[0], {"by calculation:"}));
+    }
+    if (parts.size() == 2) {
+      std::string exit = Word(parts[1]);
+      if (exit != "exit after last" && exit != "exit after last: on" &&
+          exit != "exit after last: off") {
+        throw CalcError(kErrorScriptStep, "Go to Record's second part is Exit after last",
+                        parts[1].begin);
+      }
+      step.exit_after_last = exit != "exit after last: off";
     }
   }
 
@@ -501,6 +681,13 @@ class FileParser {
             throw CalcError(kErrorScriptStep, "Exit Loop If outside of a Loop", step.offset);
           }
           loop->pending.push_back(i);
+          break;
+        }
+        case Kind::kGoToRecord: {
+          // Exit after last leaves the loop it stands in (outside one it only stays put).
+          auto loop = std::find_if(open.rbegin(), open.rend(),
+                                   [](const Block& block) { return block.kind == Kind::kLoop; });
+          if (step.exit_after_last && loop != open.rend()) loop->pending.push_back(i);
           break;
         }
         case Kind::kEndLoop: {

@@ -33,6 +33,23 @@ struct ScriptStep {
     kShowDialog,     // title and value (the message)
     kPause,          // value is the duration in seconds (may be absent)
     kCalculation,    // value is evaluated for its effect
+    // The record steps (fields: Table::Field names).
+    kSetField,  // fields[0] = value
+    kNewRecord,
+    kDeleteRecord,
+    kGoToRecord,  // move (value: the number for By Calculation); jump: after the End Loop
+    kCommitRecords,
+    kShowAllRecords,
+    kPerformFind,      // fields[i] must match values[i]
+    kSortRecords,      // fields[i], descending[i]
+    kGoToLayout,       // table
+    kImportRecords,    // value is the file; table
+    kExportRecords,    // value is the file; table
+    kInsertFromUrl,    // variable or fields[0] = the text at the URL in value
+    kCreateDataFile,   // value is the path
+    kOpenDataFile,     // value is the path; variable gets its file id
+    kWriteToDataFile,  // parameter is the file id, value the data; line_feed
+    kCloseDataFile,    // parameter is the file id
   };
 
   Kind kind = Kind::kCalculation;
@@ -46,6 +63,14 @@ struct ScriptStep {
   std::optional<std::u16string> literal_target;  // Perform Script with a text literal name
   size_t jump = 0;
   size_t end = 0;
+  // Record steps.
+  std::vector<std::u16string> fields;  // "Table::Field" as written
+  std::vector<NodePtr> values;         // Perform Find: the criteria
+  std::vector<bool> descending;        // Sort Records
+  std::u16string table;                // Go to Layout, Import and Export Records
+  int move = 0;                        // Go to Record: a larkspur_data::RecordMove
+  bool exit_after_last = false;        // Go to Record
+  bool line_feed = false;              // Write to Data File
 };
 
 struct Script {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/calc/data_values.h"
 #include "host/calc/unicode_text.h"
 
 namespace larkspur_calc {
@@ -100,6 +101,19 @@ RunOutcome ScriptRunner::Run(const ScriptFile& file, const Script& script, Value
   }
   Frame frame(*this, file, script, std::move(parameter));
   outcome.ok = RunSteps(file, script, outcome);
+  if (depth_ == 1 && engine_.data() != nullptr) {
+    // The record being edited is committed when the script ends, as the host commits it;
+    // a script that failed leaves it as it was last committed.
+    if (!outcome.ok) {
+      engine_.data()->Revert();
+    } else {
+      try {
+        engine_.data()->Commit();
+      } catch (const larkspur_data::DataError& error) {
+        outcome.ok = Fail(file, CalcError(error.code(), error.what(), script.offset));
+      }
+    }
+  }
   return outcome;
 }
 
@@ -195,8 +209,9 @@ ScriptRunner::StepEnd ScriptRunner::RunStep(const ScriptFile& file, const Script
     case Kind::kCalculation:
       Evaluate(*step.value);
       return StepEnd::Next(pc + 1);
+    default:
+      return RunDataStep(file, step, pc);
   }
-  return StepEnd::Next(pc + 1);
 }
 
 Value ScriptRunner::Evaluate(const Node& node) {

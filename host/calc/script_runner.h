@@ -26,6 +26,7 @@ class ScriptRunner {
  public:
   // Show Custom Dialog writes to `out`; failures are described on the engine's diagnostics.
   ScriptRunner(Engine& engine, std::ostream& out);
+  ~ScriptRunner();
 
   // Reads and parses a script file, or gives the one already open under that path. Null (with
   // the error described on the diagnostics) when it cannot be read or parsed.
@@ -67,6 +68,10 @@ class ScriptRunner {
   StepEnd RunStep(const ScriptFile& file, const Script& script, size_t pc, RunOutcome& outcome);
   size_t TakenBranch(const Script& script, size_t if_step);
   bool PerformScript(const ScriptFile& file, const ScriptStep& step);
+  // The record steps and the data file (plain text output) steps: script_data_steps.cpp.
+  StepEnd RunDataStep(const ScriptFile& file, const ScriptStep& step, size_t pc);
+  StepEnd GoToRecord(const ScriptStep& step, size_t pc);
+  void InsertFromUrl(const ScriptStep& step);
   void ShowDialog(const ScriptStep& step);
   void Pause(const ScriptStep& step);
   // Evaluates a value the step computed (a test, a result), traced.
@@ -83,6 +88,9 @@ class ScriptRunner {
   const ScriptFile* running_file_ = nullptr;
   int depth_ = 0;
   std::vector<StepObserver*> observers_;
+  // Open Data File's files by their id: open descriptors.
+  std::map<int64_t, int> data_files_;
+  int64_t next_file_id_ = 1;
 };
 
 // How long Pause/Resume Script waits for a duration in seconds: none for zero, a negative or a

@@ -48,6 +48,7 @@ struct Node {
     kPlugin,    // a registered plug-in function `name` with children as arguments
     kLet,       // bind `let_names[i]` to children[i] in order, then children.back()
     kGet,       // Get ( `key` )
+    kField,     // Table::Field (`name`) of the table's current record
     kWhile,     // let_names[0, split) bound to children[0, split), then while children[split]
                 // is true the rest of let_names rebound in order to children[split + 1 …], then
                 // children.back()

@@ -16,6 +16,7 @@
 #include "host/program/report_page_probe.h"
 #include "host/program/session_function_caller.h"
 #include "host/report/run_report.h"
+#include "platform/system/settings.h"
 
 namespace larkspur_host {
 namespace {
@@ -34,7 +35,9 @@ class CommandHost {
       : session_(session),
         caller_(session),
         engine_(caller_, std::cerr),
-        runner_(engine_, std::cout) {
+        runner_(engine_, std::cout),
+        data_(settings::Text("LARKSPUR_DATA", "")) {
+    engine_.set_data(&data_);
     session_.SetScriptStarter(
         [this](const std::u16string& file, const std::u16string& script, int8_t control) {
           return runner_.Queue(file, script, control);
@@ -68,6 +71,7 @@ class CommandHost {
   SessionFunctionCaller caller_;
   Engine engine_;
   ScriptRunner runner_;
+  larkspur_data::Session data_;
 };
 
 std::vector<std::string> CompletionNames() {

@@ -17,7 +17,7 @@ constexpr SettingOption kSettingOptions[] = {
     {"--cdp-endpoint", "LARKSPUR_CDP_ENDPOINT"}, {"--codepage", "LARKSPUR_CODEPAGE"},
     {"--wait-limit", "LARKSPUR_WAIT_LIMIT"},     {"--debug-log", "LARKSPUR_DEBUG_LOG"},
     {"--dialogs", "LARKSPUR_DIALOGS"},           {"--auto-wait", "LARKSPUR_AUTO_WAIT"},
-    {"--viewport", "LARKSPUR_VIEWPORT"},
+    {"--viewport", "LARKSPUR_VIEWPORT"},         {"--data", "LARKSPUR_DATA"},
 };
 
 bool IsDigits(const std::string& text) {
@@ -142,6 +142,14 @@ Commands:
   check FILE...             read each script file and every calculation in it, run nothing,
                             and list each error as FILE:LINE:COLUMN: message
   repl                      read and evaluate calculations interactively
+  data create TABLE FIELD...
+  data import TABLE FILE.csv
+  data export TABLE [FILE.csv]
+  data show [TABLE]         the data file (--data): make a table or add fields; append the
+                            records of a CSV file (RFC 4180, UTF-8, a header row of field
+                            names; the table is made when it is new); write a table as CSV
+                            (to standard output without FILE); show a table (aligned on a
+                            terminal, else tab-separated), or every table and its fields
   prefs                     open the plug-in's preferences dialog on this terminal (exit 1
                             when the process has no terminal)
 With no command on a terminal, larkspur starts repl.
@@ -173,6 +181,8 @@ Options (before the command):
                             (LARKSPUR_AUTO_WAIT; default 5)
   --viewport WIDTHxHEIGHT   the page's viewport in CSS pixels (LARKSPUR_VIEWPORT; default
                             1280x720)
+  --data FILE               the data file scripts keep their records in, made on first use
+                            (LARKSPUR_DATA; default: none)
   -h, --help                show this text
   --version                 show the program's version
 An option that takes a value also accepts the form --option=VALUE. Arguments and results are
@@ -184,8 +194,8 @@ Environment:
   LARKSPUR_CDP_ENDPOINT     DevTools endpoint of a running browser (default: unset, launch)
   LARKSPUR_HEADLESS         1 or 0 (default: headless unless DISPLAY is set)
   LARKSPUR_CODEPAGE         the ANSI code page (default UTF-8)
-  LARKSPUR_WAIT_LIMIT       seconds a page may take to finish loading, 0: no limit
-                            (default 300)
+  LARKSPUR_WAIT_LIMIT       seconds a page may take to finish loading, and a process waits
+                            for another that holds the data file, 0: no limit (default 300)
   LARKSPUR_DEBUG_LOG        debug lines: a file, or - for standard error (default: discarded);
                             Chromium's own output goes to FILE.chromium beside it
   LARKSPUR_DEBUG_LOG_LEVEL  info or trace: trace adds object addresses, interface names and
@@ -201,6 +211,7 @@ Environment:
   LARKSPUR_REPORT           the HTML report of every `run` (default: unset, none)
   LARKSPUR_REPORT_PICTURES  changes, errors or none: when a report shows the page, after each
                             call that may change it or only at errors (default changes)
+  LARKSPUR_DATA             the data file (an SQLite database) of records (default: none)
   LARKSPUR_CONNECT_TIMEOUT  seconds to connect to a server (default 10)
   LARKSPUR_LOAD_TIMEOUT     seconds a page load may take, never more than the wait limit
                             (default 60)

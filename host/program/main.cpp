@@ -12,11 +12,13 @@
 #include "host/calc/engine.h"
 #include "host/program/calc_commands.h"
 #include "host/program/command_line.h"
+#include "host/program/data_commands.h"
 #include "host/program/exit_codes.h"
 #include "host/program/plugin_session.h"
 #include "host/program/session_function_caller.h"
 #include "host/report/report_settings.h"
 #include "platform/system/code_page.h"
+#include "platform/system/settings.h"
 
 namespace {
 
@@ -198,8 +200,8 @@ int Main(int argc, char** argv) {
     std::cerr << larkspur_host::UsageText();
     return kUsage;
   }
-  static const char* const kCommands[] = {"functions", "call",  "prefs", "eval",
-                                          "run",       "check", "repl",  ""};
+  static const char* const kCommands[] = {"functions", "call", "prefs", "eval", "run",
+                                          "check",     "repl", "data",  ""};
   bool known = false;
   for (const char* command : kCommands) known = known || line.command == command;
   if (!known) {
@@ -208,6 +210,10 @@ int Main(int argc, char** argv) {
   }
 
   for (const auto& [variable, value] : line.settings) setenv(variable.c_str(), value.c_str(), 1);
+  // The data commands need no plug-in.
+  if (line.command == "data") {
+    return larkspur_host::RunDataCommand(settings::Text("LARKSPUR_DATA", ""), line.arguments);
+  }
 
   larkspur_host::SessionOptions options;
   options.plugin_path =

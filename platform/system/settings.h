@@ -5,13 +5,15 @@
 //   LARKSPUR_CDP_ENDPOINT  DevTools endpoint of a running browser to attach to
 //   LARKSPUR_HEADLESS      1/0: headless Chromium (default: headless unless a display is set)
 //   LARKSPUR_CODEPAGE      the ANSI code page (default UTF-8)
-//   LARKSPUR_WAIT_LIMIT    seconds a page may take to complete (default 300, 0 = no limit)
+//   LARKSPUR_WAIT_LIMIT    seconds a page may take to complete, and a process waits for another
+//                          holding the data file (default 300, 0 = no limit)
 //   LARKSPUR_DEBUG_LOG     debug sink: a file, "-" for standard error, unset = discarded
 //   LARKSPUR_DEBUG_LOG_LEVEL  info (default) or trace: trace adds object addresses, interface
 //                          names and status numbers to the debug lines
 //   LARKSPUR_DIALOGS       accept (default) or dismiss: how a page's dialogs are answered
 //   LARKSPUR_REPORT        the HTML report of every larkspur run (host/report, default none)
 //   LARKSPUR_REPORT_PICTURES  changes (default), errors or none: when a report shows the page
+//   LARKSPUR_DATA          the data file of records, an SQLite database (default: none)
 //   LARKSPUR_CONNECT_TIMEOUT  seconds to connect to a server (default 10)
 //   LARKSPUR_LOAD_TIMEOUT  seconds a page load may take (default 60, never more than the wait
 //   limit) LARKSPUR_MAX_PAGE_BYTES  the largest page the embedded engine loads (default 64 MiB)

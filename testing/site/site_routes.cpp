@@ -68,6 +68,28 @@ Response Login(const RecordedRequest& request, const SiteOptions& options) {
                         "<p id=\"error\">Wrong user or password</p>\n" + std::string(kLoginForm)));
 }
 
+const char* kOrderForm =
+    "<form id=\"order\" method=\"post\" action=\"/order\">\n"
+    "<input type=\"text\" name=\"name\">\n"
+    "<input type=\"text\" name=\"city\">\n"
+    "<input type=\"text\" name=\"amount\">\n"
+    "<input type=\"submit\" name=\"place\" value=\"Place order\">\n"
+    "</form>";
+
+// An order form whose answer carries a confirmation number made from what was sent (FNV-1a of
+// the body), so that a script can be checked against the number each order must get.
+Response Order(const RecordedRequest& request) {
+  if (request.method != "POST") return Html(200, Page("Order", kOrderForm));
+  if (QueryValue(request.body, "name").empty()) {
+    return Html(400, Page("Order", "<p id=\"error\">A name is needed</p>"));
+  }
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : request.body) hash = (hash ^ c) * 16777619u;
+  std::string number = std::to_string(100000 + hash % 900000);
+  return Html(200, Page("Ordered", "<p>Thank you, " + HtmlEscape(QueryValue(request.body, "name")) +
+                                       ".</p>\n<p id=\"confirmation\">" + number + "</p>"));
+}
+
 const char* kUploadForm =
     "<form id=\"upload\" name=\"upload\" method=\"post\" action=\"/upload\" "
     "enctype=\"multipart/form-data\">\n"
@@ -256,6 +278,7 @@ Response Route(const RecordedRequest& request, const SiteOptions& options) {
     return response;
   }
   if (path == "/login") return Login(request, options);
+  if (path == "/order") return Order(request);
   if (path.rfind("/members/", 0) == 0) {
     if (!LoggedIn(request)) return Html(403, Page("Members only", "<p>Log in first</p>"));
     RecordedRequest file = request;

@@ -1,0 +1,20 @@
+// Owners of SQLite's connection and statement handles.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace larkspur_data {
+
+struct ConnectionCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+}  // namespace larkspur_data
