@@ -42,13 +42,15 @@ grep -q '</html>' "$WORK/r.html"
 echo "engine ${LARKSPUR_BROWSER:-embedded}; report: $(wc -c <"$WORK/r.html") bytes," \
   "$(grep -o 'data:image/jpeg' "$WORK/r.html" | wc -l) pictures, $(grep -o 'data-markup=' "$WORK/r.html" | wc -l) markup snapshots"
 
-median() { sed -E 's/.*"ms":([0-9.]+).*/\1/'; }
+# The median wall time and CPU time of RUNS runs: "ms cpu_ms".
+times() { "$BIN/process_runs" "$RUNS" 1 "$@" | sed -E 's/.*"ms":([0-9.]+).*"cpu_ms":([0-9.]+).*/\1 \2/'; }
 for turn in $(seq "$TURNS"); do
-  plain=$("$BIN/process_runs" "$RUNS" 1 "$BIN/larkspur" run "$WORK/fill.lks" | median)
-  report=$("$BIN/process_runs" "$RUNS" 1 "$BIN/larkspur" run --report "$WORK/r.html" "$WORK/fill.lks" | median)
-  errors=$(LARKSPUR_REPORT_PICTURES=errors "$BIN/process_runs" "$RUNS" 1 "$BIN/larkspur" run \
-    --report "$WORK/r.html" "$WORK/fill.lks" | median)
+  plain=$(times "$BIN/larkspur" run "$WORK/fill.lks")
+  report=$(times "$BIN/larkspur" run --report "$WORK/r.html" "$WORK/fill.lks")
+  errors=$(LARKSPUR_REPORT_PICTURES=errors times "$BIN/larkspur" run --report "$WORK/r.html" \
+    "$WORK/fill.lks")
   awk -v t="$turn" -v p="$plain" -v r="$report" -v e="$errors" 'BEGIN {
-    printf "turn %d: without %.1f ms, --report %.1f ms (%.2fx), pictures at errors only %.1f ms (%.2fx)\n",
-      t, p, r, r / p, e, e / p }'
+    split(p, P, " "); split(r, R, " "); split(e, E, " ")
+    printf "turn %d: without %.1f ms (CPU %.1f), --report %.1f ms (%.2fx; CPU %.1f, %.2fx), pictures at errors only %.1f ms (%.2fx; CPU %.2fx)\n",
+      t, P[1], P[2], R[1], R[1] / P[1], R[2], R[2] / P[2], E[1], E[1] / P[1], E[2] / P[2] }'
 done

@@ -42,8 +42,14 @@ larkspur_report::PageLook ReportPageProbe::Look(larkspur_report::LookDetail deta
     if (url.code != 0 || url.kind == fmx_host::DataKind::kUnset) return look;
     look.has_window = true;
     look.url = Utf8(url.text);
-    CallOutcome title = session_.Call(u"Lksp_GetTitle", {});
-    if (title.code == 0) look.title = Utf8(title.text);
+    // The title is read again with a picture, or when the address changed: on the Chromium
+    // engine it is a question to the page, as long as a call.
+    if (detail == larkspur_report::LookDetail::kFull || look.url != last_url_) {
+      CallOutcome title = session_.Call(u"Lksp_GetTitle", {});
+      last_title_ = title.code == 0 ? Utf8(title.text) : std::string();
+      last_url_ = look.url;
+    }
+    look.title = last_title_;
     if (detail != larkspur_report::LookDetail::kFull) return look;
 
     if (drawing_ != Drawing::kMarkup) {

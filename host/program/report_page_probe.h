@@ -26,6 +26,8 @@ class ReportPageProbe final : public larkspur_report::PageProbe {
 
   PluginSession& session_;
   Drawing drawing_ = Drawing::kUnknown;
+  std::string last_url_;  // the address and title of the last look
+  std::string last_title_;
   std::string folder_;  // a private folder for the pictures, made at the first, removed after
 };
 

@@ -30,6 +30,12 @@ std::string Duration(double milliseconds) {
 }
 
 void AppendPage(std::string& out, const PageState& state, size_t step, size_t* markup_number) {
+  if (state.skipped) {
+    out +=
+        "<div class=\"page\"><span class=\"skipped\" title=\"The report's looking at pages "
+        "takes at most a sixth of the run's time\">page not looked at</span></div>";
+    return;
+  }
   if (!state.looked) return;
   const PageLook& look = state.look;
   out += "<div class=\"page\">";
@@ -167,8 +173,10 @@ std::string RenderStep(const RunReport::Step& step) {
     out += "<pre class=\"error\">";
     AppendEscaped(out, step.error);
     out += "</pre>";
-    AppendPage(out, step.at_failure, step.number, &markups);
+  } else if (step.after.looked) {
+    out += "<p class=\"after\">The page as the run left it:</p>";
   }
+  AppendPage(out, step.after, step.number, &markups);
   out += "</section>\n";
   return out;
 }

@@ -14,6 +14,7 @@ namespace larkspur_report {
 // The page after a call, or at the step that failed.
 struct PageState {
   bool looked = false;
+  bool skipped = false;  // not looked at, to keep the looking within its share of the run
   PageLook look;
   size_t picture_same_as = 0;  // the step whose picture this one repeats (0: none)
   size_t markup_same_as = 0;   // the step whose markup this one repeats (0: none)
@@ -45,8 +46,8 @@ struct RunReport::Step {
   bool failed = false;       // it stopped the script
   bool call_failed = false;  // one of its calls returned an error
   std::string error;         // why it stopped the script
-  PageState at_failure;
-  std::string rendered;  // the step as the page holds it, once it ended
+  PageState after;           // the page when it failed, or as the run left it after its last step
+  std::string rendered;      // the step as the page holds it, once it ended
 };
 
 // The longest result a report keeps of one call, in bytes.
@@ -72,6 +73,7 @@ struct PageHeader {
   size_t first_failed = 0;         // its step number, 0: none
   std::string first_failed_where;  // its file:line
   size_t limited_from_step = 0;
+  size_t skipped_looks = 0;
   size_t byte_limit = 0;
 };
 

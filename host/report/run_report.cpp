@@ -26,6 +26,9 @@ using larkspur_calc::Utf8ToUtf16;
 constexpr size_t kLongestArgument = 200;     // characters of an argument shown, as the trace
 constexpr size_t kLongestDebugLine = 2000;   // bytes of one debug line kept
 constexpr size_t kAlwaysWritten = 1u << 20;  // a page this small is written after every step
+// Looking at pages takes at most a sixth of the run's own time (errors excepted): on the
+// Chromium engine a picture costs tens of milliseconds, more than most calls.
+constexpr int kLookShareDivisor = 6;
 
 // What the report asks of the page after each plug-in function: nothing (no page is involved),
 // the address (the call read the page), or everything (the call may have changed it).
@@ -91,6 +94,7 @@ bool RunReport::Start(std::string* error) {
 }
 
 void RunReport::Finish(bool ok, const std::string& why) {
+  LookAtTheEnd();
   finished_ = true;
   ok_ = ok;
   if (error_.empty()) error_ = Hidden(why);
@@ -117,7 +121,7 @@ void RunReport::HideNewSecrets() {
       for (std::string& argument : call.arguments) hide(argument);
       hide(call.result);
       for (std::string& line : call.debug_lines) hide(line);
-      for (PageState* state : {&call.page, &step->at_failure}) {
+      for (PageState* state : {&call.page, &step->after}) {
         hide(state->look.url);
         hide(state->look.title);
         hide(state->look.markup);
@@ -179,15 +183,15 @@ void RunReport::StepFailed(const std::string& message) {
   error_ = step.error;  // what the header says stopped the run
   if (probe_ == nullptr || pictures_ == Pictures::kNone) return;
   const Clock::time_point begun = Clock::now();
-  step.at_failure.looked = true;
-  step.at_failure.look = probe_->Look(LookDetail::kFull);
+  step.after.looked = true;
+  step.after.look = probe_->Look(LookDetail::kFull);
   debug_mark_ = fmx_host::DebugLineCount();  // the look's own lines are no part of the run
   probing_ += Clock::now() - begun;
-  if (!step.at_failure.look.has_window) {
-    step.at_failure.looked = false;  // nothing to show: the failure had no page to do with
+  if (!step.after.look.has_window) {
+    step.after.looked = false;  // nothing to show: the failure had no page to do with
     return;
   }
-  Settle(step.at_failure, step.number);
+  Settle(step.after, step.number);
 }
 
 void RunReport::PluginCalled(const fmx_host::RegisteredFunction& function,
@@ -234,6 +238,16 @@ void RunReport::PluginCalled(const fmx_host::RegisteredFunction& function,
 
 void RunReport::Look(Call& call, bool changes_page, bool failed) {
   const bool limited = limited_from_step_ != 0;
+  // Looking may take a share of the run's time; past it, calls go without a look until the run
+  // has caught up (a call that failed is always looked at, and what changed meanwhile is shown
+  // at the next look, or at the run's end).
+  if (!failed && !LookAffordable()) {
+    call.page.skipped = true;
+    unseen_change_ = unseen_change_ || changes_page;
+    ++skipped_looks_;
+    return;
+  }
+  changes_page = changes_page || unseen_change_;
   bool full = false;
   switch (pictures_) {
     case Pictures::kChanges:
@@ -245,12 +259,40 @@ void RunReport::Look(Call& call, bool changes_page, bool failed) {
     case Pictures::kNone:
       break;
   }
+  if (full || pictures_ != Pictures::kChanges) unseen_change_ = false;
   const Clock::time_point begun = Clock::now();
   call.page.looked = true;
   call.page.look = probe_->Look(full ? LookDetail::kFull : LookDetail::kAddress);
   debug_mark_ = fmx_host::DebugLineCount();  // the look's own lines are no part of the run
   probing_ += Clock::now() - begun;
   Settle(call.page, open_steps_.back()->number);
+}
+
+bool RunReport::LookAffordable() const {
+  const Clock::duration run = Clock::now() - started_ - probing_;
+  return probing_ * kLookShareDivisor <= run;
+}
+
+void RunReport::LookAtTheEnd() {
+  // The page as the run left it, when a change went unseen for the looking's share of the time.
+  if (!unseen_change_ || pictures_ != Pictures::kChanges || probe_ == nullptr || steps_.empty())
+    return;
+  unseen_change_ = false;
+  Step& last = *steps_.back();
+  if (last.after.looked) return;
+  last.after.looked = true;
+  last.after.look = probe_->Look(LookDetail::kFull);
+  debug_mark_ = fmx_host::DebugLineCount();
+  if (!last.after.look.has_window) {
+    last.after.looked = false;
+    return;
+  }
+  Settle(last.after, last.number);
+  if (!last.rendered.empty()) {
+    bytes_ -= last.rendered.size();
+    last.rendered = RenderStep(last);
+    bytes_ += last.rendered.size();
+  }
 }
 
 void RunReport::Settle(PageState& state, size_t step) {
@@ -310,6 +352,7 @@ void RunReport::Write(bool final_write) {
   header.error = error_;
   for (const std::unique_ptr<Step>& step : steps_) header.failed_calls += step->call_failed;
   header.limited_from_step = limited_from_step_;
+  header.skipped_looks = skipped_looks_;
   header.byte_limit = byte_limit_;
   std::vector<std::string> running;  // steps not over yet (a Perform Script's) are drawn afresh
   running.reserve(open_steps_.size());

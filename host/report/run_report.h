@@ -63,6 +63,8 @@ class RunReport final : public larkspur_calc::StepObserver {
   using Clock = std::chrono::steady_clock;
 
   void Look(Call& call, bool changes_page, bool failed);
+  bool LookAffordable() const;
+  void LookAtTheEnd();
   // Hides the secrets of a look, and what repeats the last picture or markup.
   void Settle(PageState& state, size_t step);
   void Write(bool final_write);
@@ -94,6 +96,8 @@ class RunReport final : public larkspur_calc::StepObserver {
   size_t last_picture_step_ = 0;
   std::string last_markup_;
   size_t last_markup_step_ = 0;
+  bool unseen_change_ = false;  // a call that may have changed the page went without a look
+  size_t skipped_looks_ = 0;
   bool finished_ = false;
   bool ok_ = false;
   std::string error_;

@@ -37,7 +37,7 @@ status=0
 if [[ $engine == chromium ]]; then
   # The page's size in device pixels, as the pictures must have it.
   read -r width height < <("$BIN/larkspur" eval "Lksp_Navigate ( \"file://$WORK/login.html\" ) & Lksp_ExecScript ( \"Math.round(innerWidth * devicePixelRatio) + ' ' + Math.round(innerHeight * devicePixelRatio)\" )")
-  size="[$width, $height]" pictures=3 markup=null
+  size="[$width, $height]" pictures=2 markup=null  # after the navigation, at the error
 else
   size=null pictures=0 markup='"Welcome back"'
 fi
