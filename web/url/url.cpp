@@ -527,6 +527,8 @@ class Parser {
     } else if (c == '#') {
       url_.fragment = "";
       state_ = State::kFragment;
+    } else if (c == ' ' && (Remaining(0) == '?' || Remaining(0) == '#')) {
+      url_.path += "%20";  // a space that ends the path would be lost when it is read back
     } else if (c != kEof) {
       PercentEncodeByte(static_cast<unsigned char>(c), EncodeSet::kC0Control, url_.path);
     }

@@ -12,7 +12,7 @@ bool InQuerySet(unsigned char c) {
 }
 
 bool InPathSet(unsigned char c) {
-  return InQuerySet(c) || c == '?' || c == '`' || c == '{' || c == '}';
+  return InQuerySet(c) || c == '?' || c == '^' || c == '`' || c == '{' || c == '}';
 }
 
 bool InUserinfoSet(unsigned char c) {

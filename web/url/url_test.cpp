@@ -134,6 +134,13 @@ const UrlCase kAbsoluteCases[] = {
     {"sc://a b/", nullptr, nullptr},
     {"data:text/html,<b>hi</b>", nullptr, "data:text/html,<b>hi</b>"},
     {"DATA:,A%20b", nullptr, "data:,A%20b"},
+    // A space that ends an opaque path before its query or fragment is kept as %20 (read back,
+    // a bare one would be stripped); inside the path it stays a space.
+    {"sc:a b ?q", nullptr, "sc:a b%20?q"},
+    {"sc:a  #f", nullptr, "sc:a %20#f"},
+    // ^ is in the path percent-encode set.
+    {"http://h/a^b", nullptr, "http://h/a%5Eb"},
+    {"sc://h/^", nullptr, "sc://h/%5E"},
     {"about:blank", nullptr, "about:blank"},
     {"about:blank?a#b", nullptr, "about:blank?a#b"},
     {"x:\x01 y", nullptr, "x:%01 y"},
