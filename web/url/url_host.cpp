@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "web/infra/utf.h"
+#include "web/url/idna.h"
 #include "web/url/url.h"
 #include "web/url/url_percent.h"
 
@@ -342,6 +343,41 @@ std::optional<std::string> DomainToAscii(const std::string& domain) {
   return out;
 }
 
+// Whether UTS #46 has anything to do: a code point beyond ASCII, or a label that is already
+// punycode (which it checks). Otherwise domain to ASCII is ASCII lower case.
+bool NeedsUts46(std::string_view domain) {
+  for (size_t at = 0; at < domain.size(); ++at) {
+    unsigned char c = static_cast<unsigned char>(domain[at]);
+    if (c >= 0x80) return true;
+    bool label_start = at == 0 || domain[at - 1] == '.';
+    if (label_start && domain.size() - at >= 4 && (c | 0x20) == 'x' &&
+        (domain[at + 1] | 0x20) == 'n' && domain[at + 2] == '-' && domain[at + 3] == '-')
+      return true;
+  }
+  return false;
+}
+
+// https://url.spec.whatwg.org/#concept-domain-to-ascii: UTS #46 by ICU when it is needed and
+// loads; the approximation above when ICU is not there.
+std::optional<std::string> DomainToAsciiFor(const std::string& domain) {
+  if (!NeedsUts46(domain)) {
+    std::string lower = domain;
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return lower;
+  }
+  std::string ascii;
+  switch (Uts46ToAscii(domain, &ascii)) {
+    case IdnaOutcome::kOk:
+      return ascii;
+    case IdnaOutcome::kInvalid:
+      return std::nullopt;
+    case IdnaOutcome::kUnavailable:
+      break;
+  }
+  return DomainToAscii(domain);
+}
+
 }  // namespace
 
 std::optional<std::string> ParseHost(std::string_view input, bool is_opaque) {
@@ -360,7 +396,7 @@ std::optional<std::string> ParseHost(std::string_view input, bool is_opaque) {
     }
     return out;
   }
-  std::optional<std::string> ascii = DomainToAscii(PercentDecode(input));
+  std::optional<std::string> ascii = DomainToAsciiFor(PercentDecode(input));
   if (!ascii || ascii->empty()) return std::nullopt;
   for (char c : *ascii) {
     if (IsForbiddenDomainByte(static_cast<unsigned char>(c))) return std::nullopt;
