@@ -8,6 +8,7 @@
 #include "engines/chromium/com_text.h"
 #include "engines/chromium/element.h"
 #include "engines/chromium/page_session.h"
+#include "engines/chromium/protocol_fields.h"
 #include "platform/com/com_edge.h"
 #include "platform/system/key_names.h"
 
@@ -149,14 +150,16 @@ HRESULT Element::Centre(double* x, double* y) {
                                  document_->session_id(), CommandTimeout());
   document_->ReleaseObject(object_id);
   if (quads.status == CallStatus::kDisconnected) return RPC_E_DISCONNECTED;
-  const Json& all = quads.result["quads"];
-  if (!quads.ok() || !all.is_array() || all.empty() || !all[0].is_array() || all[0].size() != 8)
-    return E_FAIL;  // no box: nothing to point at
+  if (!quads.ok()) return E_FAIL;  // no box: nothing to point at
+  // The first quad: four points, x and y each.
+  const Json& all = Member(quads.result, "quads");
+  const Json& quad = all.is_array() && !all.empty() ? all[0] : Member(Json(), "");
+  if (!quad.is_array() || quad.size() != 8) return Malformed("DOM.getContentQuads", "quads");
   *x = 0;
   *y = 0;
-  for (int i = 0; i < 4; ++i) {
-    *x += all[0][2 * i].get<double>() / 4;
-    *y += all[0][2 * i + 1].get<double>() / 4;
+  for (size_t i = 0; i < 8; ++i) {
+    if (!quad[i].is_number()) return Malformed("DOM.getContentQuads", "quads");
+    (i % 2 == 0 ? *x : *y) += quad[i].get<double>() / 4;
   }
   return S_OK;
 }
