@@ -52,12 +52,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${LARKSPUR_INSTALL_PLUGINDIR})
 # libcurl is loaded when the first network address is fetched, readline when the REPL reads
-# from a terminal and ICU when a host name is not ASCII, not linked, so the binaries do not name
-# them. ICU's library name carries the major version of the headers built against.
+# from a terminal, ICU when a host name is not ASCII and uchardet when a page's encoding must be
+# guessed, not linked, so the binaries do not name them. ICU's library name carries the major
+# version of the headers built against.
 file(STRINGS /usr/include/unicode/uvernum.h icu_major_line
      REGEX "^#define U_ICU_VERSION_MAJOR_NUM [0-9]+")
 string(REGEX MATCH "[0-9]+$" icu_major "${icu_major_line}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libreadline8, libicu${icu_major}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libreadline8, libicu${icu_major}, libuchardet0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS chromium)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "browser automation functions for a database host's calculations")
 # The extended description under the summary: CPack indents each line, and writes an empty one

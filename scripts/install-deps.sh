@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libcurl4-openssl-dev nlohmann-json3-dev libreadline-dev libboost-dev libsqlite3-dev sqlite3
-  libicu-dev
+  libicu-dev libuchardet0
   chromium
   libgtest-dev libgmock-dev libbenchmark-dev
   ca-certificates tmux clang clang-format libclang-rt-14-dev

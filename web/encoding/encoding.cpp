@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "web/encoding/encoding_guess.h"
 #include "web/encoding/encoding_tables.h"
 #include "web/infra/utf.h"
 
@@ -145,7 +146,11 @@ DetectedEncoding DetectEncoding(std::string_view bytes, std::string_view transpo
   if (std::optional<std::string> meta = PrescanMetaCharset(bytes)) return {*meta, false, 0};
   // Nothing declares an encoding: as Chromium's detector does, bytes that are all valid UTF-8,
   // and not all ASCII, are UTF-8.
-  if (!IsAscii(bytes) && utf::IsValidUtf8(bytes)) return {"UTF-8", false, 0};
+  if (IsAscii(bytes)) return {"windows-1252", false, 0};
+  if (utf::IsValidUtf8(bytes)) return {"UTF-8", false, 0};
+  // Then the encoding the bytes show (GBK, Shift_JIS, windows-1251...), else the default of the
+  // Latin-script locales.
+  if (std::optional<std::string> guessed = GuessLegacyEncoding(bytes)) return {*guessed, false, 0};
   return {"windows-1252", false, 0};
 }
 

@@ -16,7 +16,8 @@ std::optional<std::string> CanonicalEncoding(std::string_view label);
 
 // The encoding of a document: a byte order mark, then the transport's charset (from the
 // Content-Type header, may be empty), then the <meta> prescan of the first 1024 bytes, then
-// UTF-8 for bytes that are all valid UTF-8 and not all ASCII, then windows-1252. `confident`
+// UTF-8 for bytes that are all valid UTF-8 and not all ASCII, then the legacy encoding the bytes
+// show (encoding_guess.h), then windows-1252. `confident`
 // tells whether it came from a BOM or the transport.
 struct DetectedEncoding {
   std::string name;

@@ -81,6 +81,65 @@ TEST(Encoding, DetectionOrderIsBomTransportMetaDefault) {
   }
 }
 
+// A page that declares nothing and is not UTF-8 is read in the encoding its bytes show (each
+// text encoded by the engine's own encoder); Western Latin text keeps the default.
+TEST(Encoding, UndeclaredLegacyEncodingsAreGuessed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"GBK",
+       "中华人民共和国是世界上人口最多的国家之一，首都是北京。这个国家有着悠久的历史和灿烂的文化，"
+       "长城和故宫都是著名的名胜古迹。"},
+      {"Big5",
+       "臺北是臺灣的首都，也是最大的城市之一。這裡有許多著名的景點，例如故宮博物院和臺北一零一大樓"
+       "。"},
+      {"Shift_JIS",
+       "日本語の文章です。東京は日本の首都であり、多くの人々が住んでいます。桜の季節には公園がとて"
+       "も賑やかになります。"},
+      {"EUC-JP",
+       "日本語の文章です。東京は日本の首都であり、多くの人々が住んでいます。桜の季節には公園がとて"
+       "も賑やかになります。"},
+      {"EUC-KR",
+       "대한민국의 수도는 서울이며, 서울은 한반도에서 가장 큰 도시입니다. 많은 사람들이 이 "
+       "도시에서 살고 일하고 있습니다."},
+      {"windows-1251",
+       "Москва является столицей России и крупнейшим городом страны. В городе много музеев, "
+       "театров и парков, которые посещают миллионы людей."},
+      {"KOI8-R",
+       "Москва является столицей России и крупнейшим городом страны. В городе много музеев, "
+       "театров и парков, которые посещают миллионы людей."},
+      {"windows-1250",
+       "Příliš žluťoučký kůň úpěl ďábelské ódy. Česká republika je vnitrozemský stát ve střední "
+       "Evropě, jejím hlavním městem je Praha."},
+      {"ISO-8859-2",
+       "Zażółć gęślą jaźń. Polska jest państwem położonym w Europie Środkowej, a jej stolicą jest "
+       "Warszawa, największe miasto kraju."},
+      {"ISO-8859-7",
+       "Η Αθήνα είναι η πρωτεύουσα της Ελλάδας και μία από τις αρχαιότερες πόλεις του κόσμου, με "
+       "πλούσια ιστορία και πολιτισμό."},
+      {"windows-1254",
+       "İstanbul, Türkiye'nin en kalabalık şehridir ve tarihi yarımadası ile ünlüdür. Boğaz "
+       "köprüleri iki kıtayı birleştirir."},
+      {"windows-1255",
+       "ירושלים היא עיר הבירה של ישראל והעיר הגדולה ביותר במדינה, ויש בה מקומות קדושים רבים לשלוש "
+       "הדתות."},
+      {"windows-1256",
+       "القاهرة هي عاصمة مصر وأكبر مدينة في العالم العربي، وتقع على ضفاف نهر النيل وفيها الأهرامات "
+       "الشهيرة."},
+      {"windows-874", "กรุงเทพมหานครเป็นเมืองหลวงของประเทศไทย และเป็นเมืองที่มีประชากรมากที่สุดในประเทศ"},
+      {"windows-1252",
+       "Café crème brûlée, coût: 5 €, naïve façade. Le château se trouve près de la rivière, où "
+       "les élèves étudient."},
+      {"windows-1252",
+       "Größere Städte in Österreich: Wien, Graz und Linz. Die Straßen sind schön, und die Bürger "
+       "grüßen freundlich."},
+  };
+  for (const auto& [encoding, text] : cases) {
+    std::string bytes = EncodeFromUtf8(std::string("<p>") + text + "</p>", encoding, false);
+    DetectedEncoding got = DetectEncoding(bytes, "");
+    EXPECT_EQ(got.name, encoding) << text;
+    EXPECT_FALSE(got.confident) << encoding;
+  }
+}
+
 TEST(Encoding, PrescanEdgeCases) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"<meta http-equiv=Content-Type content='text/html; charset=koi8-r'>", "KOI8-R"},
