@@ -58,6 +58,8 @@ constexpr const char* kInterfaceName<IDocumentLoad> = "IDocumentLoad";
 template <>
 constexpr const char* kInterfaceName<IElementUserInput> = "IElementUserInput";
 template <>
+constexpr const char* kInterfaceName<IDocumentSelectorEngines> = "IDocumentSelectorEngines";
+template <>
 constexpr const char* kInterfaceName<DispHTMLInputElement> = "DispHTMLInputElement";
 template <>
 constexpr const char* kInterfaceName<DispIHTMLInputButtonElement> = "DispIHTMLInputButtonElement";

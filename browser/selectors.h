@@ -7,7 +7,9 @@
 #include "platform/com/com_ptr.h"
 
 // The elements of the document element functions work on (the chosen frame's, if any) that
-// match `selector`, in document order. Raises FunctionError with kBadSelectorCode for a selector
+// `selector` finds, in document order: a CSS selector list (also as css=...), an XPath 1.0
+// expression (xpath=..., or one that starts with "/" or "("; its element nodes), or text=...
+// (elements by their text). Raises FunctionError with kBadSelectorCode for a selector
 // that does not parse, with kNotSupportedCode when the document answers no selector queries;
 // BrowserError when a call fails or there is no HTML document.
 ComPtr<IHTMLDOMChildrenCollection> SelectorMatches(const char* selector);

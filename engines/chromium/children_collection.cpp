@@ -85,10 +85,15 @@ HRESULT QueryFirst(const std::shared_ptr<DocumentState>& document, int64_t root,
 
 HRESULT QueryAll(const std::shared_ptr<DocumentState>& document, int64_t root, BSTR selectors,
                  IHTMLDOMChildrenCollection** elements) {
+  return QueryAll(document, root, selectors, elements, "query");
+}
+
+HRESULT QueryAll(const std::shared_ptr<DocumentState>& document, int64_t root, BSTR selectors,
+                 IHTMLDOMChildrenCollection** elements, const char* engine) {
   if (!elements) return E_POINTER;
   *elements = nullptr;
   std::shared_ptr<Snapshot> found;
-  HRESULT status = document->Collect({"query", Wtf8FromBstr(selectors), root}, &found);
+  HRESULT status = document->Collect({engine, Wtf8FromBstr(selectors), root}, &found);
   if (FAILED(status)) return status;
   *elements = ChildrenCollection::Make(document, std::move(found)).detach();
   return S_OK;

@@ -37,6 +37,9 @@ class ChildrenCollection final : public ComObjectBase, public IHTMLDOMChildrenCo
 // querySelector and querySelectorAll in the page, under `root` (0: the document).
 HRESULT QueryFirst(const std::shared_ptr<DocumentState>& document, int64_t root, BSTR selectors,
                    IHTMLElement** element);
+// `engine`: "query" (CSS), "xpath" or "text".
+HRESULT QueryAll(const std::shared_ptr<DocumentState>& document, int64_t root, BSTR selectors,
+                 IHTMLDOMChildrenCollection** elements, const char* engine);
 HRESULT QueryAll(const std::shared_ptr<DocumentState>& document, int64_t root, BSTR selectors,
                  IHTMLDOMChildrenCollection** elements);
 

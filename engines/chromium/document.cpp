@@ -26,6 +26,8 @@ HRESULT Document::QueryInterface(REFIID iid, void** object) {
       *object = static_cast<IDocumentSelector*>(this);
     } else if (iid == IID_IDocumentLoad) {
       *object = static_cast<IDocumentLoad*>(this);
+    } else if (iid == IID_IDocumentSelectorEngines) {
+      *object = static_cast<IDocumentSelectorEngines*>(this);
     } else {
       return E_NOINTERFACE;
     }
@@ -166,6 +168,14 @@ HRESULT Document::querySelector(BSTR selectors, IHTMLElement** element) {
 
 HRESULT Document::querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) {
   return ComEdge([&] { return QueryAll(state_, 0, selectors, elements); });
+}
+
+HRESULT Document::selectByXPath(BSTR expression, IHTMLDOMChildrenCollection** elements) {
+  return ComEdge([&] { return QueryAll(state_, 0, expression, elements, "xpath"); });
+}
+
+HRESULT Document::selectByText(BSTR text, IHTMLDOMChildrenCollection** elements) {
+  return ComEdge([&] { return QueryAll(state_, 0, text, elements, "text"); });
 }
 
 ComPtr<IDispatch> OtherDocument::Make() { return ComPtr<IDispatch>::adopt(new OtherDocument()); }

@@ -16,7 +16,8 @@ class Document final : public ComObjectBase,
                        public IHTMLDocument2,
                        public IHTMLDocument3,
                        public IDocumentSelector,
-                       public IDocumentLoad {
+                       public IDocumentLoad,
+                       public IDocumentSelectorEngines {
  public:
   static ComPtr<Document> Make(std::shared_ptr<DocumentState> state);
 
@@ -48,6 +49,9 @@ class Document final : public ComObjectBase,
 
   // IDocumentLoad: the status of the document's navigation entry; a failure as the frame shows it
   HRESULT get_loadStatus(LONG* http_status, BSTR* failure) override;
+  // IDocumentSelectorEngines: document.evaluate, and the page helpers' text matching
+  HRESULT selectByXPath(BSTR expression, IHTMLDOMChildrenCollection** elements) override;
+  HRESULT selectByText(BSTR text, IHTMLDOMChildrenCollection** elements) override;
 
   const std::shared_ptr<DocumentState>& state() const { return state_; }
 

@@ -207,8 +207,10 @@ HRESULT DocumentState::Collect(const CollectionKey& key, std::shared_ptr<Snapsho
   // Small collections bring their names along: they are the ones looked up by name.
   const bool with_names = key.what == "forms" || key.what == "controls" || key.what == "frames";
   Json answer;
-  status = key.what == "query"
-               ? Call("query", Json::array({key.root, key.text, true}), &answer)
+  // What a selector finds: by CSS, by XPath or by text.
+  const bool query = key.what == "query" || key.what == "xpath" || key.what == "text";
+  status = query
+               ? Call(key.what, Json::array({key.root, key.text, true}), &answer)
                : Call("collect", Json::array({key.what, key.text, key.root, with_names}), &answer);
   if (FAILED(status)) return status;
   auto made = std::make_shared<Snapshot>();
@@ -220,7 +222,7 @@ HRESULT DocumentState::Collect(const CollectionKey& key, std::shared_ptr<Snapsho
     return Malformed("Runtime.callFunctionOn (" + key.what + ")", "n");
   made->has_names = with_names;
   for (int64_t handle : made->handles) Retain(handle);
-  if (key.what == "query" && !snapshots_.count(key)) {
+  if (query && !snapshots_.count(key)) {
     // Selectors are as many as a script can make up (one per loop pass, say): only the last few
     // queries are kept, so that the answers of them all do not pile up until the page changes.
     kept_queries_.push_back(key);

@@ -49,7 +49,8 @@ ElementKind KindFromLetter(char letter);
 // Which elements a collection holds.
 struct CollectionKey {
   // "all", "tag", "name", "forms", "frames"; "controls" (of a form), "options" (of a select),
-  // "rows" (of a table), "cells" (of a row); "query" (what querySelectorAll finds)
+  // "rows" (of a table), "cells" (of a row); "query" (what querySelectorAll finds), "xpath" and
+  // "text" (what those selector engines find)
   std::string what;
   std::string text;  // the tag name, the name or the selectors (WTF-8)
   int64_t root = 0;  // the element it is rooted at (0: the document)

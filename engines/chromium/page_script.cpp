@@ -164,6 +164,58 @@ function isVisible(e) {
   const box = e.getBoundingClientRect();
   return box.width > 0 && box.height > 0;
 }
+// Elements by their text, as the embedded engine's text_selector.cpp finds them.
+function normalized(text) { return text.replace(/\u200b/g, '').trim().replace(/[ \t\n\r\f]+/g, ' '); }
+function textMatches(root, selector) {
+  const strict = selector.length > 1 && (selector[0] === '"' || selector[0] === "'") &&
+      selector[selector.length - 1] === selector[0];
+  let wanted = strict ? selector.slice(1, -1).replace(/\\(.)/g, '$1') : selector;
+  wanted = normalized(wanted);
+  if (!strict) wanted = wanted.toLowerCase();
+  const head = document.head;
+  const skipped = (e) => e.localName === 'script' || e.localName === 'noscript' ||
+      e.localName === 'style' || (head && head.contains(e));
+  const cache = new Map();
+  const textOf = (e) => {
+    let text = cache.get(e);
+    if (text) return text;
+    text = {full: '', immediate: []};
+    if (e.localName === 'input' && (e.type === 'button' || e.type === 'submit')) {
+      text.full = e.value;
+      text.immediate.push(e.value);
+    } else if (e.localName !== 'template') {
+      for (let c = e.firstChild; c; c = c.nextSibling) {
+        if (c.nodeType === 3) {
+          text.full += c.data;
+          text.immediate.push(c.data);
+        } else if (c.nodeType === 1 && !skipped(c)) {
+          text.full += textOf(c).full;
+        }
+      }
+    }
+    cache.set(e, text);
+    return text;
+  };
+  const matches = strict
+      ? (t) => (!wanted && !t.immediate.length) || t.immediate.some((s) => normalized(s) === wanted)
+      : (t) => normalized(t.full).toLowerCase().includes(wanted);
+  const found = [];
+  let outside = null;
+  const consider = (e) => {
+    if (!strict && outside && outside.contains(e)) return;
+    if (skipped(e) || !matches(textOf(e))) {
+      outside = e;
+      return;
+    }
+    let childMatches = false;
+    for (let c = e.firstElementChild; c && !childMatches; c = c.nextElementSibling)
+      childMatches = !skipped(c) && matches(textOf(c));
+    if (!childMatches || strict) found.push(e);
+  };
+  if (root.nodeType === 1) consider(root);
+  for (const e of root.querySelectorAll('*')) consider(e);
+  return found;
+}
 function found(e) { return {h: handle(e), k: e ? kind(e) : '', g: current()}; }
 function invalid(error) { return {g: current(), error: error && error.name || 'Error'}; }
 
@@ -246,6 +298,25 @@ const ops = {
     } catch (error) {
       return invalid(error);
     }
+    return {h: found.map(handle), k: found.map(kind).join(''), g: current()};
+  },
+  xpath(root, expression) {
+    const scope = root ? node(root) : document;
+    let result;
+    try {
+      result = document.evaluate(expression, scope, null, XPathResult.ORDERED_NODE_SNAPSHOT_TYPE, null);
+    } catch (error) {
+      return invalid({name: 'SyntaxError'});  // as a selector that does not parse
+    }
+    const found = [];
+    for (let i = 0; i < result.snapshotLength; i++) {
+      const n = result.snapshotItem(i);
+      if (n.nodeType === 1) found.push(n);
+    }
+    return {h: found.map(handle), k: found.map(kind).join(''), g: current()};
+  },
+  text(root, selector) {
+    const found = textMatches(root ? node(root) : document, selector);
     return {h: found.map(handle), k: found.map(kind).join(''), g: current()};
   },
   async setChecked(h, checked) {

@@ -64,6 +64,8 @@ HRESULT ComDocument::QueryInterface(REFIID iid, void** object) {
       *object = static_cast<IDocumentSelector*>(this);
     } else if (page_->is_html && iid == IID_IDocumentLoad) {
       *object = static_cast<IDocumentLoad*>(this);
+    } else if (page_->is_html && iid == IID_IDocumentSelectorEngines) {
+      *object = static_cast<IDocumentSelectorEngines*>(this);
     } else {
       return E_NOINTERFACE;
     }
@@ -248,6 +250,14 @@ HRESULT ComDocument::querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection
   return ComEdge([&]() -> HRESULT {
     return QuerySelectorAllOf(page_, *page_->document, selectors, elements);
   });
+}
+
+HRESULT ComDocument::selectByXPath(BSTR expression, IHTMLDOMChildrenCollection** elements) {
+  return SelectByXPathOf(page_, expression, elements);
+}
+
+HRESULT ComDocument::selectByText(BSTR text, IHTMLDOMChildrenCollection** elements) {
+  return SelectByTextOf(page_, text, elements);
 }
 
 }  // namespace embedded

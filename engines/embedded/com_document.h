@@ -17,7 +17,8 @@ class ComDocument final : public ComObjectBase,
                           public IHTMLDocument2,
                           public IHTMLDocument3,
                           public IDocumentSelector,
-                          public IDocumentLoad {
+                          public IDocumentLoad,
+                          public IDocumentSelectorEngines {
  public:
   HRESULT QueryInterface(REFIID iid, void** object) override;
   LARKSPUR_COM_REFCOUNT
@@ -44,6 +45,9 @@ class ComDocument final : public ComObjectBase,
   HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) override;
   // IDocumentLoad
   HRESULT get_loadStatus(LONG* http_status, BSTR* failure) override;
+  // IDocumentSelectorEngines: the engine's own XPath evaluator (xpath/) and text matching
+  HRESULT selectByXPath(BSTR expression, IHTMLDOMChildrenCollection** elements) override;
+  HRESULT selectByText(BSTR text, IHTMLDOMChildrenCollection** elements) override;
 
  private:
   friend ComPtr<IDispatch> DocumentObject(const std::shared_ptr<Page>& page);

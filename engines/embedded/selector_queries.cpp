@@ -4,8 +4,10 @@
 
 #include "engines/embedded/browsing_context.h"
 #include "engines/embedded/html_element.h"
+#include "engines/embedded/text_selector.h"
 #include "engines/embedded/text_util.h"
 #include "platform/com/com_edge.h"
+#include "web/xpath/xpath.h"
 
 namespace embedded {
 namespace {
@@ -42,6 +44,12 @@ ElementSnapshot SelectorQueryCache::Query(const dom::Node& root, std::string_vie
     if (error) *error = parsed.error;
     return nullptr;
   }
+  return Cached(root, text, [&] { return css::QuerySelectorAll(root, *parsed.list); });
+}
+
+ElementSnapshot SelectorQueryCache::Cached(
+    const dom::Node& root, std::string_view key,
+    const std::function<std::vector<dom::Element*>()>& find) {
   const dom::Document& document = root.document();
   if (version_ != document.version() || state_version_ != document.state_version()) {
     results_.clear();
@@ -49,15 +57,22 @@ ElementSnapshot SelectorQueryCache::Query(const dom::Node& root, std::string_vie
     state_version_ = document.state_version();
   }
   auto found = std::find_if(results_.begin(), results_.end(), [&](const Result& result) {
-    return result.root == &root && result.text == text;
+    return result.root == &root && result.text == key;
   });
   if (found != results_.end()) return Promote(results_, found).matches;
   ++tree_walks;
-  auto matches =
-      std::make_shared<const std::vector<dom::Element*>>(css::QuerySelectorAll(root, *parsed.list));
+  auto matches = std::make_shared<const std::vector<dom::Element*>>(find());
   if (results_.size() == kResultCapacity) results_.pop_back();
-  results_.insert(results_.begin(), Result{&root, std::string(text), matches});
+  results_.insert(results_.begin(), Result{&root, std::string(key), matches});
   return matches;
+}
+
+void SelectorQueryCache::Forget(const dom::Node& root, std::string_view key) {
+  results_.erase(std::remove_if(results_.begin(), results_.end(),
+                                [&](const Result& result) {
+                                  return result.root == &root && result.text == key;
+                                }),
+                 results_.end());
 }
 
 ComPtr<StaticElementList> StaticElementList::Create(std::shared_ptr<Page> page,
@@ -131,6 +146,58 @@ HRESULT QuerySelectorOf(const std::shared_ptr<Page>& page, const dom::Node& root
     if (!matches) return E_SELECTOR_SYNTAX;
     if (!matches->empty())
       *element = static_cast<IHTMLElement*>(HtmlElement::For(page, *matches->front()).detach());
+    return S_OK;
+  });
+}
+
+namespace {
+
+// The cache keys of the other engines begin with a NUL, which no CSS selector holds.
+std::string EngineKey(const char* engine, const std::string& text) {
+  return std::string(1, '\0') + engine + '\0' + text;
+}
+
+}  // namespace
+
+HRESULT SelectByXPathOf(const std::shared_ptr<Page>& page, BSTR expression,
+                        IHTMLDOMChildrenCollection** elements) {
+  return ComEdge([&] {
+    if (!elements) return E_POINTER;
+    *elements = nullptr;
+    if (page->Disconnected()) return RPC_E_DISCONNECTED;
+    const std::string text = Utf8FromBstr(expression);
+    std::shared_ptr<const xpath::Expression> parsed = xpath::Parse(text, nullptr);
+    if (!parsed) return E_SELECTOR_SYNTAX;
+    const dom::Document& document = *page->document;
+    bool failed = false;
+    ElementSnapshot matches =
+        page->selector_queries.Cached(document, EngineKey("xpath", text), [&] {
+          std::optional<std::vector<dom::Element*>> found =
+              xpath::SelectElements(*parsed, document, nullptr);
+          failed = !found;
+          return found ? std::move(*found) : std::vector<dom::Element*>();
+        });
+    // An expression that gives no node-set gives none the next time either: not kept.
+    if (failed) {
+      page->selector_queries.Forget(document, EngineKey("xpath", text));
+      return E_SELECTOR_SYNTAX;
+    }
+    *elements = StaticElementList::Create(page, std::move(matches)).detach();
+    return S_OK;
+  });
+}
+
+HRESULT SelectByTextOf(const std::shared_ptr<Page>& page, BSTR text,
+                       IHTMLDOMChildrenCollection** elements) {
+  return ComEdge([&] {
+    if (!elements) return E_POINTER;
+    *elements = nullptr;
+    if (page->Disconnected()) return RPC_E_DISCONNECTED;
+    const std::string wanted = Utf8FromBstr(text);
+    const dom::Document& document = *page->document;
+    ElementSnapshot matches = page->selector_queries.Cached(
+        document, EngineKey("text", wanted), [&] { return ElementsWithText(document, wanted); });
+    *elements = StaticElementList::Create(page, std::move(matches)).detach();
     return S_OK;
   });
 }

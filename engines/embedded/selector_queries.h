@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,12 @@ class SelectorQueryCache {
   // The elements among root's descendants that match `text`, in tree order; null (and a message
   // in *error) when the selector does not parse.
   ElementSnapshot Query(const dom::Node& root, std::string_view text, std::string* error);
+  // What another selector engine finds, kept the same way under `key` (which names the engine
+  // and the selector's text).
+  ElementSnapshot Cached(const dom::Node& root, std::string_view key,
+                         const std::function<std::vector<dom::Element*>()>& find);
+  // Drops what is kept under `key`.
+  void Forget(const dom::Node& root, std::string_view key);
 
   static constexpr size_t kResultCapacity = 16;
   static constexpr size_t kParsedCapacity = 16;
@@ -84,5 +91,10 @@ HRESULT QuerySelectorAllOf(const std::shared_ptr<Page>& page, const dom::Node& r
                            IHTMLDOMChildrenCollection** elements);
 HRESULT QuerySelectorOf(const std::shared_ptr<Page>& page, const dom::Node& root, BSTR selectors,
                         IHTMLElement** element);
+// The XPath and text engines over the page's document.
+HRESULT SelectByXPathOf(const std::shared_ptr<Page>& page, BSTR expression,
+                        IHTMLDOMChildrenCollection** elements);
+HRESULT SelectByTextOf(const std::shared_ptr<Page>& page, BSTR text,
+                       IHTMLDOMChildrenCollection** elements);
 
 }  // namespace embedded

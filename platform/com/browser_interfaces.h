@@ -219,6 +219,20 @@ struct IDocumentSelector : IDispatch {
   virtual HRESULT querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** elements) = 0;
 };
 
+// Answered by the documents of HTML pages: the elements that the selector engines beyond CSS
+// find in the whole document, as static lists in tree order.
+struct IDocumentSelectorEngines : IDispatch {
+  // The element nodes of the node-set an XPath 1.0 expression gives with the document as its
+  // context node, as document.evaluate answers it. E_SELECTOR_SYNTAX (and null) for an
+  // expression that does not parse, whose value is no node-set, or that uses a namespace prefix
+  // or a function the core library lacks.
+  virtual HRESULT selectByXPath(BSTR expression, IHTMLDOMChildrenCollection** elements) = 0;
+  // The elements whose text matches: "Exact" (or 'Exact') an own text node of just that text
+  // once white space is collapsed; anything else the smallest elements whose text holds it,
+  // case and surrounding white space ignored. Scripts, styles and the head are left out.
+  virtual HRESULT selectByText(BSTR text, IHTMLDOMChildrenCollection** elements) = 0;
+};
+
 // Answered by every element: the same queries among the element's descendants (:scope is the
 // element).
 struct IElementSelector : IDispatch {
@@ -468,6 +482,7 @@ extern const IID IID_IHTMLTableRow;
 extern const IID IID_IHTMLTableCell;
 extern const IID IID_IDocumentLoad;
 extern const IID IID_IElementUserInput;
+extern const IID IID_IDocumentSelectorEngines;
 extern const IID DIID_DispHTMLInputElement;
 extern const IID DIID_DispIHTMLInputButtonElement;
 extern const IID DIID_DispIHTMLOptionButtonElement;
@@ -495,6 +510,7 @@ LARKSPUR_INTERFACE_ID(IHTMLTableRow, IID_IHTMLTableRow);
 LARKSPUR_INTERFACE_ID(IHTMLTableCell, IID_IHTMLTableCell);
 LARKSPUR_INTERFACE_ID(IDocumentLoad, IID_IDocumentLoad);
 LARKSPUR_INTERFACE_ID(IElementUserInput, IID_IElementUserInput);
+LARKSPUR_INTERFACE_ID(IDocumentSelectorEngines, IID_IDocumentSelectorEngines);
 LARKSPUR_INTERFACE_ID(DispHTMLInputElement, DIID_DispHTMLInputElement);
 LARKSPUR_INTERFACE_ID(DispIHTMLInputButtonElement, DIID_DispIHTMLInputButtonElement);
 LARKSPUR_INTERFACE_ID(DispIHTMLOptionButtonElement, DIID_DispIHTMLOptionButtonElement);

@@ -43,3 +43,4 @@ const IID IID_IElementSelector = Id(0x26);
 const IID IID_IHTMLInputFileElement = Id(0x27);
 const IID IID_IDocumentLoad = Id(0x28);
 const IID IID_IElementUserInput = Id(0x29);
+const IID IID_IDocumentSelectorEngines = Id(0x2A);
