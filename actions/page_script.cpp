@@ -3,6 +3,8 @@
 
 #include "browser/browser_calls.h"
 #include "browser/page.h"
+#include "browser/shared_browser.h"
+#include "platform/system/settings.h"
 #include "plugin/argument_conversion.h"
 #include "plugin/handler_guard.h"
 #include "plugin/handlers.h"
@@ -12,18 +14,25 @@ LARKSPUR_HANDLER(Lksp_ExecScript) {
     ArgumentBuffer script;
     ReadArgumentText(arguments, 0, script);
 
+    // No window yet: no page to run it in (and the embedded engine would run none there).
+    if (!SharedBrowser()) {
+      throw FunctionError(kNotSupportedCode,
+                          settings::Text("LARKSPUR_BROWSER", "embedded") == "chromium"
+                              ? "no page is open to run it in: Lksp_Navigate opens one"
+                              : kNoScriptReason);
+    }
     WaitForPage();
     ComPtr<IHTMLDocument2> document = ResolveDocument<IHTMLDocument2>();
     ComPtr<IDispatch> script_window;
     Check<IHTMLDocument2>(Need(document)->get_Script(script_window.put()));
-    if (!script_window) throw FunctionError(kNotSupportedCode, "no script");
+    if (!script_window) throw FunctionError(kNotSupportedCode, kNoScriptReason);
     auto window = Query<IHTMLWindow2>(script_window);
     if (!window) throw FunctionError(kNotSupportedCode, "no window to run the script in");
     BStr code = NarrowToWide(script.c_str());
     BStr language(u"JavaScript");
     Variant value;
     const HRESULT status = window->execScript(code.get(), language.get(), value.put());
-    if (status == E_NOTIMPL) throw FunctionError(kNotSupportedCode, "no script");
+    if (status == E_NOTIMPL) throw FunctionError(kNotSupportedCode, kNoScriptReason);
     if (status == DISP_E_EXCEPTION) {
       const std::string message =
           value.type() == VT_BSTR ? WideToNarrow(value.get()->bstrVal) : std::string();

@@ -24,7 +24,8 @@ TEST_F(EnginePageScriptTest, NoScriptIsAnErrorOfItsOwn) {
   EXPECT_EQ(outcome.code, 9);
   EXPECT_EQ(outcome.kind, DataKind::kUnset);
   EXPECT_EQ(outcome.com_change, 0);
-  EXPECT_EQ(DebugLogOf(log), "Lksp_ExecScript: no script\n");
+  EXPECT_EQ(DebugLogOf(log),
+            "Lksp_ExecScript: the embedded engine runs no script: use --browser chromium\n");
   auto scene = [this] {
     SharedBrowser().reset();
     embedded::TestHook_QuitAllWindows();
@@ -74,7 +75,8 @@ TEST_F(ScriptedPageScriptTest, AThrownExceptionAndAPromiseThatDoesNotSettle) {
        "Lksp_ExecScript: the script threw: ReferenceError: nope is not defined\n"},
       {E_ABORT, nullptr, 23,
        "Lksp_ExecScript: the script's promise did not settle within the wait limit\n"},
-      {E_NOTIMPL, nullptr, 9, "Lksp_ExecScript: no script\n"},
+      {E_NOTIMPL, nullptr, 9,
+       "Lksp_ExecScript: the embedded engine runs no script: use --browser chromium\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

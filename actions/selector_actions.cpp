@@ -5,6 +5,7 @@
 #include "actions/list_options.h"
 #include "browser/browser_calls.h"
 #include "browser/element_state.h"
+#include "browser/missing_match.h"
 #include "browser/page.h"
 #include "browser/selectors.h"
 #include "plugin/argument_conversion.h"
@@ -68,7 +69,7 @@ LARKSPUR_HANDLER(Lksp_ClickSelector) {
         },
         Actionable::kVisibleAndEnabled));
     if (!element) {
-      WriteDebugLine("Lksp_ClickSelector", "no match at that position");
+      ReportNoMatch("Lksp_ClickSelector", selector.c_str(), position, matches);
       return 0;
     }
     // Counted before the click: a click that loads another page leaves no matches to count.
@@ -96,7 +97,7 @@ LARKSPUR_HANDLER(Lksp_SetValue) {
         },
         Actionable::kVisibleAndEnabled));
     if (!element) {
-      WriteDebugLine("Lksp_SetValue", "no match at that position");
+      ReportNoMatch("Lksp_SetValue", selector.c_str(), position, matches);
       return 0;
     }
     if (!EnterValue(element, value.c_str())) {

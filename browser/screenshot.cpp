@@ -21,7 +21,9 @@ LARKSPUR_HANDLER(Lksp_Screenshot) {
     const HRESULT status =
         Need(SharedBrowser())
             ->SaveScreenshot(path.get(), whole == 1 ? VARIANT_TRUE : VARIANT_FALSE);
-    if (status == E_NOTIMPL) throw FunctionError(kNotSupportedCode, "no rendering");
+    if (status == E_NOTIMPL)
+      throw FunctionError(kNotSupportedCode,
+                          "the embedded engine draws no pictures: use --browser chromium");
     // As Lksp_URLDownloadToFile reports: 0, or the failure as a signed number.
     SetResultNumber(result, SUCCEEDED(status) ? 0 : status);
     return 0;

@@ -22,7 +22,8 @@ TEST_F(EngineScreenshotDialogTest, NoRenderingAndNoDialogs) {
   EXPECT_EQ(shot.code, 9);
   EXPECT_EQ(shot.kind, DataKind::kUnset);
   EXPECT_EQ(shot.com_change, 0);
-  EXPECT_EQ(fake::ReadWholeFile(log.string()), "Lksp_Screenshot: no rendering\n");
+  EXPECT_EQ(fake::ReadWholeFile(log.string()),
+            "Lksp_Screenshot: the embedded engine draws no pictures: use --browser chromium\n");
   EXPECT_FALSE(std::filesystem::exists(PathOf("shot.png")));
 
   auto dialog = CallHandler(Lksp_Dialog, {});

@@ -7,6 +7,7 @@
 
 #include "browser/browser_calls.h"
 #include "browser/element_state.h"
+#include "browser/missing_match.h"
 #include "browser/page.h"
 #include "browser/selectors.h"
 #include "platform/system/settings.h"
@@ -141,6 +142,7 @@ LARKSPUR_HANDLER(Lksp_WaitFor) {
     const WantedState wanted = ReadState(arguments);
     const bool met =
         PollUntil(Deadline(seconds), [&] { return InState(selector.c_str(), wanted); });
+    if (!met) NoteScriptsNotRun("Lksp_WaitFor");
     SetResultNumber(result, met ? 1 : 0);
     return 0;
   });
@@ -156,6 +158,7 @@ LARKSPUR_HANDLER(Lksp_WaitForText) {
     const std::string wanted = text.c_str();
     const bool met =
         PollUntil(Deadline(seconds), [&] { return AnyTextHolds(selector.c_str(), wanted); });
+    if (!met) NoteScriptsNotRun("Lksp_WaitForText");
     SetResultNumber(result, met ? 1 : 0);
     return 0;
   });
@@ -173,7 +176,7 @@ LARKSPUR_HANDLER(Lksp_WaitForScript) {
     ComPtr<IDispatch> script_window;
     Check<IHTMLDocument2>(Need(document)->get_Script(script_window.put()));
     auto window = Query<IHTMLWindow2>(script_window);
-    if (!window) throw FunctionError(kNotSupportedCode, "the browser engine runs no script");
+    if (!window) throw FunctionError(kNotSupportedCode, kNoScriptReason);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     BStr code =
@@ -181,8 +184,7 @@ LARKSPUR_HANDLER(Lksp_WaitForScript) {
     BStr language(u"JavaScript");
     Variant value;
     const HRESULT status = window->execScript(code.get(), language.get(), value.put());
-    if (status == E_NOTIMPL)
-      throw FunctionError(kNotSupportedCode, "the browser engine runs no script");
+    if (status == E_NOTIMPL) throw FunctionError(kNotSupportedCode, kNoScriptReason);
     if (status == DISP_E_EXCEPTION) {
       const std::string message =
           value.type() == VT_BSTR ? WideToNarrow(value.get()->bstrVal) : std::string();

@@ -31,6 +31,10 @@ constexpr int16_t kScriptThrewCode = 30;
 // a browser that cannot be started or reached (NetworkError).
 constexpr int16_t kNoBrowserCode = 19;
 
+// Why a function that runs script in the page gets kNotSupportedCode.
+constexpr const char* kNoScriptReason =
+    "the embedded engine runs no script: use --browser chromium";
+
 // Ends a handler with one of those codes and the debug line "<function>: <what>".
 class FunctionError : public std::runtime_error {
  public:

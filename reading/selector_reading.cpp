@@ -3,6 +3,7 @@
 #include <string>
 
 #include "browser/browser_calls.h"
+#include "browser/missing_match.h"
 #include "browser/page.h"
 #include "browser/selectors.h"
 #include "plugin/argument_conversion.h"
@@ -30,9 +31,10 @@ LARKSPUR_HANDLER(Lksp_GetBySelector) {
     ReadArgumentText(arguments, 2, number);
 
     WaitForPage();
-    ComPtr<IHTMLElement> element = MatchAt(SelectorMatches(selector.c_str()), position);
+    ComPtr<IHTMLDOMChildrenCollection> matches = SelectorMatches(selector.c_str());
+    ComPtr<IHTMLElement> element = MatchAt(matches, position);
     if (!element) {
-      WriteDebugLine("Lksp_GetBySelector", "no match at that position");
+      ReportNoMatch("Lksp_GetBySelector", selector.c_str(), position, matches);
       return 0;
     }
     SetResultText(result, ReadElementText(element.get(), ElementTextKindOf(number.c_str())));
@@ -51,9 +53,10 @@ LARKSPUR_HANDLER(Lksp_GetAttribute) {
     if (name.empty()) throw FunctionError(kBadArgumentCode, "an attribute needs a name");
 
     WaitForPage();
-    ComPtr<IHTMLElement> element = MatchAt(SelectorMatches(selector.c_str()), position);
+    ComPtr<IHTMLDOMChildrenCollection> matches = SelectorMatches(selector.c_str());
+    ComPtr<IHTMLElement> element = MatchAt(matches, position);
     if (!element) {
-      WriteDebugLine("Lksp_GetAttribute", "no match at that position");
+      ReportNoMatch("Lksp_GetAttribute", selector.c_str(), position, matches);
       return 0;
     }
     BStr wide_name = NarrowToWide(name.c_str());

@@ -5,6 +5,7 @@
 
 #include "browser/browser_calls.h"
 #include "browser/lookups.h"
+#include "browser/missing_match.h"
 #include "browser/page.h"
 #include "browser/selectors.h"
 #include "plugin/argument_conversion.h"
@@ -148,9 +149,10 @@ LARKSPUR_HANDLER(Lksp_GetTable) {
     const int32_t position = ReadArgumentNumber(arguments, 1, item_text);
 
     WaitForPage();
-    ComPtr<IHTMLElement> element = MatchAt(SelectorMatches(selector.c_str()), position);
+    ComPtr<IHTMLDOMChildrenCollection> matches = SelectorMatches(selector.c_str());
+    ComPtr<IHTMLElement> element = MatchAt(matches, position);
     if (!element) {
-      WriteDebugLine("Lksp_GetTable", "no match at that position");
+      ReportNoMatch("Lksp_GetTable", selector.c_str(), position, matches);
       return 0;
     }
     auto table = Query<IHTMLTableElement>(element);

@@ -396,6 +396,9 @@ class Evaluation {
       engine_.diagnostics_ << "\n";
       return Value::Text(u"?");
     }
+    if (!outcome.reason.empty())
+      engine_.diagnostics_ << "larkspur: " << Utf16ToUtf8(function->name) << ": " << outcome.reason
+                           << "\n";
     switch (outcome.kind) {
       case fmx_host::DataKind::kNumber: {
         std::string plain = Utf16ToUtf8(outcome.text);

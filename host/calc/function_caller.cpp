@@ -32,7 +32,8 @@ larkspur_host::CallOutcome DirectFunctionCaller::Call(const fmx_host::Registered
   larkspur_host::CallOutcome outcome;
   const uint64_t mark = fmx_host::DebugLineCount();
   outcome.code = function.handler(function.function_id, env, arguments, result.get());
-  if (outcome.code != 0) outcome.reason = fmx_host::CallReason(Utf8Name(function), mark);
+  outcome.reason = outcome.code != 0 ? fmx_host::CallReason(Utf8Name(function), mark)
+                                     : fmx_host::CallNotice(Utf8Name(function), mark);
   outcome.kind = fmx_host::GetDataKind(result.get());
   outcome.text = fmx_host::GetDataText(result.get());
   return outcome;

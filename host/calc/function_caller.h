@@ -18,7 +18,9 @@ struct CallOutcome {
   int16_t code = 0;  // the handler's return code
   fmx_host::DataKind kind = fmx_host::DataKind::kUnset;
   std::u16string text;  // the result's text (a number's decimal text), empty when unset
-  std::string reason;   // why, in the debug line the call wrote (fmx_host::CallReason), UTF-8
+  // Why, in the debug line the call wrote (fmx_host::CallReason), or for a call that succeeded
+  // its notice (fmx_host::CallNotice); UTF-8, empty when it wrote none.
+  std::string reason;
 };
 
 }  // namespace larkspur_host

@@ -52,6 +52,15 @@ FMX_API std::string CallReason(std::string_view function_name, uint64_t mark) {
   return lines.empty() ? std::string() : lines.back();
 }
 
+FMX_API std::string CallNotice(std::string_view function_name, uint64_t mark) {
+  const std::string own = std::string(function_name) + ": notice: ";
+  std::vector<std::string> lines = DebugLinesSince(mark);
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (line->compare(0, own.size(), own) == 0) return line->substr(function_name.size() + 2);
+  }
+  return {};
+}
+
 }  // namespace fmx_host
 
 extern "C" void LarkspurHost_DebugLine(const char* text) {

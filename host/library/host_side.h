@@ -103,6 +103,9 @@ FMX_API std::vector<std::string> DebugLinesSince(uint64_t mark);
 // Why a call of `function_name` that started at `mark` failed: its own last line
 // "<function_name>: <why>" gives <why>; else the last line written meanwhile; else empty.
 FMX_API std::string CallReason(std::string_view function_name, uint64_t mark);
+// What a call that succeeded wants its caller to know: its last line
+// "<function_name>: notice: <what>" gives "notice: <what>"; else empty.
+FMX_API std::string CallNotice(std::string_view function_name, uint64_t mark);
 
 // ---- Fault injection ------------------------------------------------------------------------
 // Only in the library's testing build (bin/testing/libfmwrapper.so), which test programs link;

@@ -81,7 +81,11 @@ int CallFunction(PluginSession& session, const CommandLine& line) {
   }
   if (show_kind) std::cout << outcome.code << '\t' << KindName(outcome.kind) << '\n';
   std::cout << Utf8(outcome.text) << '\n';
-  if (outcome.code == 0) return kOk;
+  if (outcome.code == 0) {
+    if (!outcome.reason.empty())
+      std::cerr << "larkspur: " << args.front() << ": " << outcome.reason << '\n';
+    return kOk;
+  }
   // Said as a calculation says it, so that the reason reads the same from every command.
   std::cerr << "larkspur: " << args.front() << ": error " << outcome.code;
   if (!outcome.reason.empty()) std::cerr << ": " << outcome.reason;

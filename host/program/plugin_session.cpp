@@ -246,7 +246,8 @@ CallOutcome PluginSession::CallWithValues(const fmx_host::RegisteredFunction& re
     const uint64_t mark = fmx_host::DebugLineCount();
     try {
       outcome.code = function.handler(function.function_id, env, arguments, result.data);
-      if (outcome.code != 0) outcome.reason = fmx_host::CallReason(Utf8(function.name), mark);
+      outcome.reason = outcome.code != 0 ? fmx_host::CallReason(Utf8(function.name), mark)
+                                         : fmx_host::CallNotice(Utf8(function.name), mark);
     } catch (...) {
       throw std::runtime_error(Utf8(function.name) + ": the plug-in let an exception escape");
     }

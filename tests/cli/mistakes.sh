@@ -56,6 +56,17 @@ row 2 "check takes one or more script files"                              check
 row 2 "functions takes no arguments"                                      functions x
 row 2 "prefs takes no arguments"                                          prefs x
 row 1 "prefs shows its dialog on a terminal, and this process has none"   prefs
+# What the embedded engine cannot do says what to do instead.
+if [[ ${LARKSPUR_BROWSER:-embedded} == chromium ]]; then
+  row 1 "larkspur: Lksp_ExecScript: error 9: no page is open to run it in: Lksp_Navigate opens one" \
+    eval 'Lksp_ExecScript ( "1" )'
+else
+  row 1 "larkspur: Lksp_ExecScript: error 9: the embedded engine runs no script: use --browser chromium" \
+    eval 'Lksp_ExecScript ( "1" )'
+  row 0 "larkspur: Lksp_WaitFor: notice: this page has 1 script, which the embedded engine does not run: use --browser chromium" \
+    eval 'Lksp_Navigate ( "data:text/html,<script>1</script>" ) & Lksp_WaitFor ( "#app" ; 0 )'
+fi
+
 # A browser that cannot be started or reached is an error of the call that needed it.
 no_chromium="Lksp_Navigate: error 19: Chromium cannot be started: LARKSPUR_CHROMIUM names no executable file: /nonexistent"
 unreachable="error 19: the browser at LARKSPUR_CDP_ENDPOINT cannot be reached: cannot connect to 127.0.0.1:1"

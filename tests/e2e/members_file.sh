@@ -11,5 +11,5 @@ if [[ ${LARKSPUR_BROWSER:-embedded} == chromium ]]; then
 else
   expect_line members_file.lks "Picture: this browser engine draws nothing"
   # The picture the embedded engine cannot take is an error of its call, said on standard error.
-  grep -qxF "larkspur: Lksp_Screenshot: error 9: no rendering" "$WORK/members_file.lks.err"
+  grep -qxF "larkspur: Lksp_Screenshot: error 9: the embedded engine draws no pictures: use --browser chromium" "$WORK/members_file.lks.err"
 fi

@@ -29,7 +29,7 @@ if [[ ${LARKSPUR_BROWSER:-embedded} == embedded ]]; then
   expect_eval "Lksp_Navigate ( \"@SITE/upload\" ) & Lksp_ExecScript ( \"1 + 1\" ) & Get ( LastError ) & \"|\" &
     Lksp_Screenshot ( \"$WORK/shot.png\" ; 1 ) & Get ( LastError ) & \"|\" & Lksp_Dialog & \"|\"" \
     "?9|?9||" 1
-  grep -qxF "Lksp_ExecScript: no script" "$LARKSPUR_DEBUG_LOG"
-  grep -qxF "Lksp_Screenshot: no rendering" "$LARKSPUR_DEBUG_LOG"
+  grep -qxF "Lksp_ExecScript: the embedded engine runs no script: use --browser chromium" "$LARKSPUR_DEBUG_LOG"
+  grep -qxF "Lksp_Screenshot: the embedded engine draws no pictures: use --browser chromium" "$LARKSPUR_DEBUG_LOG"
   [[ ! -e $WORK/shot.png ]]
 fi
