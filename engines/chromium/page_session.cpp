@@ -37,11 +37,16 @@ void PostSessionSetUp(DevToolsClient& client, const std::string& session) {
               session);
   client.Post("Runtime.addBinding",
               {{"name", kMutationBinding}, {"executionContextName", kWorldName}}, session);
+  // The browser holds every worker a page starts until the auto-attach lets it go, whether the
+  // filter names it or not: workers are attached too, only to be resumed and let go.
   client.Post("Target.setAutoAttach",
               {{"autoAttach", true},
                {"waitForDebuggerOnStart", true},
                {"flatten", true},
-               {"filter", Json::array({{{"type", "iframe"}}})}},
+               {"filter", Json::array({{{"type", "iframe"}},
+                                       {{"type", "worker"}},
+                                       {{"type", "shared_worker"}},
+                                       {{"type", "service_worker"}}})}},
               session);
 }
 
@@ -523,7 +528,13 @@ void PageSession::OnFrameAttached(const Event& event) {
   if (session.empty()) return;
   const std::string frame = Text(target, "targetId");
   if (Text(target, "type") != "iframe" || frame.empty()) {
-    browser_->client().Post("Runtime.runIfWaitingForDebugger", Json::object(), session);
+    // A worker (or anything else): it runs on, and the engine lets go of it.
+    DevToolsClient* client = &browser_->client();
+    const std::string parent = event.session_id;
+    client->Post("Runtime.runIfWaitingForDebugger", Json::object(), session,
+                 [client, parent, session](const CallResult&) {
+                   client->Post("Target.detachFromTarget", {{"sessionId", session}}, parent);
+                 });
     return;
   }
   frame_sessions_.insert(session);

@@ -52,12 +52,16 @@ std::optional<Address> ParseAddress(const std::string& text, const std::string& 
   return address;
 }
 
-// Runs the context's handlers until `done` holds or the deadline passes.
+// Runs the context's handlers until `done` holds or the deadline passes. A deadline already past
+// still runs what is ready (run_one_until would run nothing): a look without waiting reads what
+// has arrived, a closed connection included.
 template <class Done>
 bool RunUntil(asio::io_context& context, Done done, Deadline deadline) {
   while (!done()) {
     if (context.stopped()) context.restart();
-    if (context.run_one_until(deadline) == 0 && !done()) return false;
+    const size_t ran =
+        Clock::now() < deadline ? context.run_one_until(deadline) : context.poll_one();
+    if (ran == 0 && !done()) return false;
   }
   return true;
 }

@@ -63,6 +63,10 @@ export LARKSPUR_CDP_ENDPOINT="ws://127.0.0.1:$DEVTOOLS_PORT$DEVTOOLS_PATH"
 expect_eval 'Lksp_Navigate ( "@SITE/landed.html?mine" ) & Lksp_GetHTMLItem ( "p" ; 0 ; 1 ) & "|" &
   Lksp_ieQuit & Lksp_GetActive & Lksp_GetHTMLItem ( "h1" ; 0 ; 1 )' "mine|Opened by the user"
 [[ $(user_pages) == 1 ]] || { echo "the engine's page was not closed, or the user's was" >&2; exit 1; }
+# A worker of each kind runs in a page the engine opens there.
+expect_eval 'Lksp_Navigate ( "@SITE/workers.html" ) & Lksp_WaitFor ( "hr" ; 10 ) & Lksp_GetHTMLItem ( "p" ; 0 ; 1 ) & ", " &
+  Lksp_GetHTMLItem ( "p" ; 1 ; 1 ) & ", " & Lksp_GetHTMLItem ( "p" ; 2 ; 1 ) & Lksp_ieQuit' \
+  "1dedicated answered, shared answered, service answered"
 kill -0 "$USER_BROWSER" || { echo "the user's browser ended" >&2; exit 1; }
 
 # A page of the user's whose elements are named like the engine's own (the helpers come after
@@ -78,3 +82,20 @@ done
 expect_eval 'Lksp_GetActive & Lksp_GetHTMLItem ( "h1" ; 0 ; 1 ) & " | " &
   Lksp_GetBySelector ( "#__larkspur" ; 0 ; 2 ) & " | " & Lksp_Submit ( "f" ) &
   Lksp_GetHTMLItem ( "pre" ; 2 ; 1 )' "Named like the engine's own | helpers | q=sent&action=a&method=m"
+
+# The user's browser going away during a wait ends it at once (the connection's end is noticed
+# between polls), as with a browser the engine started: no "not in time" after the whole wait.
+(
+  for _ in $(seq 400); do
+    user_listing | grep -q '"title": "Landed"' && break
+    sleep 0.05
+  done
+  kill -- "-$USER_BROWSER"
+) &
+started=$SECONDS
+expect_eval 'Lksp_Navigate ( "@SITE/landed.html?waiting" ) & Lksp_WaitFor ( "#never" ; 30 )' ""
+(( SECONDS - started < 15 )) || { echo "the wait outlived the browser" >&2; exit 1; }
+grep -q "Lksp_WaitFor: the browser window was closed, or the browser ended" "$LARKSPUR_DEBUG_LOG" || {
+  echo "no disconnection reported by Lksp_WaitFor" >&2
+  exit 1
+}

@@ -22,6 +22,7 @@ expect_line script_pages.lks "Frame input: typed across sites"
 expect_line script_pages.lks "Top heading: Top"
 expect_line script_pages.lks "Taken over: 1 Named like the engine's own | json"
 expect_line script_pages.lks "Clobbered form sent: q=sent&action=a&method=m"
+expect_line script_pages.lks "Workers: dedicated answered, shared answered, service answered"
 # The dialogs were answered, each with a line in the debug log.
 for kind in alert confirm; do
   grep -q "answered the $kind dialog" "$LARKSPUR_DEBUG_LOG" || {

@@ -1,0 +1,4 @@
+onconnect = (event) => {
+  const port = event.ports[0];
+  port.onmessage = (message) => port.postMessage(message.data + ' answered');
+};
