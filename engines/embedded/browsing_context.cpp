@@ -38,7 +38,7 @@ const std::optional<net::Url>& Page::BaseUrl() {
 
 std::optional<net::Url> Page::Resolve(std::string_view reference) {
   const std::optional<net::Url>& base = BaseUrl();
-  return net::ParseUrl(reference, base ? &*base : nullptr);
+  return net::ParseUrl(reference, base ? &*base : nullptr, QueryEncodingOf(*document));
 }
 
 std::shared_ptr<BrowsingContext> Page::FrameContextOf(dom::Element& container) {
@@ -298,7 +298,7 @@ void BrowsingContext::LoadFrames(FrameBudget& budget) {
     const std::string* src = element->GetAttribute("src");
     std::optional<net::Url> url;
     if (src && !StripAsciiWhitespace(*src).empty())
-      url = net::ParseUrl(*src, base ? &*base : nullptr);
+      url = net::ParseUrl(*src, base ? &*base : nullptr, QueryEncodingOf(document));
     // A frame without an address, one nested too deep, one past the count, and one that would
     // show a document it is nested in stay empty (about:blank), as browsers leave them.
     bool load = url && url->scheme != "javascript" && !ShowsAddressInChain(url->Serialize()) &&

@@ -13,8 +13,9 @@ namespace {
 
 // The image's src resolved against the document, or as written when it does not resolve.
 std::string ImageAddress(Page& page, const dom::Element& image) {
+  // A reflected URL (img.src): none without the attribute; an empty one is the base URL.
   const std::string* src = image.GetAttribute("src");
-  if (!src || src->empty()) return "";
+  if (!src) return "";
   std::optional<net::Url> url = page.Resolve(*src);
   return url ? url->Serialize() : *src;
 }

@@ -225,7 +225,8 @@ TEST_F(ElementTest, TheEngineWrapperMakesAnElementRefuseAnInterface) {
 
 TEST_F(ElementTest, ImagesReportTheirResolvedAddressAndFileName) {
   ComPtr<IWebBrowser2> window = OpenPage(
-      "<img id=a src='pics/cat%20one.png?x=1'><img id=b><img id=c src='http://h/d/e.gif'>");
+      "<img id=a src='pics/cat%20one.png?x=1'><img id=b><img id=c src='http://h/d/e.gif'>"
+      "<img id=empty src=''>");
   auto image = [&](const char16_t* id) {
     ComPtr<IHTMLImgElement> img;
     EXPECT_EQ(ById(window.get(), id).As(&img), S_OK);
@@ -237,6 +238,8 @@ TEST_F(ElementTest, ImagesReportTheirResolvedAddressAndFileName) {
             folder_url + "pics/cat%20one.png?x=1");
   EXPECT_EQ(Read([&](BSTR* s) { return image(u"a")->get_nameProp(s); }), "cat one.png");
   EXPECT_EQ(Read([&](BSTR* s) { return image(u"b")->get_src(s); }), "");
+  // An empty src is the document's base URL, as img.src reflects it.
+  EXPECT_EQ(Read([&](BSTR* s) { return image(u"empty")->get_src(s); }), page);
   EXPECT_EQ(Read([&](BSTR* s) { return image(u"c")->get_nameProp(s); }), "e.gif");
 }
 

@@ -204,6 +204,11 @@ std::optional<net::Url> ImmediateRefreshTarget(const dom::Document& document) {
   return std::nullopt;
 }
 
+std::string QueryEncodingOf(const dom::Document& document) {
+  std::string encoding = net::OutputEncoding(document.encoding);
+  return encoding == "UTF-8" ? "" : encoding;
+}
+
 std::optional<net::Url> DocumentBaseUrl(const dom::Document& document) {
   auto address = net::ParseUrl(document.url);
   for (const dom::Node* node = document.first_child(); node;
@@ -212,7 +217,8 @@ std::optional<net::Url> DocumentBaseUrl(const dom::Document& document) {
     if (!element || !element->IsHtml("base")) continue;
     const std::string* href = element->GetAttribute("href");
     if (!href) continue;
-    if (auto base = net::ParseUrl(*href, address ? &*address : nullptr)) return base;
+    if (auto base = net::ParseUrl(*href, address ? &*address : nullptr, QueryEncodingOf(document)))
+      return base;
     break;
   }
   return address;
@@ -221,7 +227,7 @@ std::optional<net::Url> DocumentBaseUrl(const dom::Document& document) {
 std::optional<net::Url> ResolveInDocument(const dom::Document& document,
                                           std::string_view reference) {
   auto base = DocumentBaseUrl(document);
-  return net::ParseUrl(reference, base ? &*base : nullptr);
+  return net::ParseUrl(reference, base ? &*base : nullptr, QueryEncodingOf(document));
 }
 
 }  // namespace embedded

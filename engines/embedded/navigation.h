@@ -40,6 +40,10 @@ std::optional<net::Url> AddressFromUserInput(std::string_view input);
 std::optional<net::Url> ImmediateRefreshTarget(const dom::Document& document);
 
 // The document's base URL: its first <base href>, resolved against its address, or the address.
+// The encoding a document's addresses put their queries in (https://url.spec.whatwg.org/ with
+// the document's encoding, as links, frames and images of a legacy page request them): "" for
+// UTF-8 (and UTF-16, which submits as UTF-8).
+std::string QueryEncodingOf(const dom::Document& document);
 std::optional<net::Url> DocumentBaseUrl(const dom::Document& document);
 // `reference` resolved against the document's base URL (what links, form actions and image
 // sources mean).

@@ -163,6 +163,30 @@ TEST_F(SiteNavigationTest, JapaneseRoundTripsThroughLegacyEncodings) {
   }
 }
 
+// The addresses a page of a legacy encoding holds put their queries in that encoding, as the
+// URL parser does with the document's encoding: a link, a frame, an image (− is 0x81 0x7C in
+// Shift_JIS); an address given to Navigate stays UTF-8.
+TEST_F(SiteNavigationTest, AddressesOfALegacyPageEncodeTheirQueryInItsEncoding) {
+  const std::string minus = "\x81\x7c";  // U+2212 in Shift_JIS
+  std::string page = "<a id=go href='/echo?link" + minus + "'>next</a><iframe src='/frame?f" +
+                     minus + "'></iframe><img id=pic src='/pic.png?i" + minus + "'>";
+  ComPtr<IWebBrowser2> window = OpenSitePage("sjis.html", page, "?charset=Shift_JIS");
+  ASSERT_FALSE(site_.requests_for("/frame").empty());
+  EXPECT_EQ(site_.requests_for("/frame").back().query, "f%81|");
+  ComPtr<IHTMLImgElement> picture;
+  ASSERT_EQ(ById(window.get(), u"pic").As(&picture), S_OK);
+  EXPECT_EQ(Read([&](BSTR* s) { return picture->get_src(s); }), site_.url("/pic.png?i%81|"));
+  ASSERT_EQ(ById(window.get(), u"go")->click(), S_OK);
+  EXPECT_EQ(LastEcho().query, "link%81|");
+  std::string typed = site_.url("/echo?typed");
+  std::u16string address = std::u16string(typed.begin(), typed.end()) + u"\u2212";
+  Variant target = Variant::String(BStr(address.c_str()));
+  VARIANT omitted = OmittedArgumentValue();
+  ASSERT_EQ(window->Navigate2(target.get(), &omitted, &omitted, &omitted, &omitted), S_OK);
+  EXPECT_EQ(LastEcho().query, "typed%E2%88%92");
+  window->Quit();
+}
+
 // Logs in through the site's login form in `window`.
 void LogIn(IWebBrowser2* window, const testsite::TestSite& site) {
   ASSERT_EQ(EngineTest::Navigate(window, site.url("/login")), S_OK);
