@@ -1,6 +1,7 @@
 // Scripts over a data file: Table::Field, the record steps, found sets, ExecuteSQL, and what a
 // failed script leaves of its records.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,7 @@ class ScriptDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() /
-              ("larkspur_script_data_" +
+              ("larkspur_script_data_" + std::to_string(getpid()) + "_" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
