@@ -2,7 +2,7 @@
 # makes of the same tree. The program reaches its plug-in and the host library from its own
 # folder, so the installed tree can move and needs nothing of the build tree.
 #
-#   bin/larkspur
+#   bin/larkspur, bin/larkspur-test-site     (the loopback site the examples run against)
 #   lib/larkspur/Larkspur.fmx, lib/larkspur/libfmwrapper.so     (private, found through $ORIGIN)
 #   share/doc/larkspur/                 README, guides, examples, copyright, changelog
 #   share/man/man1/larkspur.1.gz
@@ -11,6 +11,11 @@
 set(_libraries_mode OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 install(TARGETS larkspur RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The examples' README starts it: the scripts need its /login, /order and /echo, so a folder of
+# files alone does not run them.
+if(TARGET larkspur-test-site)
+  install(TARGETS larkspur-test-site RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(TARGETS Larkspur fmwrapper
         LIBRARY DESTINATION ${LARKSPUR_INSTALL_PLUGINDIR} PERMISSIONS ${_libraries_mode})
 set_target_properties(larkspur PROPERTIES INSTALL_RPATH "$ORIGIN/${LARKSPUR_PLUGIN_DIR_FROM_BIN}")
@@ -59,7 +64,9 @@ file(STRINGS /usr/include/unicode/uvernum.h icu_major_line
      REGEX "^#define U_ICU_VERSION_MAJOR_NUM [0-9]+")
 string(REGEX MATCH "[0-9]+$" icu_major "${icu_major_line}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libreadline8, libicu${icu_major}, libuchardet0")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS chromium)
+# Chromium for pages that need script; bash-completion, which loads the completion file, so that
+# Tab completes as the manual says.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "chromium, bash-completion")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "browser automation functions for a database host's calculations")
 # The extended description under the summary: CPack indents each line, and writes an empty one
 # as the " ." that separates paragraphs.

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The Debian package: cpack -G DEB makes larkspur_VERSION_ARCH.deb with the files of the install
-# layout, dependencies from the binaries and Chromium recommended; lintian finds no error in it;
+# layout, dependencies from the binaries, Chromium and bash-completion recommended; lintian finds
+# no error in it;
 # unpacked with dpkg-deb -x, its larkspur runs there.
 set -euo pipefail
 BUILD=$1
@@ -19,13 +20,13 @@ deb=$WORK/out/larkspur_${version}_$(dpkg --print-architecture).deb
 # Its control fields.
 [[ $(dpkg-deb -f "$deb" Package) == larkspur ]]
 grep -q 'libcurl4' <<<"$(dpkg-deb -f "$deb" Depends)"
-[[ $(dpkg-deb -f "$deb" Recommends) == chromium ]]
+[[ $(dpkg-deb -f "$deb" Recommends) == "chromium, bash-completion" ]]
 [[ $(dpkg-deb -f "$deb" Description | wc -l) -gt 3 ]]
 
 # Its files: exactly these (the docs and examples as the source tree has them).
 dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./||' | sort >"$WORK/files"
 {
-  printf '%s\n' usr/bin/larkspur usr/lib/larkspur/Larkspur.fmx usr/lib/larkspur/libfmwrapper.so \
+  printf '%s\n' usr/bin/larkspur usr/bin/larkspur-test-site usr/lib/larkspur/Larkspur.fmx usr/lib/larkspur/libfmwrapper.so \
     usr/share/man/man1/larkspur.1.gz usr/share/bash-completion/completions/larkspur \
     usr/share/doc/larkspur/README.md usr/share/doc/larkspur/copyright \
     usr/share/doc/larkspur/changelog.gz
