@@ -178,8 +178,17 @@ void DataFile::Execute(const std::string& sql) {
   }
 }
 
-void DataFile::Begin() { Execute("BEGIN IMMEDIATE"); }
-void DataFile::Commit() { Execute("COMMIT"); }
+void DataFile::Begin() {
+  sqlite3_stmt* begin = Prepare("BEGIN IMMEDIATE");
+  Reset reset{begin};
+  if (sqlite3_step(begin) != SQLITE_DONE) Fail("cannot begin a transaction");
+}
+
+void DataFile::Commit() {
+  sqlite3_stmt* commit = Prepare("COMMIT");
+  Reset reset{commit};
+  if (sqlite3_step(commit) != SQLITE_DONE) Fail("cannot commit");
+}
 void DataFile::Rollback() {
   if (!sqlite3_get_autocommit(db_.get()))
     sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -223,9 +232,10 @@ std::string DataFile::FindTable(const std::string& name) {
   return "";
 }
 
-std::vector<std::string> DataFile::Fields(const std::string& table) {
+const std::vector<std::string>& DataFile::Fields(const std::string& table) {
+  static const std::vector<std::string> kNone;
   auto found = fields_.find(Lower(table));
-  return found == fields_.end() ? std::vector<std::string>() : found->second;
+  return found == fields_.end() ? kNone : found->second;
 }
 
 int DataFile::FindField(const std::string& table, const std::string& field) {
@@ -343,14 +353,30 @@ std::unordered_map<RecordId, std::vector<Cell>> DataFile::ReadColumns(
 
 RecordId DataFile::Write(const std::string& table, RecordId id,
                          const std::vector<std::pair<int, Cell>>& fields) {
-  std::vector<std::string> names = Fields(table);
+  const std::vector<std::string>& names = Fields(table);
   Begin();
   try {
     if (id == 0) {
-      sqlite3_stmt* insert = Prepare("INSERT INTO " + QuoteIdentifier(table) + " DEFAULT VALUES");
+      // A new record: one INSERT of the fields it was given.
+      std::string sql = "INSERT INTO " + QuoteIdentifier(table);
+      if (fields.empty()) {
+        sql += " DEFAULT VALUES";
+      } else {
+        std::string marks;
+        for (size_t i = 0; i < fields.size(); ++i) {
+          sql += (i == 0 ? " (" : ", ") +
+                 QuoteIdentifier(names.at(static_cast<size_t>(fields[i].first)));
+          marks += i == 0 ? "?" : ", ?";
+        }
+        sql += ") VALUES (" + marks + ")";
+      }
+      sqlite3_stmt* insert = Prepare(sql);
       Reset reset{insert};
+      for (size_t i = 0; i < fields.size(); ++i)
+        BindCell(insert, static_cast<int>(i) + 1, fields[i].second);
       if (sqlite3_step(insert) != SQLITE_DONE) Fail("cannot add a record to " + table);
-      id = sqlite3_last_insert_rowid(db_.get());
+      Commit();
+      return sqlite3_last_insert_rowid(db_.get());
     }
     for (const auto& [field, cell] : fields) {
       sqlite3_stmt* update =
@@ -378,7 +404,7 @@ void DataFile::Delete(const std::string& table, RecordId id) {
 
 std::vector<RecordId> DataFile::Append(const std::string& table, const std::vector<int>& fields,
                                        const std::vector<std::vector<Cell>>& rows) {
-  std::vector<std::string> names = Fields(table);
+  const std::vector<std::string>& names = Fields(table);
   std::string sql = "INSERT INTO " + QuoteIdentifier(table) + " (";
   std::string marks;
   for (size_t i = 0; i < fields.size(); ++i) {

@@ -31,7 +31,7 @@ class DataFile {
   // Tables in the order they were made; fields of a table in theirs. Names are matched
   // ignoring case; these give them as they were made.
   std::vector<std::string> Tables();
-  std::vector<std::string> Fields(const std::string& table);
+  const std::vector<std::string>& Fields(const std::string& table);
   // The table's name as made, or empty when there is none.
   std::string FindTable(const std::string& name);
   // The field's position in Fields(table), or -1.

@@ -6,8 +6,10 @@ source "$(dirname "$0")/example_site.bash" "$1" "$2"
 cp "$SRC/examples/customers.csv" "$WORK/customers.csv"
 export LARKSPUR_DATA=$WORK/orders.db
 run_example customers.lks
+expect_line customers.lks "Order form fields: 4"
 expect_line customers.lks "Orders placed: 10"
 expect_requests "POST /order" 10
+expect_requests "GET /order" 11
 expected=$(printf '%s\r\n' \
   'Name,City,Amount,Confirmation' \
   'Ann Arbor,Paris,12.5,131339' \
