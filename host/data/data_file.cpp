@@ -24,8 +24,7 @@ std::string Lower(std::string text) {
 }
 
 // ExecuteSQL's statements may only read: anything else is refused while they are prepared.
-int OnlyReading(void* selecting, int action, const char*, const char*, const char*, const char*) {
-  if (*static_cast<bool*>(selecting) == false) return SQLITE_OK;
+int OnlyReading(void*, int action, const char*, const char*, const char*, const char*) {
   switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
@@ -93,8 +92,6 @@ struct Reset {
   }
 };
 
-bool selecting_placeholder = false;
-
 }  // namespace
 
 bool IsPlainNumber(std::string_view text) {
@@ -135,7 +132,6 @@ DataFile::DataFile(const std::string& path) : path_(path) {
   if (status != SQLITE_OK) Fail("cannot open the data file " + path);
   long wait = settings::Milliseconds("LARKSPUR_WAIT_LIMIT", 300);
   sqlite3_busy_timeout(db, wait == 0 || wait > INT_MAX ? INT_MAX : static_cast<int>(wait));
-  sqlite3_set_authorizer(db, OnlyReading, &selecting_placeholder);
   Execute("PRAGMA journal_mode=WAL");
   // In WAL mode a commit is whole after a crash of the process at any point; NORMAL leaves
   // out the wait for the disk on each commit (only a power cut can lose the last ones).
@@ -170,12 +166,7 @@ sqlite3_stmt* DataFile::Prepare(const std::string& sql) {
 }
 
 void DataFile::Execute(const std::string& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string message = error ? error : "failed";
-    sqlite3_free(error);
-    Fail(sql);
-  }
+  if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail(sql);
 }
 
 void DataFile::Begin() {
@@ -442,12 +433,11 @@ std::vector<std::vector<Cell>> DataFile::Select(const std::string& query,
     statement = found->second.get();
   } else {
     // Prepared with everything but reading refused: no writes, no ATTACH, no PRAGMA.
-    bool selecting = true;
-    sqlite3_set_authorizer(db_.get(), OnlyReading, &selecting);
+    sqlite3_set_authorizer(db_.get(), OnlyReading, nullptr);
     const char* tail = nullptr;
     int status = sqlite3_prepare_v3(db_.get(), query.c_str(), static_cast<int>(query.size()),
                                     SQLITE_PREPARE_PERSISTENT, &statement, &tail);
-    sqlite3_set_authorizer(db_.get(), OnlyReading, &selecting_placeholder);
+    sqlite3_set_authorizer(db_.get(), nullptr, nullptr);
     Statement owner(statement);
     if (status != SQLITE_OK) {
       throw DataError(kErrorSql,

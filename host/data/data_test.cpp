@@ -86,11 +86,26 @@ TEST(FindCriterionTest, MatchesAsFindRequestsRead) {
       {"", ">0", false},
       {"Ann Smith", "smi ann", true},
       {"Ann Smith", "smi bob", false},
+      {"1/10/2026", ">1/9/2026", true},  // as dates, not as texts
+      {"12/1/2025", "1/1/2026...12/31/2026", false},
+      {"3/5/2026 14:00:00", "<3/5/2026 9:00:00", false},
+      {"1/10/2026", "1/1/2026", false},
+      {"1/1/2026", "1/1/2026", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesCriterion(Cell::Text(c.value), c.criterion), c.matches)
         << c.value << " / " << c.criterion;
   }
+}
+
+TEST(CompareCellsTest, NumbersThenTextsDatesAsDatesEmptyLast) {
+  auto text = [](const char* value) { return Cell::Text(value); };
+  EXPECT_LT(CompareCells(text("9"), text("10")), 0);
+  EXPECT_LT(CompareCells(text("10"), text("abc")), 0);
+  EXPECT_LT(CompareCells(text("abc"), text("ABD")), 0);
+  EXPECT_LT(CompareCells(text("1/2/2026"), text("1/10/2026")), 0);
+  EXPECT_LT(CompareCells(text("12/31/2025"), text("1/1/2026")), 0);
+  EXPECT_LT(CompareCells(text("zzz"), text("")), 0);
 }
 
 TEST(CellTest, PlainNumbersAreThoseThatReadBackAsWritten) {

@@ -77,10 +77,40 @@ bool Wildcard(std::string_view pattern, std::string_view text) {
   return pattern[0] == text[0] && Wildcard(pattern.substr(1), text.substr(1));
 }
 
+// A date as the language shows it ("12/31/2026", a time after it allowed), as a number that
+// sorts in date order: yyyymmdd plus the time's fraction of a day.
+std::optional<double> DateOf(std::string_view text) {
+  text = Trim(text);
+  int parts[6] = {0, 0, 0, 0, 0, 0};
+  size_t part = 0;
+  size_t digits = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (++digits > 4) return std::nullopt;
+      parts[part] = parts[part] * 10 + (c - '0');
+      continue;
+    }
+    const char expected = part < 2 ? '/' : (part == 2 ? ' ' : ':');
+    if (c != expected || digits == 0 || ++part >= 6) return std::nullopt;
+    digits = 0;
+  }
+  if (part < 2 || part == 3 || digits == 0 || parts[0] < 1 || parts[0] > 12 || parts[1] < 1 ||
+      parts[1] > 31) {
+    return std::nullopt;
+  }
+  double day = parts[2] * 10000.0 + parts[0] * 100.0 + parts[1];
+  return day + (parts[3] * 3600.0 + parts[4] * 60.0 + parts[5]) / 86400.0;
+}
+
+int Order(double x, double y) { return x < y ? -1 : (x > y ? 1 : 0); }
+
 int Compare(std::string_view a, std::string_view b) {
   auto x = NumberOf(a);
   auto y = NumberOf(b);
-  if (x && y) return *x < *y ? -1 : (*x > *y ? 1 : 0);
+  if (x && y) return Order(*x, *y);
+  auto first = DateOf(a);
+  auto second = DateOf(b);
+  if (first && second) return Order(*first, *second);
   std::string p = Lower(a);
   std::string q = Lower(b);
   return p < q ? -1 : (p > q ? 1 : 0);
@@ -127,10 +157,15 @@ bool MatchesCriterion(const Cell& value, std::string_view criterion) {
   bool whole_word = StartsWith(criterion, "=");
   if (whole_word) criterion = Trim(criterion.substr(1));
   if (criterion.empty()) return true;
-  // Numbers match numbers.
+  // Numbers match numbers, dates dates.
   auto wanted = NumberOf(criterion);
   auto held = NumberOf(field);
   if (wanted && held) return *wanted == *held;
+  auto wanted_date = DateOf(criterion);
+  if (wanted_date) {
+    auto held_date = DateOf(field);
+    return held_date && *held_date == *wanted_date;
+  }
   // Each word of the criterion must begin (or be) a word of the field.
   std::vector<std::string> words = Words(field);
   for (const std::string& part : Words(criterion, true)) {
@@ -152,8 +187,11 @@ int CompareCells(const Cell& a, const Cell& b) {
   if (a.text.empty() != b.text.empty()) return a.text.empty() ? 1 : -1;  // empty fields last
   auto x = NumberOf(a.text);
   auto y = NumberOf(b.text);
-  if (x && y) return *x < *y ? -1 : (*x > *y ? 1 : 0);
+  if (x && y) return Order(*x, *y);
   if (x.has_value() != y.has_value()) return x ? -1 : 1;
+  auto first = DateOf(a.text);
+  auto second = DateOf(b.text);
+  if (first && second) return Order(*first, *second);
   std::string p = Lower(a.text);
   std::string q = Lower(b.text);
   return p < q ? -1 : (p > q ? 1 : 0);
