@@ -1,7 +1,7 @@
 // Scripts over a data file: Table::Field, the record steps, found sets, ExecuteSQL, and what a
 // failed script leaves of its records.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,11 +25,10 @@ constexpr const char* kCustomers =
 class ScriptDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("larkspur_script_data_" + std::to_string(getpid()) + "_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    // A folder of its own: other runs of these tests may share the machine.
+    std::string pattern = (fs::temp_directory_path() / "larkspur_script_data_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
     std::ofstream(folder_ / "customers.csv") << kCustomers;
   }
   void TearDown() override { fs::remove_all(folder_); }
@@ -38,7 +37,7 @@ class ScriptDataTest : public ::testing::Test {
   // result, or "failed <code>".
   std::string Run(const std::string& steps) {
     std::string data_path = (folder_ / "records.db").string();
-    fs::remove(data_path);
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(data_path + suffix);
     larkspur_data::Session data(data_path);
     data.Import("Customers", (folder_ / "customers.csv").string());
     DirectFunctionCaller caller;
@@ -142,9 +141,11 @@ TEST_F(ScriptDataTest, AFailedScriptLeavesWhatWasCommittedAndNothingElse) {
                 "New Record/Request\nSet Field [ Customers::Name ; \"Lost\" ]\n"
                 "Set Variable [ $x ; Customers::Nope ]"),
             "failed 102");
-  larkspur_data::DataFile file((folder_ / "records.db").string());
-  EXPECT_EQ(file.Select("SELECT group_concat(Name, ',') FROM Customers", {})[0][0].text,
-            "Ann,Bob,Cy, Jr,Kept");
+  {
+    larkspur_data::DataFile file((folder_ / "records.db").string());
+    EXPECT_EQ(file.Select("SELECT group_concat(Name, ',') FROM Customers", {})[0][0].text,
+              "Ann,Bob,Cy, Jr,Kept");
+  }
   // A script that ends commits the record it was editing.
   EXPECT_EQ(Run("New Record/Request\nSet Field [ Customers::Name ; \"Last\" ]"), "");
   larkspur_data::DataFile again((folder_ / "records.db").string());
