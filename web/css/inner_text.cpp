@@ -9,6 +9,7 @@
 #include "web/css/inner_text.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,12 @@ class TextCollector {
   // A required line break count: only the largest of consecutive ones counts, and none at the
   // start or end of the text.
   void RequiredBreak(int count) {
+    // The line ends: a space kept back before a float goes (a break inside the float does not
+    // end the line the float stands on).
+    if (out_of_flow_depth_ == 0) deferred_space_at_.reset();
+    Break(count);
+  }
+  void Break(int count) {
     pending_breaks_ = std::max(pending_breaks_, count);
     pending_space_ = false;
     at_line_start_ = true;
@@ -120,14 +127,27 @@ class TextCollector {
 
   // A float or an absolutely positioned box: a block of its own, taken out of the line around
   // it, whose white space collapses as if the box were not there. Gives what Leave needs back.
+  //
+  // A collapsible space right before the box stays only if in-flow content follows it on the
+  // line: were the line to end there, layout would drop it (Chromium: "A <float>B</float>" is
+  // "A\nB", "A <float>B</float> C" is "A \nB\nC"). It is kept back until that is known.
   bool EnterOutOfFlow() {
-    FlushSpace();
-    bool line_start = at_line_start_ || (!out_.empty() && out_.back() == ' ');
-    RequiredBreak(1);
+    bool line_start;
+    if (pending_space_ && out_of_flow_depth_ == 0) {
+      if (!deferred_space_at_) deferred_space_at_ = out_.size();
+      pending_space_ = false;
+      line_start = true;
+    } else {
+      FlushSpace();
+      line_start = at_line_start_ || (!out_.empty() && out_.back() == ' ');
+    }
+    ++out_of_flow_depth_;
+    Break(1);
     return line_start;
   }
   void LeaveOutOfFlow(bool line_start) {
-    RequiredBreak(1);
+    --out_of_flow_depth_;
+    Break(1);
     at_line_start_ = line_start;
   }
 
@@ -142,12 +162,20 @@ class TextCollector {
 
   void Emit(std::string_view text) {
     if (text.empty()) return;
+    if (deferred_space_at_ && out_of_flow_depth_ == 0) {
+      // In-flow content after the out-of-flow box: the space before it was on a line that goes
+      // on. A line feed or a tab ends the line instead.
+      if (text != "\n" && text != "\t") out_.insert(*deferred_space_at_, " ");
+      deferred_space_at_.reset();
+    }
     if (!out_.empty()) out_.append(static_cast<size_t>(pending_breaks_), '\n');
     pending_breaks_ = 0;
     out_.append(text);
   }
 
   std::string out_;
+  std::optional<size_t> deferred_space_at_;  // where a space kept back before a float would go
+  int out_of_flow_depth_ = 0;                // inside how many floats or positioned boxes
   int pending_breaks_ = 0;
   bool pending_space_ = false;
   bool at_line_start_ = true;
@@ -231,6 +259,13 @@ class Walker {
     bool in_select = false;     // a select, or a part of one that holds options
   };
 
+  static bool IsOutOfFlow(const dom::Element& element, const ComputedStyle& style, Display used,
+                          bool parent_blockifies) {
+    return (style.float_value != Float::kNone || style.position == Position::kAbsolute ||
+            style.position == Position::kFixed) &&
+           IsBlockLevel(used) && !element.IsHtml("p") && !parent_blockifies;
+  }
+
   bool AncestorBoxBlockifies(const dom::Element& element) {
     for (const dom::Node* node = element.parent(); node; node = node->parent()) {
       const dom::Element* ancestor = node->as_element();
@@ -268,7 +303,11 @@ class Walker {
     if (IsReplaced(element)) {
       // A replaced element shows none of its children.
       if (!visible) return;
-      if (IsBlockLevel(used)) {
+      if (IsOutOfFlow(element, *style, used, parent_blockifies)) {
+        bool line_start = collector_.EnterOutOfFlow();
+        collector_.Replaced();
+        collector_.LeaveOutOfFlow(line_start);
+      } else if (IsBlockLevel(used)) {
         collector_.RequiredBreak(1);
         collector_.Replaced();
         collector_.RequiredBreak(1);
@@ -281,10 +320,7 @@ class Walker {
     Frame frame{&element, style, used, visible, blockifies, element.first_child()};
     // As Chromium: a float or an absolutely positioned box breaks the lines around it, but the
     // white space of that line collapses across it (a paragraph keeps its two breaks).
-    frame.out_of_flow =
-        (style->float_value != Float::kNone || style->position == Position::kAbsolute ||
-         style->position == Position::kFixed) &&
-        IsBlockLevel(used) && !element.IsHtml("p") && !parent_blockifies;
+    frame.out_of_flow = IsOutOfFlow(element, *style, used, parent_blockifies);
     frame.option_label = parent.option_label || (in_select && element.IsHtml("option"));
     frame.label_inside = parent.option_label;
     frame.in_select = element.IsHtml("select") || (in_select && element.IsHtml("optgroup"));
