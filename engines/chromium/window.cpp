@@ -8,6 +8,7 @@
 #include "engines/chromium/page_session.h"
 #include "engines/chromium/screenshot.h"
 #include "platform/com/com_edge.h"
+#include "platform/net/local_file.h"
 #include "platform/system/win32.h"
 
 namespace chromium {
@@ -35,6 +36,9 @@ std::string AddressFromTyped(const std::string& typed) {
     if (i < text.size() && text[i] == ':' && !(i + 1 < text.size() && IsAsciiDigit(text[i + 1])))
       return text;
   }
+  // A path to a file or folder that is there opens it; anything else is a host name.
+  const std::string file = net::FileAddressOfTypedPath(text);
+  if (!file.empty()) return file;
   return "http://" + text;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engines/embedded/text_util.h"
 #include "platform/net/fetcher.h"
+#include "platform/net/local_file.h"
 #include "web/encoding/encoding.h"
 #include "web/encoding/html_escape.h"
 #include "web/html/html_parser.h"
@@ -163,6 +164,9 @@ std::optional<net::Url> AddressFromUserInput(std::string_view input) {
                         std::string_view::npos &&
                     text.substr(colon + 1, 2) == "//";
   if (has_scheme) return std::nullopt;
+  // A path to a file or folder that is there opens it; anything else is a host name.
+  const std::string file = net::FileAddressOfTypedPath(std::string(text));
+  if (!file.empty()) return net::ParseUrl(file);
   return net::ParseUrl("http://" + std::string(text));
 }
 

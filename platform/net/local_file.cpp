@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 
 #include "platform/system/win32.h"
@@ -88,6 +89,29 @@ HRESULT WriteFailureStatus(int error) {
   if (error == ENOSPC || error == EDQUOT || error == EFBIG)
     return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
   return INET_E_DOWNLOAD_FAILURE;
+}
+
+std::string FileAddressOfTypedPath(const std::string& typed) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(typed, error);
+  if (error || !(std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status)))
+    return {};
+  const std::filesystem::path absolute = std::filesystem::absolute(typed, error);
+  if (error) return {};
+  // The characters that would end a file: address's path or stand for an escape.
+  std::string address = "file://";
+  for (char c : absolute.lexically_normal().string()) {
+    if (c == '%') {
+      address += "%25";
+    } else if (c == '#') {
+      address += "%23";
+    } else if (c == '?') {
+      address += "%3F";
+    } else {
+      address += c;
+    }
+  }
+  return address;
 }
 
 }  // namespace net

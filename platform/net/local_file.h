@@ -19,6 +19,11 @@ HRESULT ReadLocalFile(const std::string& path, uint64_t max_bytes, std::string* 
 // WriteFailureStatus of its errno.
 HRESULT CopyLocalFile(const std::string& path, uint64_t max_bytes, int out_fd);
 
+// The file: address of what a user typed without a scheme when it names a regular file or a
+// folder that exists (relative to the working folder): "examples/site/index.html" means that
+// file, as a shell reads it, not the host "examples". Empty when nothing is there.
+std::string FileAddressOfTypedPath(const std::string& typed);
+
 // The status of a download whose write failed with `error`: the disk-full error for a full disk,
 // a quota or the file-size limit (EFBIG, once SIGXFSZ is ignored), else INET_E_DOWNLOAD_FAILURE.
 HRESULT WriteFailureStatus(int error);

@@ -50,3 +50,11 @@ if [[ $(cat "$WORK/out") != "$expected" ]]; then
   cat "$WORK/err" "$LARKSPUR_DEBUG_LOG" >&2 2>/dev/null || true
   exit 1
 fi
+
+# A path without a scheme that names a file there (here relative to the working folder, with a
+# space, a "#" and a "?" in its name) opens that file, where it was read as a host name.
+mkdir -p "$WORK/my pages"
+echo '<title>Mine</title>' >"$WORK/my pages/a#b?.html"
+typed=$(cd "$WORK" && "$BIN/larkspur" eval 'Lksp_Navigate ( "my pages/a#b?.html" ) & Lksp_GetTitle & " " & Lksp_GetURL' 2>"$WORK/err")
+[[ $typed == "Mine file://$WORK/my%20pages/a%23b%3F.html" ]] ||
+  { echo "a typed path: $typed" >&2; cat "$WORK/err" >&2; exit 1; }
