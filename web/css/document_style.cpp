@@ -187,7 +187,7 @@ void DocumentStyle::ComputeStyles() {
   std::unordered_map<std::string_view, std::vector<Declaration>> attributes;
   auto style_attribute = [&](const dom::Element& element) -> const std::vector<Declaration>* {
     const std::string* text = element.GetAttribute("style");
-    if (!text || element.name_space() == dom::Namespace::kMathMl) return nullptr;
+    if (!text) return nullptr;
     auto found = attributes.find(*text);
     if (found == attributes.end())
       found = attributes.emplace(*text, ParseStyleAttribute(*text)).first;

@@ -61,9 +61,17 @@ bool ChildIsRendered(const dom::Element& parent, const dom::Node& child) {
 Display UsedDisplay(const dom::Element& element, const ComputedStyle& style) {
   if (style.display == Display::kNone) return Display::kNone;
   if (element.name_space() == dom::Namespace::kSvg) {
-    // An svg is an atomic inline box; its text elements lay out as blocks of their own.
+    // An outermost svg is a box of the display its style gives it (a float or a positioned one
+    // blockified), atomic when inline; its text elements lay out as blocks of their own.
     const std::string& name = element.local_name();
-    if (name == "svg") return Display::kInlineBlock;
+    if (name == "svg") {
+      const dom::Node* parent = element.parent();
+      const dom::Element* container = parent ? parent->as_element() : nullptr;
+      bool outermost = !container || container->name_space() != dom::Namespace::kSvg ||
+                       container->local_name() == "foreignObject";
+      if (!outermost || style.display == Display::kInline) return Display::kInlineBlock;
+      return style.display;
+    }
     if (name == "text") return Display::kBlock;
     // Only containers and text draw their content; defs, desc, title, path... draw no text.
     return IsOneOf(name, kSvgDrawn) ? Display::kInline : Display::kNone;

@@ -91,6 +91,7 @@ frameset { display: block; }
 /* MathML Core's user-agent sheet: math is an inline box of its own; single-character
    identifiers are italic. */
 math { display: math; }
+math[display="block" i] { display: block math; }
 mi { text-transform: math-auto; }
 )css";
 
