@@ -151,6 +151,11 @@ class TextCollector {
     at_line_start_ = line_start;
   }
 
+  // A space waiting to be written goes out now (before the breaks that follow).
+  void KeepSpace() { FlushSpace(); }
+  // After breaks: a collapsible space that follows is written, as after an inline box.
+  void KeepSpaceAfter() { at_line_start_ = false; }
+
   char32_t& previous() { return previous_; }
   std::string Finish() { return std::move(out_); }
 
@@ -388,6 +393,9 @@ class Walker {
   // an atomic inline's own lines.
   void Enter(const dom::Element& element, Display used) {
     if (element.IsHtml("p")) {
+      // A paragraph laid out inline (inline, inline-block) keeps the rendered space before it:
+      // its breaks come after that space, as Chromium writes them.
+      if (!IsBlockLevel(used)) collector_.KeepSpace();
       collector_.RequiredBreak(2);
     } else if (IsBlockLevel(used) || used == Display::kTableCaption) {
       collector_.RequiredBreak(1);
@@ -404,6 +412,8 @@ class Walker {
   void Leave(const dom::Element& element, Display used) {
     if (element.IsHtml("p")) {
       collector_.RequiredBreak(2);
+      // ... and the space after it.
+      if (!IsBlockLevel(used)) collector_.KeepSpaceAfter();
     } else if (IsBlockLevel(used) || used == Display::kTableCaption) {
       collector_.RequiredBreak(1);
     } else if (used == Display::kTableCell) {
