@@ -11,6 +11,7 @@
 #include "engines/chromium/protocol_fields.h"
 #include "platform/com/com_edge.h"
 #include "platform/system/key_names.h"
+#include "platform/system/secret_values.h"
 
 namespace chromium {
 namespace {
@@ -108,6 +109,10 @@ HRESULT Element::typeText(BSTR text) {
   return ComEdge([&]() -> HRESULT {
     const std::string typed = Wtf8FromBstr(text);
     document_->page()->browser()->client().Withhold(typed);
+    // What is typed into a password field is kept out of the host's traces.
+    Json type;
+    if (SUCCEEDED(ReadState("type", &type)) && type == "password")
+      secret_values::Note(std::u16string_view(text ? text : u"", SysStringLen(text)));
     HRESULT status = Act("focus", Json::array({handle_}), DocumentState::Mode::kRead);
     if (FAILED(status)) return status;
     for (size_t i = 0; i < typed.size();) {

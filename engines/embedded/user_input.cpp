@@ -9,6 +9,7 @@
 #include "engines/embedded/text_util.h"
 #include "platform/com/com_edge.h"
 #include "platform/system/key_names.h"
+#include "platform/system/secret_values.h"
 #include "web/css/document_style.h"
 #include "web/css/element_state.h"
 #include "web/css/rendering.h"
@@ -149,6 +150,9 @@ HRESULT HtmlElement::ImplicitSubmission() {
 HRESULT HtmlElement::typeText(BSTR text) {
   return ComEdge([&]() -> HRESULT {
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
+    // What is typed into a password field is kept out of the host's traces.
+    if (element_->IsHtml("input") && controls::InputType(*element_) == "password")
+      secret_values::Note(std::u16string_view(text ? text : u"", SysStringLen(text)));
     return TypeCharacters(Utf8FromBstr(text));
   });
 }

@@ -20,6 +20,11 @@ expect_eval 'Lksp_Navigate ( "@SITE/nested_frames.html" ) & Lksp_SelectFrame ( "
   Lksp_TargetFrame ( "" ) & Lksp_GetTitle' \
   "1Outer frame|1Inner frame|Two frames down|1Nested frames|?17||1Inner frame|Nested frames" 1
 
+# A click in the frame of a frame lands there, as a user's pointer would.
+expect_eval 'Lksp_Navigate ( "@SITE/nested_frames.html" ) & Lksp_SelectFrame ( "#outer" ; 0 ) &
+  Lksp_SelectFrame ( "iframe" ; 0 ) & Lksp_Mouse ( "#onward" ; 0 ; "click" ) & Lksp_GetTitle' \
+  "111Second page"
+
 # The status of each kind of load: a page, a 404, an address of no HTTP answer, a refused
 # connection (error 19, the reason in the debug log; the window shows its error page).
 "$BIN/larkspur-test-site" --root "$SITE_ROOT" --port-file "$WORK/closed-port" >/dev/null &
@@ -104,3 +109,16 @@ fi
 READ='Lksp_Navigate ( "@SITE/viewport.html" ) & Substitute ( Lksp_GetBySelector ( "body" ; 0 ; 1 ) ; ¶ ; "" )'
 expect_eval "$READ" "widelandscape"
 LARKSPUR_VIEWPORT=800x1000 expect_eval "$READ" "narrow"
+
+# A password typed key by key stays out of the host's trace, as one that Lksp_InputText puts in.
+cat >"$WORK/type.lks" <<'LKS'
+Lksp_Navigate ( "data:text/html,<input type=password id=p>" )
+Lksp_Type ( "#p" ; 0 ; "hunter2" )
+LKS
+"$BIN/larkspur" run --trace "$WORK/type.lks" >/dev/null 2>"$WORK/type.trace"
+if grep -q hunter2 "$WORK/type.trace"; then
+  echo "the typed password shows in the trace:" >&2
+  cat "$WORK/type.trace" >&2
+  exit 1
+fi
+grep -qF 'Lksp_Type ( "#p" ; 0 ; "<secret>" )' "$WORK/type.trace"
