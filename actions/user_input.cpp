@@ -4,6 +4,7 @@
 
 #include "browser/browser_calls.h"
 #include "browser/element_state.h"
+#include "browser/missing_match.h"
 #include "browser/selectors.h"
 #include "plugin/argument_conversion.h"
 #include "plugin/handler_guard.h"
@@ -33,7 +34,7 @@ int16_t ActOnMatch(const char* function_name, const FMX_DataVect* arguments, FMX
       },
       Actionable::kVisibleAndEnabled));
   if (!element) {
-    WriteDebugLine(function_name, "no match at that position");
+    ReportNoMatch(function_name, selector.c_str(), position, matches);
     return 0;
   }
   auto input = Query<IElementUserInput>(element);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "browser/browser_calls.h"
+#include "browser/missing_match.h"
 #include "browser/page.h"
 #include "browser/selectors.h"
 #include "browser/shared_browser.h"
@@ -48,9 +49,10 @@ LARKSPUR_HANDLER(Lksp_SelectFrame) {
     }
 
     WaitForPage();
-    ComPtr<IHTMLElement> element = MatchAt(SelectorMatches(selector.c_str()), position);
+    ComPtr<IHTMLDOMChildrenCollection> matches = SelectorMatches(selector.c_str());
+    ComPtr<IHTMLElement> element = MatchAt(matches, position);
     if (!element) {
-      WriteDebugLine("Lksp_SelectFrame", "no match at that position");
+      ReportNoMatch("Lksp_SelectFrame", selector.c_str(), position, matches);
       return 0;
     }
     if (!IsFrameElement(element))
