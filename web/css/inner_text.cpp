@@ -229,6 +229,7 @@ class Walker {
             collector_.LeaveOutOfFlow(done.line_start_after);
           } else {
             Leave(*done.element, done.used);
+            if (done.in_anonymous_inline_table) collector_.LeaveAtomicInline();
           }
         }
         continue;
@@ -261,7 +262,10 @@ class Walker {
     // holds gives no line breaks of its own.
     bool option_label = false;
     bool label_inside = false;  // inside an option's label (not the option itself)
-    bool in_select = false;     // a select, or a part of one that holds options
+    // A table part right inside an inline box: it sits in an anonymous inline table, an atomic
+    // inline box, so the spaces around it stay.
+    bool in_anonymous_inline_table = false;
+    bool in_select = false;  // a select, or a part of one that holds options
   };
 
   static bool IsOutOfFlow(const dom::Element& element, const ComputedStyle& style, Display used,
@@ -329,11 +333,14 @@ class Walker {
     frame.option_label = parent.option_label || (in_select && element.IsHtml("option"));
     frame.label_inside = parent.option_label;
     frame.in_select = element.IsHtml("select") || (in_select && element.IsHtml("optgroup"));
+    frame.in_anonymous_inline_table =
+        IsTableInternal(used) && used != Display::kTableCaption && parent.used == Display::kInline;
     if (frame.label_inside) {
       // Inside an option's label: no breaks of its own.
     } else if (visible && frame.out_of_flow) {
       frame.line_start_after = collector_.EnterOutOfFlow();
     } else if (visible) {
+      if (frame.in_anonymous_inline_table) collector_.EnterAtomicInline();
       Enter(element, used);
     }
     stack_.push_back(frame);
