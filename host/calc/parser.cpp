@@ -236,6 +236,12 @@ class Lexer {
     return token;
   }
 
+  void SkipWord() {
+    while (position_ < end_ && IsNamePart(source_[position_]) && source_[position_] != '$') {
+      ++position_;
+    }
+  }
+
   Token& ReadName(Token& token) {
     size_t start = position_;
     while (position_ < end_ && source_[position_] == '$' && position_ - start < 2) ++position_;
@@ -246,8 +252,19 @@ class Lexer {
     if (source_[start] != '$' && source_.substr(position_, 2) == "::" && position_ + 2 < end_ &&
         IsNameStart(source_[position_ + 2]) && source_[position_ + 2] != '$') {
       position_ += 2;
-      while (position_ < end_ && IsNamePart(source_[position_]) && source_[position_] != '$') {
-        ++position_;
+      SkipWord();
+      // A field's name may hold single blanks between its words ("Customers::First Name"); a
+      // word that is an operator (and, or, xor, not) ends it.
+      while (position_ + 1 < end_ && source_[position_] == ' ' &&
+             IsNameStart(source_[position_ + 1]) && source_[position_ + 1] != '$') {
+        size_t word = position_ + 1;
+        size_t word_end = word;
+        while (word_end < end_ && IsNamePart(source_[word_end]) && source_[word_end] != '$') {
+          ++word_end;
+        }
+        std::u16string next = ToLower(Utf8ToUtf16(source_.substr(word, word_end - word)));
+        if (next == u"and" || next == u"or" || next == u"xor" || next == u"not") break;
+        position_ = word_end;
       }
       token.text = Utf8ToUtf16(source_.substr(start, position_ - start));
       return Typed(token, TokenType::kField);

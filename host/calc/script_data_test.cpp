@@ -30,6 +30,7 @@ class ScriptDataTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     std::ofstream(folder_ / "customers.csv") << kCustomers;
+    std::ofstream(folder_ / "people.csv") << "First Name,Last Name\nAnn,Lee\n";
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -125,6 +126,12 @@ TEST_F(ScriptDataTest, RecordStepsAndFoundSets) {
       {"Exit Script [ ExecuteSQL ( \"DELETE FROM Customers\" ; \"\" ; \"\" ) & Get ( LastError ) & "
        "ExecuteSQL ( \"SELECT count(*) FROM Customers\" ; \"\" ; \"\" ) ]",
        "?83103"},
+      // A field's name may hold blanks; an operator word ends it.
+      {"Import Records [ \"people.csv\" ; People ]\n"
+       "Set Field [ People::Last Name ; People::First Name & \" \" & People::Last Name ]\n"
+       "Exit Script [ People::Last Name & \"|\" & ( People::First Name and 1 ) & \"|\" & "
+       "People::First Name&\"!\" ]",
+       "Ann Lee|0|Ann!"},  // "Ann" and 1 is false; no field "First Name and 1"
       // Failures: a missing field or table, Set Field without a current record.
       {"Exit Script [ Customers::Nope ]", "failed 102"},
       {"Exit Script [ Orders::Total ]", "failed 106"},
