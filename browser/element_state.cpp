@@ -46,12 +46,15 @@ ComPtr<IDispatch> AwaitActionable(const std::function<ComPtr<IDispatch>()>& find
                                   Actionable wanted) {
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(settings::AutoWaitMilliseconds());
+  WaitForPage();
+  // A page without script is as it will stay: what is found now is acted on, and nothing is
+  // asked of its style (which a filled-in form would make the engine work out again each call).
+  if (!PageChangesByItself()) return find();
   for (;;) {
-    WaitForPage();
     ComPtr<IDispatch> element = find();
-    if (Ready(element, wanted)) return element;
-    // A page without script is as it will stay.
-    if (std::chrono::steady_clock::now() >= deadline || !PageChangesByItself()) return element;
+    if (Ready(element, wanted) || std::chrono::steady_clock::now() >= deadline) return element;
     Sleep(kPollMilliseconds);
+    // The page may have gone on to another one meanwhile: wait for that too.
+    WaitForPage();
   }
 }
