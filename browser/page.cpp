@@ -11,7 +11,6 @@
 namespace {
 
 constexpr DWORD kPollMilliseconds = 100;
-constexpr long kDefaultWaitLimitSeconds = 300;
 
 // The frame's window from what the frames collection gave: an object is asked directly; any
 // other value is first turned into an object (dispatch, then unknown).
@@ -51,7 +50,7 @@ ComPtr<IHTMLDocument2> FrameDocument(const ComPtr<IHTMLDocument2>& parent, int32
 }  // namespace
 
 void WaitForPage() {
-  const long limit_seconds = settings::Number("LARKSPUR_WAIT_LIMIT", kDefaultWaitLimitSeconds);
+  const long limit_seconds = settings::Number(settings::kWaitLimit);
   const auto started = std::chrono::steady_clock::now();
   for (;;) {
     VARIANT_BOOL busy = VARIANT_FALSE;

@@ -19,12 +19,11 @@
 namespace {
 
 constexpr DWORD kPollMilliseconds = 100;
-constexpr long kDefaultWaitLimitSeconds = 300;
 
 // How long a wait of `seconds` may take: never past LARKSPUR_WAIT_LIMIT (0: no limit).
 std::chrono::steady_clock::time_point Deadline(int32_t seconds) {
   long bound = seconds;
-  const long limit = settings::Number("LARKSPUR_WAIT_LIMIT", kDefaultWaitLimitSeconds);
+  const long limit = settings::Number(settings::kWaitLimit);
   if (limit > 0) bound = std::min(bound, limit);
   return std::chrono::steady_clock::now() + std::chrono::seconds(bound);
 }

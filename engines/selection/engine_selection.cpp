@@ -11,7 +11,7 @@
 #include "platform/system/win32.h"
 
 void RegisterConfiguredBrowserEngine() {
-  std::string engine = settings::Text("LARKSPUR_BROWSER", "embedded");
+  std::string engine = settings::Text(settings::kBrowser);
   if (engine == "embedded") {
     embedded::RegisterEmbeddedEngine();
     return;

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/system/settings.h"
+
 #ifdef LARKSPUR_HAVE_READLINE
 #include <dlfcn.h>
 #include <readline/history.h>
@@ -125,8 +127,8 @@ bool PrepareHistoryFile(const std::string& path) {
 }  // namespace
 
 std::string HistoryPath() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return std::string(state) + "/larkspur/history";
+  const std::string state = settings::Text(settings::kStateHome);
+  if (!state.empty() && state[0] == '/') return state + "/larkspur/history";
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] == '\0') return "";
   return std::string(home) + "/.local/state/larkspur/history";

@@ -36,7 +36,7 @@ class CommandHost {
         caller_(session),
         engine_(caller_, std::cerr),
         runner_(engine_, std::cout),
-        data_(settings::Text("LARKSPUR_DATA", "")) {
+        data_(settings::Text(settings::kData)) {
     engine_.set_data(&data_);
     session_.SetScriptStarter(
         [this](const std::u16string& file, const std::u16string& script, int8_t control) {

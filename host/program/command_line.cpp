@@ -192,12 +192,13 @@ Environment:
   LARKSPUR_BROWSER          embedded or chromium (default embedded)
   LARKSPUR_CHROMIUM         the Chromium binary (default: chromium found on PATH)
   LARKSPUR_CDP_ENDPOINT     DevTools endpoint of a running browser (default: unset, launch)
-  LARKSPUR_HEADLESS         1 or 0 (default: headless unless DISPLAY is set)
+  LARKSPUR_HEADLESS         1 or 0 (default: headless unless a display is set, DISPLAY or
+                            WAYLAND_DISPLAY)
   LARKSPUR_CODEPAGE         the ANSI code page (default UTF-8)
   LARKSPUR_WAIT_LIMIT       seconds a page may take to finish loading, and a process waits
                             for another that holds the data file, 0: no limit (default 300)
-  LARKSPUR_DEBUG_LOG        debug lines: a file, or - for standard error (default: discarded);
-                            Chromium's own output goes to FILE.chromium beside it
+  LARKSPUR_DEBUG_LOG        debug lines: a file, or - for standard error (default: unset,
+                            discarded); Chromium's own output goes to FILE.chromium beside it
   LARKSPUR_DEBUG_LOG_LEVEL  info or trace: trace adds object addresses, interface names and
                             status numbers to the debug lines, and Chromium's own output to
                             standard error with -  (default info)
@@ -211,11 +212,12 @@ Environment:
   LARKSPUR_REPORT           the HTML report of every `run` (default: unset, none)
   LARKSPUR_REPORT_PICTURES  changes, errors or none: when a report shows the page, after each
                             call that may change it or only at errors (default changes)
-  LARKSPUR_DATA             the data file (an SQLite database) of records (default: none)
+  LARKSPUR_DATA             the data file (an SQLite database) of records (default: unset,
+                            none)
   LARKSPUR_CONNECT_TIMEOUT  seconds to connect to a server (default 10)
   LARKSPUR_LOAD_TIMEOUT     seconds a page load may take, never more than the wait limit
                             (default 60)
-  LARKSPUR_MAX_PAGE_BYTES   the largest page or download the embedded engine takes
+  LARKSPUR_MAX_PAGE_BYTES   the largest page or download the embedded engine takes, in bytes
                             (default 67108864)
   XDG_CONFIG_HOME           where the per-user store lives (default ~/.config)
   XDG_STATE_HOME            where the REPL keeps its history (default ~/.local/state)

@@ -216,7 +216,7 @@ int Main(int argc, char** argv) {
   for (const auto& [variable, value] : line.settings) setenv(variable.c_str(), value.c_str(), 1);
   // The data commands need no plug-in.
   if (line.command == "data") {
-    return larkspur_host::RunDataCommand(settings::Text("LARKSPUR_DATA", ""), line.arguments);
+    return larkspur_host::RunDataCommand(settings::Text(settings::kData), line.arguments);
   }
 
   larkspur_host::SessionOptions options;

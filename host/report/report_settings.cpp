@@ -4,10 +4,10 @@
 
 namespace larkspur_report {
 
-std::string ReportPathSetting() { return settings::Text("LARKSPUR_REPORT", ""); }
+std::string ReportPathSetting() { return settings::Text(settings::kReport); }
 
 bool PicturesSetting(Pictures* pictures, std::string* error) {
-  const std::string value = settings::Text("LARKSPUR_REPORT_PICTURES", "changes");
+  const std::string value = settings::Text(settings::kReportPictures);
   if (value == "changes") {
     *pictures = Pictures::kChanges;
   } else if (value == "errors") {

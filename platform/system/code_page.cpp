@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/system/settings.h"
 #include "web/infra/utf.h"
 
 namespace code_page {
@@ -47,10 +48,7 @@ Converter& ConverterFor(const std::string& to, const std::string& from) {
 
 }  // namespace
 
-std::string Current() {
-  const char* value = std::getenv("LARKSPUR_CODEPAGE");
-  return value && *value ? value : "UTF-8";
-}
+std::string Current() { return settings::Text(settings::kCodePage); }
 
 bool ToUtf16(std::string_view bytes, const std::string& cp, std::u16string& out) {
   out.clear();

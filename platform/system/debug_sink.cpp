@@ -30,7 +30,7 @@ void OutputDebugStringA(const char* text) {
   if (text == nullptr || *text == '\0') return;
   static const DebugReceiver receiver = FindDebugReceiver();
   if (receiver != nullptr) receiver(text);
-  const std::string target = settings::Text("LARKSPUR_DEBUG_LOG", "");
+  const std::string target = settings::Text(settings::kDebugLog);
   if (target.empty()) return;
   if (target == "-") {
     std::fputs(text, stderr);

@@ -274,7 +274,7 @@ namespace registry_store {
 
 std::filesystem::path Root() {
   std::filesystem::path base;
-  const std::string config = settings::Text("XDG_CONFIG_HOME", "");
+  const std::string config = settings::Text(settings::kConfigHome);
   if (!config.empty() && config.front() == '/') {
     base = config;
   } else {

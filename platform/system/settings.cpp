@@ -30,24 +30,33 @@ long Milliseconds(const char* name, long fallback_seconds) {
   return seconds * 1000;
 }
 
+std::string Text(const Setting& setting) { return Text(setting.name, setting.fallback); }
+
+long Number(const Setting& setting) {
+  return Number(setting.name, std::strtol(setting.fallback, nullptr, 10));
+}
+
+long Milliseconds(const Setting& setting) {
+  return Milliseconds(setting.name, std::strtol(setting.fallback, nullptr, 10));
+}
+
 bool AcceptDialogs() {
-  const std::string answer = Text("LARKSPUR_DIALOGS", "accept");
+  const std::string answer = Text(kDialogs);
   if (answer == "dismiss") return false;
   if (answer != "accept") {
-    const std::string line =
-        "LARKSPUR_DIALOGS: '" + answer + "' is neither accept nor dismiss; dialogs are accepted\n";
+    const std::string line = std::string(kDialogs.name) + ": '" + answer +
+                             "' is neither accept nor dismiss; dialogs are accepted\n";
     OutputDebugStringA(line.c_str());
   }
   return true;
 }
 
-long AutoWaitMilliseconds() { return Milliseconds("LARKSPUR_AUTO_WAIT", 5); }
+long AutoWaitMilliseconds() { return Milliseconds(kAutoWait); }
 
-Viewport PageViewport() {
-  constexpr Viewport kDefault = {1280, 720};
-  const std::string text = Text("LARKSPUR_VIEWPORT", "");
-  if (text.empty()) return kDefault;
-  // Digits, "x", digits; nothing else.
+namespace {
+
+// "WIDTHxHEIGHT": digits, "x", digits, each from 1 to 10000; nothing else.
+bool ParseViewport(const std::string& text, Viewport* size) {
   auto dimension = [](const std::string& digits, int* value) {
     if (digits.empty() || digits.size() > 5 ||
         digits.find_first_not_of("0123456789") != std::string::npos)
@@ -56,16 +65,25 @@ Viewport PageViewport() {
     return *value >= 1 && *value <= 10000;
   };
   const size_t x = text.find('x');
-  Viewport size{};
-  if (x != std::string::npos && dimension(text.substr(0, x), &size.width) &&
-      dimension(text.substr(x + 1), &size.height))
-    return size;
-  const std::string line =
-      "LARKSPUR_VIEWPORT: '" + text + "' is no WIDTHxHEIGHT; the viewport is 1280x720\n";
-  OutputDebugStringA(line.c_str());
-  return kDefault;
+  return x != std::string::npos && dimension(text.substr(0, x), &size->width) &&
+         dimension(text.substr(x + 1), &size->height);
 }
 
-bool TraceDetail() { return Text("LARKSPUR_DEBUG_LOG_LEVEL", "") == "trace"; }
+}  // namespace
+
+Viewport PageViewport() {
+  Viewport fallback{};
+  ParseViewport(kViewport.fallback, &fallback);
+  const std::string text = Text(kViewport.name, "");
+  if (text.empty()) return fallback;
+  Viewport size{};
+  if (ParseViewport(text, &size)) return size;
+  const std::string line = std::string(kViewport.name) + ": '" + text +
+                           "' is no WIDTHxHEIGHT; the viewport is " + kViewport.fallback + "\n";
+  OutputDebugStringA(line.c_str());
+  return fallback;
+}
+
+bool TraceDetail() { return Text(kDebugLogLevel) == "trace"; }
 
 }  // namespace settings
