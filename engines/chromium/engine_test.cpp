@@ -21,6 +21,7 @@
 #include "platform/com/browser_interfaces.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
+#include "testing/support/test_support.h"
 
 namespace chromium {
 namespace {
@@ -385,14 +386,11 @@ class DebugLog {
  public:
   DebugLog()
       : path_(std::filesystem::temp_directory_path() /
-              ("larkspur-engine-test-" + std::to_string(getpid()) + ".log")) {
-    std::filesystem::remove(path_);
-    setenv("LARKSPUR_DEBUG_LOG", path_.c_str(), 1);
-  }
-  ~DebugLog() {
-    unsetenv("LARKSPUR_DEBUG_LOG");
+              ("larkspur-engine-test-" + std::to_string(getpid()) + ".log")),
+        log_("LARKSPUR_DEBUG_LOG", path_.string()) {
     std::filesystem::remove(path_);
   }
+  ~DebugLog() { std::filesystem::remove(path_); }
   std::string Take() {
     std::ifstream in(path_);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -402,6 +400,7 @@ class DebugLog {
 
  private:
   std::filesystem::path path_;
+  test_support::ScopedEnvironmentVariable log_;
 };
 
 // Whatever answers at a DevTools address may leave out what the engine reads or give it another

@@ -20,6 +20,7 @@
 #include "platform/net/fetcher.h"
 #include "platform/system/win32.h"
 #include "testing/site/test_site.h"
+#include "testing/support/test_support.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ class UrlDownload : public testing::Test {
   }
   void TearDown() override {
     site_.stop();
-    unsetenv("LARKSPUR_LOAD_TIMEOUT");
     fs::remove_all(dir_);
   }
 
@@ -92,7 +92,7 @@ TEST_F(UrlDownload, SavesTheWholeResource) {
 }
 
 TEST_F(UrlDownload, AFailureKeepsTheOldFileAndLeavesNoTemporary) {
-  setenv("LARKSPUR_LOAD_TIMEOUT", "1", 1);
+  test_support::ScopedEnvironmentVariable load_timeout("LARKSPUR_LOAD_TIMEOUT", "1");
   const struct {
     std::string url;
     HRESULT status;

@@ -12,6 +12,7 @@
 
 #include "platform/system/resources.h"
 #include "testing/hooks/dialog_testing.h"
+#include "testing/support/test_support.h"
 
 namespace {
 
@@ -242,10 +243,12 @@ TEST(DebugSinkTest, AppendsWhereTheSettingSays) {
   const int fd = mkstemp(name);
   ASSERT_GE(fd, 0);
   close(fd);
-  setenv("LARKSPUR_DEBUG_LOG", name, 1);
-  OutputDebugStringA("one\n");
-  OutputDebugStringA("two\n");
-  unsetenv("LARKSPUR_DEBUG_LOG");
+  {
+    test_support::ScopedEnvironmentVariable log("LARKSPUR_DEBUG_LOG", name);
+    OutputDebugStringA("one\n");
+    OutputDebugStringA("two\n");
+  }
+  test_support::ScopedEnvironmentVariable unset("LARKSPUR_DEBUG_LOG", nullptr);
   OutputDebugStringA("dropped\n");
   std::ifstream in(name);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/system/win32.h"
+#include "testing/support/test_support.h"
 
 namespace {
 
@@ -24,15 +26,10 @@ class RegistryStoreTest : public ::testing::Test {
   void SetUp() override {
     std::string name = (fs::temp_directory_path() / "larkspur-registry-XXXXXX").string();
     home_ = mkdtemp(name.data());
-    if (const char* old = getenv("XDG_CONFIG_HOME")) old_ = old;
-    setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+    config_home_.emplace("XDG_CONFIG_HOME", home_.string());
   }
   void TearDown() override {
-    if (old_.empty()) {
-      unsetenv("XDG_CONFIG_HOME");
-    } else {
-      setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-    }
+    config_home_.reset();
     fs::permissions(home_, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(home_);
   }
@@ -53,7 +50,7 @@ class RegistryStoreTest : public ::testing::Test {
   }
 
   fs::path home_;
-  std::string old_;
+  std::optional<test_support::ScopedEnvironmentVariable> config_home_;
 };
 
 fs::perms Mode(const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; }
@@ -272,7 +269,7 @@ TEST_F(RegistryStoreTest, ConcurrentFirstStartsAllReadTheValue) {
   for (int round = 0; round < kRounds; ++round) {
     const fs::path home = home_ / std::to_string(round);
     fs::create_directories(home);
-    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    test_support::ScopedEnvironmentVariable round_home("XDG_CONFIG_HOME", home.string());
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
     std::vector<pid_t> children;
@@ -364,7 +361,7 @@ TEST_F(RegistryStoreTest, OnlyARegularFileOfBoundedSizeReadsAsAValue) {
 
 TEST_F(RegistryStoreTest, RootFollowsTheEnvironment) {
   EXPECT_EQ(registry_store::Root(), Store());
-  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+  test_support::ScopedEnvironmentVariable relative("XDG_CONFIG_HOME", "relative/ignored");
   const std::string home = getenv("HOME") ? getenv("HOME") : "/";
   EXPECT_EQ(registry_store::Root(), fs::path(home) / ".config" / "larkspur" / "registry");
 }
