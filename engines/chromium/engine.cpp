@@ -76,12 +76,6 @@ ComPtr<Window> Engine::WindowOf(const std::shared_ptr<PageSession>& page) {
   return known;
 }
 
-void Engine::CloseWindows() {
-  for (auto& [id, window] : windows_)
-    if (window->page()->alive()) window->page()->Close();
-  windows_.clear();
-}
-
 void Engine::Shutdown() { Forget(); }
 
 }  // namespace chromium

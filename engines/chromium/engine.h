@@ -31,8 +31,6 @@ class Engine {
   ComPtr<Window> WindowOf(const std::shared_ptr<PageSession>& page);
   SHANDLE_PTR NewHandle() { return next_handle_ += 0x10; }
 
-  // Closes every window the engine made and forgets the browser's state of them (tests).
-  void CloseWindows();
   // Ends the browser and everything of it (tests; the engine's end).
   void Shutdown();
 

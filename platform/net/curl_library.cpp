@@ -53,23 +53,15 @@ Loaded Load() {
   return loaded;
 }
 
-bool loaded_ok = false;
-
 }  // namespace
 
 const CurlApi* Curl(std::string* error) {
-  static const Loaded loaded = [] {
-    Loaded result = Load();
-    loaded_ok = result.ok;
-    return result;
-  }();
+  static const Loaded loaded = Load();
   if (!loaded.ok) {
     if (error != nullptr) *error = loaded.error;
     return nullptr;
   }
   return &loaded.api;
 }
-
-bool CurlLoaded() { return loaded_ok; }
 
 }  // namespace net

@@ -27,7 +27,4 @@ struct CurlApi {
 // functions). Null when it cannot be loaded, with the reason in `*error`.
 const CurlApi* Curl(std::string* error = nullptr);
 
-// True once libcurl has been loaded in this process (for tests and measurements).
-bool CurlLoaded();
-
 }  // namespace net

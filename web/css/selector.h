@@ -176,8 +176,6 @@ bool MatchesSelectorList(const SelectorList& list, const dom::Element& element,
 // https://dom.spec.whatwg.org/#scope-match-a-selectors-string gives them (root is the scope).
 // Template contents are a document fragment of their own in browsers: never searched.
 std::vector<dom::Element*> QuerySelectorAll(const dom::Node& root, const SelectorList& list);
-// The first of them, or null.
-dom::Element* QuerySelector(const dom::Node& root, const SelectorList& list);
 
 // https://www.w3.org/TR/selectors-4/#specificity-rules: (a, b, c) packed as a << 20 | b << 10 | c,
 // each saturated at 1023, so that packed values compare as the triples do.

@@ -569,15 +569,4 @@ std::vector<dom::Element*> QuerySelectorAll(const dom::Node& root, const Selecto
   return found;
 }
 
-dom::Element* QuerySelector(const dom::Node& root, const SelectorList& list) {
-  SelectorMatcher matcher(root.document(), &root);
-  const dom::Node* parent = ChildrenParent(root);
-  if (!parent) return nullptr;
-  for (const dom::Node* node = parent->first_child(); node; node = NextInScope(*node, *parent)) {
-    const dom::Element* element = node->as_element();
-    if (element && matcher.Matches(list, *element)) return const_cast<dom::Element*>(element);
-  }
-  return nullptr;
-}
-
 }  // namespace embedded::css
