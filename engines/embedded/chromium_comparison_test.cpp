@@ -1,8 +1,8 @@
 // Form submissions compared with Chromium's: the same pages, served by the loopback site, are
 // submitted by Chromium (a script in the page clicks the submitter) and by the engine (the test
 // clicks it), and the raw requests the site recorded must agree in method, query, content type
-// and body (multipart boundaries aside). Runs only when LARKSPUR_COMPARE_CHROMIUM=1, as it starts
-// a browser: LARKSPUR_COMPARE_CHROMIUM=1 embedded_tests --gtest_filter='ChromiumComparison*'
+// and body (multipart boundaries aside). Runs wherever a Chromium is found (LARKSPUR_CHROMIUM, else
+// chromium on PATH), in the default suite: embedded_tests --gtest_filter='ChromiumComparison*'
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +14,14 @@
 
 namespace embedded::testing {
 namespace {
+
+// The Chromium the comparisons run: LARKSPUR_CHROMIUM when it names a program, else chromium on
+// PATH; empty when there is none.
+std::string ChromiumBinary() {
+  const char* configured = std::getenv("LARKSPUR_CHROMIUM");
+  if (configured && *configured) return access(configured, X_OK) == 0 ? configured : "";
+  return std::system("command -v chromium > /dev/null 2>&1") == 0 ? "chromium" : "";
+}
 
 struct ComparisonCase {
   const char* name;
@@ -77,9 +85,8 @@ class ChromiumComparisonTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    const char* wanted = std::getenv("LARKSPUR_COMPARE_CHROMIUM");
-    if (!wanted || std::string(wanted) != "1") GTEST_SKIP() << "set LARKSPUR_COMPARE_CHROMIUM=1";
-    if (std::system("command -v chromium > /dev/null 2>&1") != 0) GTEST_SKIP() << "no chromium";
+    chromium_ = ChromiumBinary();
+    if (chromium_.empty()) GTEST_SKIP() << "no Chromium (LARKSPUR_CHROMIUM, or chromium on PATH)";
     ASSERT_TRUE(site_.start(folder().string())) << site_.error();
   }
   void TearDown() override {
@@ -91,7 +98,8 @@ class ChromiumComparisonTest : public EngineTest {
   void SubmitWithChromium(const std::string& url) {
     std::string profile = (folder() / "chromium-profile").string();
     std::string command =
-        "timeout 60 chromium --headless --disable-gpu --no-first-run "
+        "timeout 60 '" + chromium_ +
+        "' --headless --disable-gpu --no-first-run "
         "--disable-background-networking --disable-component-update --disable-sync "
         "--user-data-dir=" +
         profile + (getuid() == 0 ? " --no-sandbox" : "") +
@@ -133,6 +141,7 @@ class ChromiumComparisonTest : public EngineTest {
   void CompareControls(const std::string& page, const std::vector<std::string>& clicks);
 
   testsite::TestSite site_;
+  std::string chromium_;
 };
 
 TEST_F(ChromiumComparisonTest, SubmissionsMatchChromium) {
@@ -204,12 +213,12 @@ void ChromiumComparisonTest::CompareControls(const std::string& page,
   std::string url = WriteFile("controls.html", markup);
   std::string profile = (folder() / "chromium-profile").string();
   std::string dump = (folder() / "dump.html").string();
-  std::string command =
-      "timeout 60 chromium --headless --disable-gpu --no-first-run "
-      "--disable-background-networking --disable-component-update --disable-sync "
-      "--user-data-dir=" +
-      profile + (getuid() == 0 ? " --no-sandbox" : "") + " --dump-dom '" + url + "' > '" + dump +
-      "' 2>/dev/null";
+  std::string command = "timeout 60 '" + chromium_ +
+                        "' --headless --disable-gpu --no-first-run "
+                        "--disable-background-networking --disable-component-update --disable-sync "
+                        "--user-data-dir=" +
+                        profile + (getuid() == 0 ? " --no-sandbox" : "") + " --dump-dom '" + url +
+                        "' > '" + dump + "' 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream dumped(dump);
   std::string html((std::istreambuf_iterator<char>(dumped)), std::istreambuf_iterator<char>());
