@@ -29,3 +29,19 @@ expect_eval 'Lksp_Navigate ( "@SITE/catalog.html" ) & Lksp_Count ( "div[" ) & Ge
   Lksp_GetTable ( "div" ; 0 ) & Get ( LastError ) & "|" & Lksp_WaitFor ( "nothing" ; 1 ) & "|" &
   Lksp_ClickSelector ( "a" ; 0 ) & Lksp_GetTitle' \
   '?12|?17|?17|0|1Second page' 1
+
+# A page whose own script changes it: a count, a click that makes the page add two items, the
+# same count again and the last item. Chromium runs the page's script, so the second count sees
+# the new items (what it kept of the first query must not answer it), and a script of the
+# caller's that removes them is seen as well; the embedded engine runs no script, and its page
+# and its count stay as they were.
+GROW='Lksp_Navigate ( "@SITE/growing.html" ) & Lksp_Count ( "#list li" ) & "|" &
+  Lksp_ClickSelector ( "#more" ; 0 ) & "|" & Lksp_Count ( "#list li" ) & "|" &
+  Lksp_GetBySelector ( "#list li" ; Lksp_Count ( "#list li" ) - 1 ; 1 )'
+if [[ ${LARKSPUR_BROWSER:-embedded} == chromium ]]; then
+  expect_eval "$GROW"' & "|" &
+    Lksp_ExecScript ( "document.querySelectorAll(\"#list li:nth-child(n+4)\").forEach(e => e.remove())" ) &
+    "|" & Lksp_Count ( "#list li" )' "3|1|5|five||3"
+else
+  expect_eval "$GROW" "3|1|3|three"
+fi
