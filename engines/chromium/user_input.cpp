@@ -64,9 +64,10 @@ HRESULT Element::get_isEnabled(VARIANT_BOOL* enabled) {
 
 HRESULT Element::Input(const char* method, Json params) {
   PageSession& page = *document_->page();
-  // Input goes to the page, which passes it to the frame that has the focus.
-  CallResult reply =
-      page.browser()->client().Call(method, std::move(params), page.session_id(), CommandTimeout());
+  // Input goes to the session of the element's frame: the page's own, or that of a frame of
+  // another site, whose widget takes the pointer in its own coordinates.
+  CallResult reply = page.browser()->client().Call(method, std::move(params),
+                                                   document_->session_id(), CommandTimeout());
   if (reply.status == CallStatus::kDisconnected) return RPC_E_DISCONNECTED;
   return reply.ok() ? S_OK : E_FAIL;
 }

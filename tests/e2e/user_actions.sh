@@ -99,6 +99,11 @@ if on chromium; then
     Lksp_Mouse ( "#trigger" ; 0 ; "hover" ) & Lksp_WaitFor ( "#menu a" ; 2 ; "visible" ) & "|" &
     Lksp_Mouse ( "#menu a" ; 0 ; "click" ) & Lksp_GetTitle & "|" & Lksp_Mouse ( "h1" ; 0 ; "wave" ) &
     Get ( LastError )' "1double clicked|11|1Second page|?17" 1
+  # In a frame of another site (a process of its own), the pointer lands where its user's would.
+  expect_eval 'Lksp_Navigate ( "@SITE/script_frames.html" ) & Lksp_WaitFor ( "iframe[name=other]" ; 5 ) &
+    Lksp_SelectFrame ( "iframe[name=other]" ; 0 ) &
+    Lksp_ExecScript ( "document.querySelector(\"h1\").onclick = () => { document.title = \"hit\"; }; 1" ) &
+    Lksp_Mouse ( "h1" ; 0 ; "click" ) & Lksp_GetTitle' "1111hit"
 else
   expect_eval "$OPEN"' & Lksp_Mouse ( "#twice" ; 0 ; "dblclick" ) & Lksp_Mouse ( "#trigger" ; 0 ; "hover" ) &
     "|" & Lksp_Mouse ( "#menu a" ; 0 ; "click" ) & Lksp_GetTitle' "00|1Second page"
