@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ca-certificates tmux clang clang-format libclang-rt-14-dev
   dpkg-dev file lintian man-db groff-base bsdextrautils zlib1g-dev
+  tinyproxy openssl libnss3-tools
 )
 
 missing=()

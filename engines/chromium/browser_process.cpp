@@ -16,6 +16,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "engines/chromium/network_switches.h"
 #include "platform/system/settings.h"
 
 extern char** environ;
@@ -126,11 +127,16 @@ void ReapDying() {
 // The browser's environment: the host's, with its configuration folder inside the profile, so
 // that what the browser keeps outside its user data (the crash handler's database) goes with
 // the profile too.
-std::vector<std::string> BrowserEnvironment(const std::string& profile) {
+// A HOME of its own when it is given one, for the certificate database in it.
+std::vector<std::string> BrowserEnvironment(const std::string& profile, const std::string& home) {
   std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry)
-    if (std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) != 0) environment.emplace_back(*entry);
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) == 0) continue;
+    if (!home.empty() && std::strncmp(*entry, "HOME=", 5) == 0) continue;
+    environment.emplace_back(*entry);
+  }
   environment.push_back("XDG_CONFIG_HOME=" + profile + "/config");
+  if (!home.empty()) environment.push_back("HOME=" + home);
   return environment;
 }
 
@@ -249,6 +255,8 @@ std::unique_ptr<BrowserProcess> BrowserProcess::Launch(std::string* error) {
     return nullptr;
   }
   process->profile_ = pattern;
+  std::string home;
+  if (!PrepareAuthorities(process->profile_, &home, error)) return nullptr;
 
   int to_child[2], from_child[2];
   if (!HighPipe(to_child)) {
@@ -265,12 +273,14 @@ std::unique_ptr<BrowserProcess> BrowserProcess::Launch(std::string* error) {
   const int error_sink =
       OpenOutputSink(process->profile_, &process->output_path_, &process->output_start_);
 
-  const std::vector<std::string> arguments =
+  std::vector<std::string> arguments =
       ChromiumArguments(process->binary_, process->profile_, WantHeadless(), ::geteuid() == 0);
+  const std::vector<std::string> network = NetworkSwitches();
+  arguments.insert(arguments.end() - 1, network.begin(), network.end());  // before the first page
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  const std::vector<std::string> environment = BrowserEnvironment(process->profile_);
+  const std::vector<std::string> environment = BrowserEnvironment(process->profile_, home);
   std::vector<char*> envp;
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);

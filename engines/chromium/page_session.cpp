@@ -26,6 +26,20 @@ void DebugLine(const std::string& line) {
   OutputDebugStringA(("Larkspur: chromium: " + line + "\n").c_str());
 }
 
+// A failed load's reason as the network stack names it, with the certificate failures said in
+// the words the embedded engine uses too.
+std::string NamedFailure(const std::string& error_text) {
+  if (error_text.find("ERR_CERT_AUTHORITY_INVALID") != std::string::npos)
+    return "certificate refused (unknown issuer): " + error_text;
+  if (error_text.find("ERR_CERT_DATE_INVALID") != std::string::npos)
+    return "certificate refused (expired): " + error_text;
+  if (error_text.find("ERR_CERT_COMMON_NAME_INVALID") != std::string::npos)
+    return "certificate refused (wrong host): " + error_text;
+  if (error_text.find("ERR_CERT_") != std::string::npos)
+    return "certificate refused (invalid): " + error_text;
+  return error_text;
+}
+
 // What every session of a page (its own, and those of frames of other sites) is set up with:
 // page and runtime events, the helpers in every new document, the binding through which they
 // report mutations, and frames of other sites attached as sessions of their own.
@@ -195,6 +209,10 @@ HRESULT PageSession::Navigate(const std::string& url) {
             DebugLine("cannot load " + url + ": " + reply.error_message);
           return;
         }
+        const std::string failure = reply.result.value("errorText", std::string());
+        if (!failure.empty()) DebugLine("cannot load " + url + ": " + NamedFailure(failure));
+        if (failure.empty() && settings::Insecure() && url.rfind("https:", 0) == 0)
+          DebugLine(url + ": certificates are accepted unverified (LARKSPUR_INSECURE)");
         if (Flag(reply.result, "isDownload"))
           DebugLine("the page at " + url +
                     " is a download, which is refused (use Lksp_URLDownloadToFile)");

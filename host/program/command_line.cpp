@@ -13,11 +13,19 @@ struct SettingOption {
 };
 
 constexpr SettingOption kSettingOptions[] = {
-    {"--browser", "LARKSPUR_BROWSER"},           {"--chromium", "LARKSPUR_CHROMIUM"},
-    {"--cdp-endpoint", "LARKSPUR_CDP_ENDPOINT"}, {"--codepage", "LARKSPUR_CODEPAGE"},
-    {"--wait-limit", "LARKSPUR_WAIT_LIMIT"},     {"--debug-log", "LARKSPUR_DEBUG_LOG"},
-    {"--dialogs", "LARKSPUR_DIALOGS"},           {"--auto-wait", "LARKSPUR_AUTO_WAIT"},
-    {"--viewport", "LARKSPUR_VIEWPORT"},         {"--data", "LARKSPUR_DATA"},
+    {"--browser", "LARKSPUR_BROWSER"},
+    {"--chromium", "LARKSPUR_CHROMIUM"},
+    {"--cdp-endpoint", "LARKSPUR_CDP_ENDPOINT"},
+    {"--codepage", "LARKSPUR_CODEPAGE"},
+    {"--wait-limit", "LARKSPUR_WAIT_LIMIT"},
+    {"--debug-log", "LARKSPUR_DEBUG_LOG"},
+    {"--dialogs", "LARKSPUR_DIALOGS"},
+    {"--auto-wait", "LARKSPUR_AUTO_WAIT"},
+    {"--viewport", "LARKSPUR_VIEWPORT"},
+    {"--data", "LARKSPUR_DATA"},
+    {"--user-agent", "LARKSPUR_USER_AGENT"},
+    {"--ca-file", "LARKSPUR_CA_FILE"},
+    {"--proxy", "LARKSPUR_PROXY"},
 };
 
 bool IsDigits(const std::string& text) {
@@ -44,6 +52,9 @@ void CheckSetting(const std::string& option, const std::string& value) {
     throw std::invalid_argument("--auto-wait takes a number of seconds, not '" + value + "'");
   if (option == "--viewport" && !IsViewport(value))
     throw std::invalid_argument("--viewport takes WIDTHxHEIGHT, not '" + value + "'");
+  if (option == "--proxy" && value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0 &&
+      value.rfind("socks5://", 0) != 0)
+    throw std::invalid_argument("--proxy takes an http://, https:// or socks5:// address");
   if (option == "--wait-limit" && !IsDigits(value))
     throw std::invalid_argument("--wait-limit takes a number of seconds, not '" + value + "'");
   if (option == "--codepage") {
@@ -89,6 +100,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         throw std::invalid_argument("--host-version takes a number from 0 to 65535, not '" + value +
                                     "'");
       line.host_version = static_cast<uint16_t>(std::stoul(value));
+    } else if (arg == "--insecure") {
+      line.settings.emplace_back("LARKSPUR_INSECURE", "1");
     } else if (arg == "--headless") {
       line.settings.emplace_back("LARKSPUR_HEADLESS", "1");
     } else if (is(arg, "--headless")) {
@@ -183,6 +196,15 @@ Options (before the command):
                             1280x720)
   --data FILE               the data file scripts keep their records in, made on first use
                             (LARKSPUR_DATA; default: none)
+  --user-agent TEXT         the user agent of every request of both engines
+                            (LARKSPUR_USER_AGENT; default: each engine's own)
+  --ca-file FILE            a PEM file of certificate authorities trusted besides the
+                            system's (LARKSPUR_CA_FILE)
+  --insecure                accept any server certificate, a debug line for each page so
+                            accepted (sets LARKSPUR_INSECURE=1)
+  --proxy URL               the proxy: http://, https:// or socks5://, with an optional
+                            user:password@ (LARKSPUR_PROXY; default: unset, then
+                            http_proxy, https_proxy, all_proxy and no_proxy as curl reads them)
   -h, --help                show this text
   --version                 show the program's version
 An option that takes a value also accepts the form --option=VALUE. Arguments and results are
@@ -219,6 +241,12 @@ Environment:
                             (default 60)
   LARKSPUR_MAX_PAGE_BYTES   the largest page or download the embedded engine takes, in bytes
                             (default 67108864)
+  LARKSPUR_USER_AGENT       the user agent of every request (default: each engine's own)
+  LARKSPUR_CA_FILE          a PEM file of authorities trusted besides the system's
+                            (default: unset)
+  LARKSPUR_INSECURE         1: any server certificate is accepted (default 0)
+  LARKSPUR_PROXY            the proxy of every request; loopback never goes through a proxy
+                            (default: unset, the *_proxy variables)
   XDG_CONFIG_HOME           where the per-user store lives (default ~/.config)
   XDG_STATE_HOME            where the REPL keeps its history (default ~/.local/state)
 

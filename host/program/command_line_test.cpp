@@ -43,6 +43,8 @@ TEST(CommandLine, UsageErrors) {
       {"--viewport", "0x720"},
       {"--viewport", "1280x720x2"},
       {"--viewport=12000x720"},
+      {"--proxy", "127.0.0.1:3128"},
+      {"--proxy=ftp://127.0.0.1:21"},
       {"--codepage", "NO-SUCH-PAGE"},
       {"--headless=yes"},
       {"--frobnicate"},

@@ -140,6 +140,8 @@ TEST(LarkspurProgram, HelpNamesEveryCommandAndOption) {
                            "--cdp-endpoint", "--headless",
                            "--codepage",     "--wait-limit",
                            "--debug-log",    "--dialogs",
+                           "--user-agent",   "--ca-file",
+                           "--insecure",     "--proxy",
                            "0x%04X",         "Exit status"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
@@ -163,6 +165,10 @@ TEST(LarkspurProgram, SettingOptionsReachThePlugin) {
       {"--dialogs dismiss", "LARKSPUR_DIALOGS", "dismiss"},
       {"--auto-wait 0", "LARKSPUR_AUTO_WAIT", "0"},
       {"--viewport=800x600", "LARKSPUR_VIEWPORT", "800x600"},
+      {"--user-agent=Agent/2", "LARKSPUR_USER_AGENT", "Agent/2"},
+      {"--ca-file /tmp/ca.pem", "LARKSPUR_CA_FILE", "/tmp/ca.pem"},
+      {"--insecure", "LARKSPUR_INSECURE", "1"},
+      {"--proxy socks5://127.0.0.1:1080", "LARKSPUR_PROXY", "socks5://127.0.0.1:1080"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);

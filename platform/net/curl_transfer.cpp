@@ -5,13 +5,32 @@
 
 #include "platform/net/curl_library.h"
 #include "platform/net/curl_status.h"
+#include "platform/system/settings.h"
 #include "platform/system/transfer_progress.h"
+#include "platform/system/win32.h"
 
 namespace net {
+namespace {
+
+// Loopback never goes through a proxy, as browsers treat it.
+constexpr const char* kLoopback = "localhost,127.0.0.0/8,::1";
+
+}  // namespace
 
 const char* const kUserAgent = "Mozilla/5.0 (X11; Linux x86_64) Larkspur/1.0";
 
+std::string NoProxyList() {
+  std::string list = settings::Text("no_proxy", "");
+  if (list.empty()) list = settings::Text("NO_PROXY", "");
+  // "*" is curl's word for every host; nothing need be added to it.
+  if (list == "*") return list;
+  return list.empty() ? kLoopback : list + "," + kLoopback;
+}
+
 namespace {
+
+// The system's store of trusted authorities, one file per certificate (Debian's ca-certificates).
+constexpr const char* kSystemCertificates = "/etc/ssl/certs";
 
 constexpr const char* kPageAccept =
     "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
@@ -72,6 +91,72 @@ class HeaderList {
   curl_slist* list_ = nullptr;
 };
 
+// The settings every transfer follows, read for each (a few getenv calls).
+struct NetworkSettings {
+  std::string user_agent;
+  std::string ca_file;
+  bool insecure = false;
+  std::string proxy;     // "" : curl reads the *_proxy variables itself
+  std::string no_proxy;  // no_proxy (or NO_PROXY) and loopback
+};
+
+NetworkSettings Network() {
+  NetworkSettings read;
+  read.user_agent = settings::UserAgent();
+  if (read.user_agent.empty()) read.user_agent = kUserAgent;
+  read.ca_file = settings::CaFile();
+  read.insecure = settings::Insecure();
+  read.proxy = settings::Proxy();
+  read.no_proxy = NoProxyList();
+  return read;
+}
+
+// TLS and the proxy. Setting CURLOPT_NOPROXY makes curl ignore no_proxy, so the list given
+// holds that variable's hosts as well as loopback.
+void ConfigureNetwork(const CurlApi& api, CURL* curl, const NetworkSettings& network) {
+  api.easy_setopt(curl, CURLOPT_NOPROXY, network.no_proxy.c_str());
+  // Null lets curl read the *_proxy variables.
+  api.easy_setopt(curl, CURLOPT_PROXY, network.proxy.empty() ? nullptr : network.proxy.c_str());
+  api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, network.insecure ? 0L : 1L);
+  api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, network.insecure ? 0L : 2L);
+  api.easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYPEER, network.insecure ? 0L : 1L);
+  api.easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYHOST, network.insecure ? 0L : 2L);
+  if (!network.ca_file.empty()) {
+    // The file besides the system's store: CAINFO alone would replace the store's bundle.
+    api.easy_setopt(curl, CURLOPT_CAINFO, network.ca_file.c_str());
+    api.easy_setopt(curl, CURLOPT_CAPATH, kSystemCertificates);
+    api.easy_setopt(curl, CURLOPT_PROXY_CAINFO, network.ca_file.c_str());
+    api.easy_setopt(curl, CURLOPT_PROXY_CAPATH, kSystemCertificates);
+  }
+}
+
+// Why a server's certificate was refused, in the words browsers use, from OpenSSL's verdict
+// (X509_V_ERR_*: 0 when the chain was good and the name was what failed), or from curl's own
+// message for a name that does not match.
+std::string CertificateReason(long verdict, const char* message = "") {
+  if (std::string_view(message).find("subject name") != std::string_view::npos)
+    return "wrong host";
+  switch (verdict) {
+    case 0:
+    case 62:  // X509_V_ERR_HOSTNAME_MISMATCH
+    case 64:  // X509_V_ERR_IP_ADDRESS_MISMATCH
+      return "wrong host";
+    case 9:   // X509_V_ERR_CERT_NOT_YET_VALID
+    case 10:  // X509_V_ERR_CERT_HAS_EXPIRED
+      return "expired";
+    case 2:   // X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT
+    case 18:  // X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT
+    case 19:  // X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN
+    case 20:  // X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY
+    case 21:  // X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE
+      return "unknown issuer";
+    default:
+      return "invalid";
+  }
+}
+
+void DebugLine(const std::string& line) { OutputDebugStringA(("Larkspur: " + line + "\n").c_str()); }
+
 TransferResult Failure(HRESULT status, std::string error) {
   TransferResult result;
   result.status = status;
@@ -81,25 +166,23 @@ TransferResult Failure(HRESULT status, std::string error) {
 
 // The options of one request. Every per-request option is set on every request: the handle is
 // reused as the last transfer left it.
-void Configure(const CurlApi& api, CURL* curl, const TransferRequest& request, HeaderList& headers,
-               Receiving& receiving, char* error) {
+void Configure(const CurlApi& api, CURL* curl, const TransferRequest& request,
+               const NetworkSettings& network, HeaderList& headers, Receiving& receiving,
+               char* error) {
   const bool download = request.kind == TransferKind::kDownload;
   headers.Add(std::string("Accept: ") + (download ? "*/*" : kPageAccept));
   headers.Add("Accept-Language: en");
   api.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  // Loopback never goes through a proxy, as browsers treat it.
-  api.easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  ConfigureNetwork(api, curl, network);
   api.easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   // Redirects are followed by the caller, whose URL parser resolves Location as browsers do.
   api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                   std::min(request.connect_timeout_ms, request.timeout_ms));
   api.easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeout_ms);
   api.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));
-  api.easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+  api.easy_setopt(curl, CURLOPT_USERAGENT, network.user_agent.c_str());
   api.easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, download ? "http,https,ftp" : "http,https");
   api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, ReceiveBody);
@@ -215,7 +298,8 @@ TransferResult CurlSession::Perform(const TransferRequest& request, BodySink& si
   receiving.max_bytes = request.max_bytes;
   char error[CURL_ERROR_SIZE] = "";
   HeaderList headers(*api);
-  Configure(*api, curl, request, headers, receiving, error);
+  const NetworkSettings network = Network();
+  Configure(*api, curl, request, network, headers, receiving, error);
 
   // 2. Run it; a transfer that takes more than a second shows its progress on a terminal.
   transfer_progress::Transfer progress(request.kind == TransferKind::kDownload
@@ -241,10 +325,22 @@ TransferResult CurlSession::Perform(const TransferRequest& request, BodySink& si
   // 3. Read the outcome.
   if (receiving.out_of_memory) throw std::bad_alloc();
   const HRESULT status = StatusFromCurl(code, receiving.over_limit);
+  long verdict = 0;
+  api->easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verdict);
+  if (code == CURLE_PEER_FAILED_VERIFICATION) {
+    // The error page and the debug line name the reason.
+    const std::string reason = "certificate refused (" + CertificateReason(verdict, error) +
+                               "): " + (*error ? error : api->easy_strerror(code));
+    DebugLine(request.url + ": " + reason);
+    return Failure(status, reason);
+  }
   if (FAILED(status)) {
     return Failure(status, receiving.over_limit ? "the resource is larger than the size limit"
                                                 : (*error ? error : api->easy_strerror(code)));
   }
+  if (network.insecure && verdict != 0 && request.url.rfind("https:", 0) == 0)
+    DebugLine(request.url + ": certificate accepted unverified (LARKSPUR_INSECURE): " +
+              CertificateReason(verdict));
   TransferResult result;
   result.status = S_OK;
   ReadResponse(*api, curl, request, result);

@@ -17,8 +17,12 @@ namespace net {
 // What a transfer is for: the Accept header, the schemes it may use and the progress it shows.
 enum class TransferKind { kPageLoad, kDownload };
 
-// The user agent every request of the network layer sends.
+// The user agent every request of the network layer sends unless LARKSPUR_USER_AGENT names one.
 extern const char* const kUserAgent;
+
+// The hosts that never go through a proxy, in curl's CURLOPT_NOPROXY form: no_proxy (or
+// NO_PROXY) and loopback.
+std::string NoProxyList();
 
 struct TransferRequest {
   std::string url;  // absolute, serialized, without fragment

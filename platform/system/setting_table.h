@@ -62,6 +62,20 @@ inline constexpr Setting kReport = {"LARKSPUR_REPORT", "", "unset", "",
 inline constexpr Setting kReportPictures = {
     "LARKSPUR_REPORT_PICTURES", "changes", "changes", "",
     "changes, errors or none: when a report shows the page"};
+inline constexpr Setting kUserAgent = {
+    "LARKSPUR_USER_AGENT", "", "each engine's own", "",
+    "the user agent of every request of both engines, downloads included"};
+inline constexpr Setting kCaFile = {
+    "LARKSPUR_CA_FILE", "", "unset", "",
+    "a PEM file of certificate authorities trusted besides the system's"};
+inline constexpr Setting kInsecure = {
+    "LARKSPUR_INSECURE", "0", "0", "",
+    "1: any server certificate is accepted, with a debug line for each page so accepted"};
+inline constexpr Setting kProxy = {
+    "LARKSPUR_PROXY", "", "unset", "",
+    "the proxy of every request: http://, https:// or socks5://, with an optional "
+    "user:password@; unset, the *_proxy variables as curl reads them; loopback never goes "
+    "through a proxy"};
 inline constexpr Setting kConfigHome = {"XDG_CONFIG_HOME", "", "~/.config", "",
                                         "where the per-user store lives"};
 inline constexpr Setting kStateHome = {"XDG_STATE_HOME", "", "~/.local/state", "",
@@ -69,10 +83,10 @@ inline constexpr Setting kStateHome = {"XDG_STATE_HOME", "", "~/.local/state", "
 
 // The table, in the order the documentation lists the settings.
 inline constexpr const Setting* kAllSettings[] = {
-    &kBrowser,        &kChromium,       &kCdpEndpoint,   &kHeadless,      &kCodePage,
-    &kWaitLimit,      &kDebugLog,       &kDebugLogLevel, &kChromiumTrace, &kDialogs,
-    &kConnectTimeout, &kLoadTimeout,    &kMaxPageBytes,  &kAutoWait,      &kViewport,
-    &kReport,         &kReportPictures, &kData,          &kConfigHome,    &kStateHome,
+    &kBrowser,      &kChromium,      &kCdpEndpoint,   &kHeadless, &kCodePage,       &kWaitLimit,
+    &kDebugLog,     &kDebugLogLevel, &kChromiumTrace, &kDialogs,  &kConnectTimeout, &kLoadTimeout,
+    &kMaxPageBytes, &kAutoWait,      &kViewport,      &kReport,   &kReportPictures, &kData,
+    &kUserAgent,    &kCaFile,        &kInsecure,      &kProxy,    &kConfigHome,     &kStateHome,
 };
 
 }  // namespace settings

@@ -86,4 +86,15 @@ Viewport PageViewport() {
 
 bool TraceDetail() { return Text(kDebugLogLevel) == "trace"; }
 
+std::string UserAgent() { return Text(kUserAgent); }
+
+std::string CaFile() { return Text(kCaFile); }
+
+bool Insecure() {
+  const std::string value = Text(kInsecure);
+  return value == "1" || value == "true" || value == "yes";
+}
+
+std::string Proxy() { return Text(kProxy); }
+
 }  // namespace settings

@@ -49,4 +49,20 @@ Viewport PageViewport();
 // addresses, interface names, status numbers); otherwise they say what a user asked and found.
 bool TraceDetail();
 
+// LARKSPUR_USER_AGENT: the User-Agent of every request both engines make (downloads too), and
+// Chromium's navigator.userAgent; "" when unset, each engine then sends its own.
+std::string UserAgent();
+
+// LARKSPUR_CA_FILE: a PEM file of certificate authorities trusted besides the system's (by both
+// engines, and by anything else of the tree that verifies a server); "" when unset.
+std::string CaFile();
+
+// LARKSPUR_INSECURE: "1" (or "true", "yes") accepts any server certificate; anything else, or
+// unset, verifies them.
+bool Insecure();
+
+// LARKSPUR_PROXY: http://, https:// or socks5:// with an optional user:password@; "" when unset
+// (then http_proxy, https_proxy, all_proxy and no_proxy are read as curl reads them).
+std::string Proxy();
+
 }  // namespace settings

@@ -39,6 +39,8 @@ expect "larkspur ch" "check"
 expect "larkspur r" $'repl\nrun'
 expect "larkspur --br" "--browser"
 expect "larkspur --browser " $'chromium\nembedded'
+expect "larkspur --in" "--insecure"
+expect "larkspur --proxy http://127.0.0.1:3128 e" "eval"
 expect "larkspur --browser = em" "embedded"
 expect "larkspur --headless = " $'0\n1'
 expect "larkspur --codepage ISO-8859-1" "$(iconv -l | tr ', ' '\n\n' | sed 's|//$||' | grep '^ISO-8859-1' | sort -u)"
