@@ -68,11 +68,15 @@ const FunctionRow FunctionTable[kFunctionCount] = {
     {50, 174, 3, 3, kFlagsDefault, Lksp_Type},
     {51, 175, 3, 3, kFlagsDefault, Lksp_Press},
     {52, 176, 3, 3, kFlagsDefault, Lksp_Mouse},
+    {53, 180, 1, 1, kFlagsDefault, Lksp_GetCookies},
+    {54, 181, 2, 2, kFlagsDefault, Lksp_SetCookie},
+    {55, 182, 0, 0, kFlagsDefault, Lksp_ClearCookies},
+    {56, 183, 3, 3, kFlagsDefault, Lksp_SetCredentials},
 };
 
 const int16_t kRemovedAfterInit[4] = {23, 24, 25, 27};
 
 const int16_t kShutdownOrder[kFunctionCount] = {
-    0,  1,  7,  23, 24, 25, 26, 27, 22, 2,  3,  4,  5,  6,  8,  9,  10, 11,
-    12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 28, 29, 30, 31, 32, 33, 34, 35,
-    36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52};
+    0,  1,  7,  23, 24, 25, 26, 27, 22, 2,  3,  4,  5,  6,  8,  9,  10, 11, 12,
+    13, 14, 15, 16, 17, 18, 19, 20, 21, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,
+    38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56};

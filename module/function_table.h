@@ -18,7 +18,7 @@ struct FunctionRow {
 // The first 28 rows keep their ids, string ids, flags and order for good; the functions added
 // later follow them, with ids from 28 on.
 constexpr size_t kOriginalFunctionCount = 28;
-constexpr size_t kAddedFunctionCount = 25;
+constexpr size_t kAddedFunctionCount = 29;
 constexpr size_t kFunctionCount = kOriginalFunctionCount + kAddedFunctionCount;
 extern const FunctionRow FunctionTable[kFunctionCount];
 

@@ -210,11 +210,13 @@ TEST_F(LifecycleTest, TheFirstTwentyEightRowsNeverChangeAndTheAddedOnesFollow) {
   for (size_t i = kOriginalFunctionCount; i < kFunctionCount; ++i) {
     const FunctionRow& row = FunctionTable[i];
     SCOPED_TRACE(row.id);
-    // Ids 28..41 take strings 140..153, ids 42..45 strings 160..163, ids 46.. strings 170...
+    // Ids 28..41 take strings 140..153, ids 42..45 strings 160..163, ids 46..52 strings 170..176,
+    // ids 53.. strings 180...
     EXPECT_GE(row.id, 28);
     const unsigned expected_string = row.id <= 41   ? 140u + static_cast<unsigned>(row.id - 28)
                                      : row.id <= 45 ? 160u + static_cast<unsigned>(row.id - 42)
-                                                    : 170u + static_cast<unsigned>(row.id - 46);
+                                     : row.id <= 52 ? 170u + static_cast<unsigned>(row.id - 46)
+                                                    : 180u + static_cast<unsigned>(row.id - 53);
     EXPECT_EQ(row.string_id, expected_string);
     EXPECT_EQ(row.flags, 0xFF01u);
     if (i > kOriginalFunctionCount) {

@@ -32,6 +32,10 @@ LARKSPUR_HANDLER(Lksp_SelectFrame);
 LARKSPUR_HANDLER(Lksp_GetStatus);
 LARKSPUR_HANDLER(Lksp_WaitForText);
 LARKSPUR_HANDLER(Lksp_WaitForScript);
+LARKSPUR_HANDLER(Lksp_GetCookies);
+LARKSPUR_HANDLER(Lksp_SetCookie);
+LARKSPUR_HANDLER(Lksp_ClearCookies);
+LARKSPUR_HANDLER(Lksp_SetCredentials);
 
 // actions/: text fields, buttons and submission, clicking and focus, check boxes and lists
 LARKSPUR_HANDLER(Lksp_InputText);

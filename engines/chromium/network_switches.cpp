@@ -30,8 +30,7 @@ bool Run(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  const int spawned =
-      ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   int status = 0;
@@ -123,8 +122,9 @@ bool PrepareAuthorities(const std::string& profile, std::string* home, std::stri
   for (const fs::path& made : {folder, folder / ".pki", database}) ::chmod(made.c_str(), 0700);
   const std::string where = "sql:" + database.string();
   if (!Run({"certutil", "-N", "--empty-password", "-d", where})) {
-    *error = "the certificate database for LARKSPUR_CA_FILE could not be made (certutil, of "
-             "libnss3-tools, is needed)";
+    *error =
+        "the certificate database for LARKSPUR_CA_FILE could not be made (certutil, of "
+        "libnss3-tools, is needed)";
     return false;
   }
   for (size_t i = 0; i < certificates.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engines/chromium/authentication.h"
 #include "engines/chromium/browser_connection.h"
 #include "engines/chromium/document_state.h"
 #include "engines/chromium/page_script.h"
@@ -62,6 +63,7 @@ void PostSessionSetUp(DevToolsClient& client, const std::string& session) {
                                        {{"type", "shared_worker"}},
                                        {{"type", "service_worker"}}})}},
               session);
+  PostAuthenticationSetUp(client, session);
 }
 
 }  // namespace
@@ -225,6 +227,13 @@ HRESULT PageSession::Navigate(const std::string& url) {
   return S_OK;
 }
 
+void PageSession::AnswerAuthentication() {
+  if (!alive()) return;
+  PostAuthenticationSetUp(browser_->client(), session_id_);
+  for (const std::string& session : frame_sessions_)
+    PostAuthenticationSetUp(browser_->client(), session);
+}
+
 void PageSession::ExpectLoad() {
   caller_navigation_ = true;
   navigate_pending_ = true;
@@ -361,6 +370,8 @@ void PageSession::OnEvent(const Event& event) {
     OnPageEvent(event);
   } else if (method.rfind("Runtime.", 0) == 0) {
     OnRuntimeEvent(event);
+  } else if (method.rfind("Fetch.", 0) == 0) {
+    OnFetchEvent(browser_->client(), event);
   } else if (method == "Target.attachedToTarget") {
     OnFrameAttached(event);
   } else if (method == "Target.detachedFromTarget") {

@@ -72,6 +72,9 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   HRESULT Reload();
   // Closes the page.
   HRESULT Close();
+  // Its sessions (its own and its frames') answer authentication challenges from now on: the
+  // first credentials were set after it was attached.
+  void AnswerAuthentication();
 
   // The document now shown in a frame (the main frame: target_id()). Null with the status when
   // it cannot be reached.

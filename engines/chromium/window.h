@@ -42,6 +42,11 @@ class Window final : public ComObjectBase, public IWebBrowser2 {
   HRESULT SaveScreenshot(BSTR local_path, VARIANT_BOOL whole_page) override;
   // The last dialog a page of the window opened, as the page session answered it.
   HRESULT get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) override;
+  // The browser's cookies and the credentials that answer challenges (window_cookies.cpp).
+  HRESULT GetCookies(BSTR url, BSTR* cookies) override;
+  HRESULT SetCookie(BSTR url, BSTR set_cookie) override;
+  HRESULT ClearCookies() override;
+  HRESULT SetCredentials(BSTR address, BSTR user, BSTR password) override;
 
   const std::shared_ptr<PageSession>& page() const { return page_; }
 

@@ -41,6 +41,11 @@ class BrowserWindow final : public ComObjectBase, public IWebBrowser2 {
   HRESULT SaveScreenshot(BSTR local_path, VARIANT_BOOL whole_page) override;
   // Three empty texts: without script no page opens a dialog.
   HRESULT get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) override;
+  // The engine's cookie jar and credentials (window_cookies.cpp).
+  HRESULT GetCookies(BSTR url, BSTR* cookies) override;
+  HRESULT SetCookie(BSTR url, BSTR set_cookie) override;
+  HRESULT ClearCookies() override;
+  HRESULT SetCredentials(BSTR address, BSTR user, BSTR password) override;
 
   // Closes the window as its user would: it leaves the window list and answers every call with
   // RPC_E_DISCONNECTED. Quit does the same.

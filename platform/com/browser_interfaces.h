@@ -99,6 +99,24 @@ struct IWebBrowser2 : IDispatch {
   // was answered ("accepted" or "dismissed"; an accepted prompt: "accepted: " and the text
   // given). Three empty texts when no page has opened one. Each out-value belongs to the caller.
   virtual HRESULT get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) = 0;
+  // The cookies of the engine (shared by all its windows) that a request for `url` would carry,
+  // as "name=value" lines (CR between them) with longer paths first, then the older; empty when
+  // none would. `*cookies` belongs to the caller. E_INVALIDARG for an address that is not an
+  // absolute http or https one.
+  virtual HRESULT GetCookies(BSTR url, BSTR* cookies) = 0;
+  // Sets a cookie as the Set-Cookie header `set_cookie` of an answer from `url` would (domain,
+  // path, Secure, HttpOnly, SameSite, Expires and Max-Age; an expired one removes its namesake).
+  // S_OK; S_FALSE when the rules refuse the cookie (nothing changes; a debug line says why);
+  // E_INVALIDARG for an address that is not an absolute http or https one.
+  virtual HRESULT SetCookie(BSTR url, BSTR set_cookie) = 0;
+  // Forgets every cookie of the engine. S_OK.
+  virtual HRESULT ClearCookies() = 0;
+  // From now on the Basic and Digest challenges of the scheme, host and port of `address` (its
+  // scheme's port when it names none), and of the proxy when it is the proxy's, are answered
+  // with `user` and `password`, for every request of the engine's windows and for downloads;
+  // an empty `user` forgets them. The password never reaches a log or trace. S_OK;
+  // E_INVALIDARG for an address that is not an absolute http or https one.
+  virtual HRESULT SetCredentials(BSTR address, BSTR user, BSTR password) = 0;
 };
 
 // The engine's list of its open windows, in opening order. It answers even when a listed window

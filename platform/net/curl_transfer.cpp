@@ -1,8 +1,10 @@
 #include "platform/net/curl_transfer.h"
 
 #include <algorithm>
+#include <ctime>
 #include <new>
 
+#include "platform/net/credentials.h"
 #include "platform/net/curl_library.h"
 #include "platform/net/curl_status.h"
 #include "platform/system/settings.h"
@@ -130,12 +132,24 @@ void ConfigureNetwork(const CurlApi& api, CURL* curl, const NetworkSettings& net
   }
 }
 
+// The credentials set for the request's origin, offered only when the server asks (with two
+// methods allowed, curl first asks without any and answers the challenge the server makes), so
+// that no other server, port or scheme ever sees them. Without any, credentials in the address
+// (user:password@) answer the challenge as browsers let them.
+void ConfigureCredentials(const CurlApi& api, CURL* curl, const TransferRequest& request) {
+  std::optional<Credential> credential;
+  if (std::optional<Url> url = ParseUrl(request.url)) credential = CredentialsFor(*url);
+  api.easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+  api.easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+  api.easy_setopt(curl, CURLOPT_USERNAME, credential ? credential->user.c_str() : nullptr);
+  api.easy_setopt(curl, CURLOPT_PASSWORD, credential ? credential->password.c_str() : nullptr);
+}
+
 // Why a server's certificate was refused, in the words browsers use, from OpenSSL's verdict
 // (X509_V_ERR_*: 0 when the chain was good and the name was what failed), or from curl's own
 // message for a name that does not match.
 std::string CertificateReason(long verdict, const char* message = "") {
-  if (std::string_view(message).find("subject name") != std::string_view::npos)
-    return "wrong host";
+  if (std::string_view(message).find("subject name") != std::string_view::npos) return "wrong host";
   switch (verdict) {
     case 0:
     case 62:  // X509_V_ERR_HOSTNAME_MISMATCH
@@ -155,7 +169,9 @@ std::string CertificateReason(long verdict, const char* message = "") {
   }
 }
 
-void DebugLine(const std::string& line) { OutputDebugStringA(("Larkspur: " + line + "\n").c_str()); }
+void DebugLine(const std::string& line) {
+  OutputDebugStringA(("Larkspur: " + line + "\n").c_str());
+}
 
 TransferResult Failure(HRESULT status, std::string error) {
   TransferResult result;
@@ -206,6 +222,7 @@ void Configure(const CurlApi& api, CURL* curl, const TransferRequest& request,
     }
   }
   api.easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  ConfigureCredentials(api, curl, request);
 }
 
 // What the response said: its status, type and redirect.
@@ -220,6 +237,20 @@ void ReadResponse(const CurlApi& api, CURL* curl, const TransferRequest& request
   if (result.http_status >= 300 && result.http_status < 400 &&
       api.easy_header(curl, "Location", 0, CURLH_HEADER, -1, &header) == CURLHE_OK) {
     result.location = header->value;
+  }
+}
+
+// The cookies the answer set (every Set-Cookie header, a redirect's too), by the browser's rules;
+// those the rules refuse are dropped, as browsers drop them.
+void KeepCookies(const CurlApi& api, CURL* curl, const Url& url, int64_t now,
+                 std::vector<Cookie>& jar) {
+  curl_header* header = nullptr;
+  if (api.easy_header(curl, "Set-Cookie", 0, CURLH_HEADER, -1, &header) != CURLHE_OK) return;
+  const size_t count = header->amount;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0 && api.easy_header(curl, "Set-Cookie", i, CURLH_HEADER, -1, &header) != CURLHE_OK)
+      break;
+    ApplyCookie(jar, ParseSetCookie(header->value, url, now));
   }
 }
 
@@ -243,43 +274,23 @@ void* CurlSession::Handle(HRESULT* status, std::string* error) {
       *error = "libcurl could not start";
       return nullptr;
     }
-    // The cookie engine, with no file to read: cookies live as long as this session.
-    api->easy_setopt(static_cast<CURL*>(curl_), CURLOPT_COOKIEFILE, "");
   }
   return curl_;
 }
 
 std::vector<std::string> CurlSession::Cookies() {
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
   std::vector<std::string> lines;
-  if (curl_ == nullptr) return lines;
-  const CurlApi* api = Curl();
-  curl_slist* list = nullptr;
-  if (api->easy_getinfo(static_cast<CURL*>(curl_), CURLINFO_COOKIELIST, &list) != CURLE_OK)
-    return lines;
-  try {
-    for (curl_slist* item = list; item != nullptr; item = item->next)
-      lines.emplace_back(item->data);
-  } catch (...) {
-    api->slist_free_all(list);
-    throw;
-  }
-  api->slist_free_all(list);
+  for (const Cookie& cookie : jar_)
+    if (cookie.expires == 0 || cookie.expires > now) lines.push_back(CookieFileLine(cookie));
   return lines;
 }
 
 HRESULT CurlSession::ReplaceCookies(const std::vector<std::string>& lines) {
-  HRESULT status = S_OK;
-  std::string error;
-  CURL* curl = static_cast<CURL*>(Handle(&status, &error));
-  if (curl == nullptr) return status;
-  const CurlApi* api = Curl();
-  // https://curl.se/libcurl/c/CURLOPT_COOKIELIST.html: "ALL" forgets every cookie; any other
-  // text is one cookie-file line.
-  api->easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
-  for (const std::string& line : lines) {
-    if (api->easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str()) == CURLE_OUT_OF_MEMORY)
-      return E_OUTOFMEMORY;
-  }
+  std::vector<Cookie> jar;
+  for (const std::string& line : lines)
+    if (std::optional<Cookie> cookie = CookieOfFileLine(line)) jar.push_back(std::move(*cookie));
+  jar_ = std::move(jar);
   return S_OK;
 }
 
@@ -299,6 +310,13 @@ TransferResult CurlSession::Perform(const TransferRequest& request, BodySink& si
   char error[CURL_ERROR_SIZE] = "";
   HeaderList headers(*api);
   const NetworkSettings network = Network();
+  // The jar's cookies for this address, in the order a browser sends them.
+  const std::optional<Url> url = ParseUrl(request.url);
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  if (url) {
+    const std::string cookies = CookieHeaderLines(jar_, *url, now, "; ");
+    if (!cookies.empty()) headers.Add("Cookie: " + cookies);
+  }
   Configure(*api, curl, request, network, headers, receiving, error);
 
   // 2. Run it; a transfer that takes more than a second shows its progress on a terminal.
@@ -344,6 +362,7 @@ TransferResult CurlSession::Perform(const TransferRequest& request, BodySink& si
   TransferResult result;
   result.status = S_OK;
   ReadResponse(*api, curl, request, result);
+  if (url) KeepCookies(*api, curl, *url, now, jar_);
   return result;
 }
 

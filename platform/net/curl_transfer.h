@@ -1,8 +1,9 @@
 // The one libcurl set-up of the network layer: every page load, form submission and download
 // goes through a CurlSession, with the same user agent, TLS verification, proxy rule, limits and
-// progress. A session keeps one easy handle for its life, so its connections and its cookie
-// engine last as long as it does. libcurl itself is loaded by the first transfer
-// (curl_library.h).
+// progress. A session keeps one easy handle for its life, so its connections last as long as it
+// does, and its own cookie jar, kept by the rules of cookie_rules.h (the browser's: what it sends,
+// in which order, what it refuses) rather than by libcurl's cookie engine. libcurl itself is
+// loaded by the first transfer (curl_library.h).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/com/com_base.h"
+#include "platform/net/cookie_rules.h"
 
 namespace net {
 
@@ -66,20 +68,21 @@ class CurlSession {
   // E_OUTOFMEMORY; libcurl that cannot be loaded is E_FAIL.
   TransferResult Perform(const TransferRequest& request, BodySink& sink);
 
-  // The cookie engine's cookies as lines of a Netscape cookie file, as libcurl writes them
-  // (CURLINFO_COOKIELIST: "#HttpOnly_" before the domain of an HttpOnly cookie); none before the
-  // first transfer.
+  // The jar's cookies that have not expired, oldest first, as lines of a Netscape cookie file as
+  // libcurl writes them ("#HttpOnly_" before the domain of an HttpOnly cookie).
   std::vector<std::string> Cookies();
-  // The cookie engine holds exactly `lines` from now (same form; lines libcurl refuses are left
-  // out), for a browser whose cookies live in another process. Makes the handle (loading
-  // libcurl) when there is none yet: E_FAIL when that cannot be, E_OUTOFMEMORY.
+  // The jar holds exactly `lines` from now (same form, in that order; lines that are none are
+  // left out), for a browser whose cookies live in another process or were kept in a file. S_OK.
   HRESULT ReplaceCookies(const std::vector<std::string>& lines);
+  // The jar itself, oldest first (expired cookies may still be in it; they are never sent).
+  std::vector<Cookie>& jar() { return jar_; }
 
  private:
   // The easy handle, made now when there is none: null (and the status) when that fails.
   void* Handle(HRESULT* status, std::string* error);
 
-  void* curl_ = nullptr;  // the easy handle, made on the first transfer
+  void* curl_ = nullptr;     // the easy handle, made on the first transfer
+  std::vector<Cookie> jar_;  // oldest first
 };
 
 }  // namespace net

@@ -186,6 +186,8 @@ Fetcher::~Fetcher() = default;
 
 std::vector<std::string> Fetcher::Cookies() { return impl_->session.Cookies(); }
 
+std::vector<Cookie>& Fetcher::CookieJar() { return impl_->session.jar(); }
+
 HRESULT Fetcher::ReplaceCookies(const std::vector<std::string>& lines) {
   return impl_->session.ReplaceCookies(lines);
 }

@@ -75,6 +75,8 @@ class Fetcher {
   // of it, for an engine whose browser keeps its cookies in another process.
   std::vector<std::string> Cookies();
   HRESULT ReplaceCookies(const std::vector<std::string>& lines);
+  // The jar itself (CurlSession::jar).
+  std::vector<Cookie>& CookieJar();
 
  private:
   // about:, data: and file: (and the refusals that need no network); nothing for an address

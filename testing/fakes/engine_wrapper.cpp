@@ -187,6 +187,18 @@ class Wrapper final : public ComObjectBase,
   HRESULT get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) override {
     return Call<IWebBrowser2>([&](auto* r) { return r->get_LastDialog(kind, message, answer); });
   }
+  HRESULT GetCookies(BSTR url, BSTR* cookies) override {
+    return Call<IWebBrowser2>([&](auto* r) { return r->GetCookies(url, cookies); });
+  }
+  HRESULT SetCookie(BSTR url, BSTR set_cookie) override {
+    return Call<IWebBrowser2>([&](auto* r) { return r->SetCookie(url, set_cookie); });
+  }
+  HRESULT ClearCookies() override {
+    return Call<IWebBrowser2>([&](auto* r) { return r->ClearCookies(); });
+  }
+  HRESULT SetCredentials(BSTR address, BSTR user, BSTR password) override {
+    return Call<IWebBrowser2>([&](auto* r) { return r->SetCredentials(address, user, password); });
+  }
 
   // ---- IShellWindows
   HRESULT get_Count(LONG* count) override {

@@ -703,6 +703,28 @@ HRESULT Browser::get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) {
   return Hand(dialog_answer, answer);
 }
 
+HRESULT Browser::GetCookies(BSTR, BSTR* cookies) {
+  if (!cookies) return E_POINTER;
+  *cookies = nullptr;
+  if (HRESULT s = Enter("IWebBrowser2::GetCookies"); FAILED(s)) return s;
+  return E_NOTIMPL;
+}
+
+HRESULT Browser::SetCookie(BSTR, BSTR) {
+  if (HRESULT s = Enter("IWebBrowser2::SetCookie"); FAILED(s)) return s;
+  return E_NOTIMPL;
+}
+
+HRESULT Browser::ClearCookies() {
+  if (HRESULT s = Enter("IWebBrowser2::ClearCookies"); FAILED(s)) return s;
+  return E_NOTIMPL;
+}
+
+HRESULT Browser::SetCredentials(BSTR, BSTR, BSTR) {
+  if (HRESULT s = Enter("IWebBrowser2::SetCredentials"); FAILED(s)) return s;
+  return E_NOTIMPL;
+}
+
 // ---- Shell windows and the scene ------------------------------------------------------------
 
 namespace {

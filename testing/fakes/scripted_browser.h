@@ -305,6 +305,11 @@ class Browser final : public ComObjectBase, public IWebBrowser2 {
   HRESULT Refresh() override;
   HRESULT SaveScreenshot(BSTR local_path, VARIANT_BOOL whole_page) override;
   HRESULT get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) override;
+  // E_NOTIMPL: the scripted browser keeps no cookies and answers no challenge.
+  HRESULT GetCookies(BSTR url, BSTR* cookies) override;
+  HRESULT SetCookie(BSTR url, BSTR set_cookie) override;
+  HRESULT ClearCookies() override;
+  HRESULT SetCredentials(BSTR address, BSTR user, BSTR password) override;
 
  private:
   HRESULT Enter(const char* method);
