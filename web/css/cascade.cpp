@@ -181,4 +181,27 @@ ComputedStyle Cascade(const dom::Element& element, const ComputedStyle* parent,
   return style;
 }
 
+uint8_t GeneratesContent(const dom::Element& element, bool after, const CascadeSources& sources,
+                         SelectorMatcher& matcher) {
+  std::vector<Candidate> candidates;
+  std::vector<const RuleEntry*> matched;
+  auto add_rules = [&](const RuleSet* set, bool user_agent) {
+    if (!set || !set->has_generated()) return;
+    matched.clear();
+    set->CollectGenerated(after, element, matcher, sources.ancestors, matched);
+    for (const RuleEntry* entry : matched)
+      for (const Declaration& declaration : entry->rule->declarations)
+        if (declaration.property == PropertyId::kContent)
+          candidates.push_back({KeyOf(user_agent, declaration, entry, 0), &declaration});
+  };
+  add_rules(sources.user_agent, true);
+  add_rules(sources.user_agent_quirks, true);
+  add_rules(sources.author, false);
+  if (candidates.empty()) return kContentNone;
+  const Declaration* winner = Winner(candidates);
+  // inherit takes the element's own content, which generates nothing.
+  if (!winner || winner->keyword != CssWideKeyword::kNone) return kContentNone;
+  return winner->value;
+}
+
 }  // namespace embedded::css

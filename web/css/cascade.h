@@ -28,4 +28,9 @@ ComputedStyle Cascade(const dom::Element& element, const ComputedStyle* parent,
 // https://www.w3.org/TR/css-display-3/#blockify
 Display Blockify(Display display);
 
+// What the element's ::before (`after` false) or ::after pseudo-element generates: kContentNone
+// unless its cascaded content is other than none and normal.
+uint8_t GeneratesContent(const dom::Element& element, bool after, const CascadeSources& sources,
+                         SelectorMatcher& matcher);
+
 }  // namespace embedded::css

@@ -17,8 +17,9 @@ enum class PropertyId : uint8_t {
   kContentVisibility,
   kFloat,
   kPosition,
+  kContent,  // of ::before and ::after: whether they generate anything (see ContentValue)
 };
-constexpr int kPropertyCount = 8;
+constexpr int kPropertyCount = 9;
 
 // Whether the property inherits: https://www.w3.org/TR/css-cascade-5/#inheriting
 constexpr bool IsInherited(PropertyId id) {
@@ -113,6 +114,12 @@ constexpr uint8_t kFullSizeKana = 8;
 constexpr uint8_t kMathAuto = 16;
 }  // namespace text_transform
 
+// The computed content property, as far as inner text needs it: none and normal generate
+// nothing, every other value something.
+constexpr uint8_t kContentNone = 0;
+constexpr uint8_t kContentSome = 1;
+constexpr uint8_t kContentEndingInSpace = 2;  // a space after it collapses into its own
+
 struct ComputedStyle {
   Display display = Display::kInline;  // after blockification
   Visibility visibility = Visibility::kVisible;
@@ -122,6 +129,11 @@ struct ComputedStyle {
   ContentVisibility content_visibility = ContentVisibility::kVisible;
   Float float_value = Float::kNone;
   Position position = Position::kStatic;
+  uint8_t content = 0;  // kContentNone or kContentSome
+  // Whether the element's ::before and ::after pseudo-elements generate content (text, an
+  // image, a quote...): set by DocumentStyle from the rules of those pseudo-elements.
+  uint8_t before_content = kContentNone;
+  uint8_t after_content = kContentNone;
 
   uint8_t Get(PropertyId id) const;
   void Set(PropertyId id, uint8_t value);
@@ -145,6 +157,8 @@ inline uint8_t ComputedStyle::Get(PropertyId id) const {
       return static_cast<uint8_t>(float_value);
     case PropertyId::kPosition:
       return static_cast<uint8_t>(position);
+    case PropertyId::kContent:
+      return content;
   }
   return 0;
 }
@@ -174,6 +188,9 @@ inline void ComputedStyle::Set(PropertyId id, uint8_t value) {
       break;
     case PropertyId::kPosition:
       position = static_cast<Position>(value);
+      break;
+    case PropertyId::kContent:
+      content = value;
       break;
   }
 }

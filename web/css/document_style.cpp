@@ -206,6 +206,8 @@ void DocumentStyle::ComputeStyles() {
   auto enter = [&](const dom::Element& element, const ComputedStyle* parent, bool blockified) {
     ComputedStyle style =
         Cascade(element, parent, style_attribute(element), blockified, sources, matcher);
+    style.before_content = GeneratesContent(element, false, sources, matcher);
+    style.after_content = GeneratesContent(element, true, sources, matcher);
     const ComputedStyle* stored = &styles_.emplace(&element, style).first->second;
     if (style.display == Display::kNone || IsReplaced(element) ||
         style.content_visibility == ContentVisibility::kHidden || IsTemplate(element))

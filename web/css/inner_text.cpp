@@ -151,6 +151,13 @@ class TextCollector {
     at_line_start_ = line_start;
   }
 
+  // ::before or ::after content: nothing of its own, but it holds the line as text would.
+  // A space right after content that ends in one collapses into it (and goes with it).
+  void GeneratedContent(bool ends_in_space) {
+    FlushSpace();
+    at_line_start_ = ends_in_space;
+  }
+
   // A space waiting to be written goes out now (before the breaks that follow).
   void KeepSpace() { FlushSpace(); }
   // After breaks: a collapsible space that follows is written, as after an inline box.
@@ -228,6 +235,8 @@ class Walker {
           if (done.out_of_flow) {
             collector_.LeaveOutOfFlow(done.line_start_after);
           } else {
+            if (done.style->after_content != kContentNone)
+              collector_.GeneratedContent(done.style->after_content == kContentEndingInSpace);
             Leave(*done.element, done.used);
             if (done.in_anonymous_inline_table) collector_.LeaveAtomicInline();
           }
@@ -342,6 +351,10 @@ class Walker {
     } else if (visible) {
       if (frame.in_anonymous_inline_table) collector_.EnterAtomicInline();
       Enter(element, used);
+      // Generated content is on the line, though innerText leaves it out: a space before it is
+      // not at the line's end.
+      if (style->before_content != kContentNone)
+        collector_.GeneratedContent(style->before_content == kContentEndingInSpace);
     }
     stack_.push_back(frame);
   }

@@ -200,7 +200,7 @@ struct Longhand {
   std::string_view name;
   PropertyId id;
 };
-constexpr std::array<Longhand, 8> kLonghands = {{
+constexpr std::array<Longhand, 9> kLonghands = {{
     {"display", PropertyId::kDisplay},
     {"visibility", PropertyId::kVisibility},
     {"white-space-collapse", PropertyId::kWhiteSpaceCollapse},
@@ -209,6 +209,7 @@ constexpr std::array<Longhand, 8> kLonghands = {{
     {"content-visibility", PropertyId::kContentVisibility},
     {"float", PropertyId::kFloat},
     {"position", PropertyId::kPosition},
+    {"content", PropertyId::kContent},
 }};
 
 // The longhands of each shorthand computed here ("all" sets every one).
@@ -590,6 +591,26 @@ bool IsComputedProperty(std::string_view name) {
 }
 
 void ExpandDeclaration(const ParsedDeclaration& declaration, std::vector<Declaration>& out) {
+  if (declaration.name == "content") {
+    // Strings, attr(), counters, quotes, images: something; none and normal: nothing.
+    if (declaration.value.empty()) return;
+    std::optional<std::vector<std::string>> words = Idents(declaration.value);
+    uint8_t value = kContentSome;
+    if (words && words->size() == 1) {
+      if (std::optional<CssWideKeyword> keyword = WideKeyword(*words)) {
+        out.push_back({PropertyId::kContent, 0, *keyword, declaration.important});
+        return;
+      }
+      if ((*words)[0] == "none" || (*words)[0] == "normal") value = kContentNone;
+    }
+    const ComponentValue& last = declaration.value.back();
+    if (last.IsToken(TokenType::kString) && !last.token.value.empty() &&
+        (last.token.value.back() == ' ' || last.token.value.back() == '\t' ||
+         last.token.value.back() == '\n'))
+      value = kContentEndingInSpace;
+    out.push_back({PropertyId::kContent, value, CssWideKeyword::kNone, declaration.important});
+    return;
+  }
   std::optional<std::vector<std::string>> idents = Idents(declaration.value);
   // AD-HOC: a value with var() would need custom properties, which are not computed here; it
   // is left out like an invalid one.

@@ -53,8 +53,22 @@ RuleSet::RuleSet(std::vector<StyleRule> rules, const std::vector<uint32_t>& laye
   for (const StyleRule& rule : rules_) {
     uint32_t rank = rule.layer < layer_ranks.size() ? layer_ranks[rule.layer] : 0;
     for (const ComplexSelector& selector : rule.selectors->selectors) {
-      // A selector with a pseudo-element styles no element.
-      if (selector.has_pseudo_element || selector.parts.empty()) continue;
+      if (selector.parts.empty()) continue;
+      if (selector.has_pseudo_element) {
+        // A selector with a pseudo-element styles no element; those of ::before and ::after
+        // are kept apart, for whether the element's pseudo-elements generate content.
+        const std::vector<SimpleSelector>& last = selector.parts.back().compound.simple_selectors;
+        if (last.empty() || last.back().kind != SimpleSelector::Kind::kPseudoElement) continue;
+        const std::string& name = last.back().value;
+        if (name != "before" && name != "after") continue;
+        ComplexSelector& stripped = generated_selectors_.emplace_back(selector);
+        stripped.parts.back().compound.simple_selectors.pop_back();
+        stripped.has_pseudo_element = false;
+        (name == "after" ? after_ : before_)
+            .push_back(RuleEntry{&stripped, &rule, selector.specificity, order++, rank,
+                                 AncestorHashes(stripped, quirks_)});
+        continue;
+      }
       Add(RuleEntry{&selector, &rule, selector.specificity, order++, rank,
                     AncestorHashes(selector, quirks_)});
     }

@@ -39,6 +39,13 @@ class RuleSet {
   void CollectMatching(const dom::Element& element, SelectorMatcher& matcher,
                        const AncestorFilter* ancestors, std::vector<const RuleEntry*>& out) const;
 
+  // The same for the rules of the element's ::before (`after` false) or ::after pseudo-element.
+  void CollectGenerated(bool after, const dom::Element& element, SelectorMatcher& matcher,
+                        const AncestorFilter* ancestors, std::vector<const RuleEntry*>& out) const {
+    CollectFrom(after ? after_ : before_, element, matcher, ancestors, out);
+  }
+  bool has_generated() const { return !before_.empty() || !after_.empty(); }
+
   size_t size() const { return rules_.size(); }
 
  private:
@@ -54,6 +61,10 @@ class RuleSet {
   std::deque<std::string> folded_keys_;  // storage of keys written in another case
   Buckets ids_, classes_, attributes_, tags_;
   std::vector<RuleEntry> universal_;
+  // The selectors of ::before and ::after rules without their pseudo-element: they match the
+  // element whose pseudo-element it is.
+  std::deque<ComplexSelector> generated_selectors_;
+  std::vector<RuleEntry> before_, after_;
 };
 
 }  // namespace embedded::css
