@@ -40,6 +40,7 @@ row 2 "too few arguments for Lksp_Count: Lksp_Count( Selector )"          eval '
 row 2 "calculation:1:4: the calculation ends too early"                   eval '1 +'
 row 2 "eval takes one calculation"                                        eval 1 2
 row 1 'larkspur: Lksp_Count: error 12: the selector "div[" does not parse' eval "$page & Lksp_Count ( \"div[\" )"
+row 1 "larkspur: XMpl_FormatNumber: error -1: the value has 3 digits, the pattern room for 2" eval 'XMpl_FormatNumber ( "##" ; 123 )'
 row 2 "no function named Nope"                                            call Nope
 row 2 "Lksp_Count( Selector ) takes 1 argument, got 0"                    call Lksp_Count
 row 1 "larkspur: Lksp_WaitFor: error 17: a wait takes 0 seconds or more"  call Lksp_WaitFor p -1
