@@ -243,6 +243,11 @@ std::string RenderPage(const PageHeader& header, const std::vector<const std::st
            " MB at step " + std::to_string(header.limited_from_step) +
            ": from there on, pictures and markup only at errors.</p>";
   }
+  if (header.skipped_looks != 0) {
+    out += "<p class=\"limit\">" + std::to_string(header.skipped_looks) +
+           (header.skipped_looks == 1 ? " call went" : " calls went") +
+           " without a look at the page, to keep the looking within a sixth of the run's time.</p>";
+  }
   out +=
       "</header>\n<nav id=\"tools\"><label><input type=\"checkbox\" id=\"only-failed\"> Failed "
       "steps only</label> <span class=\"keys\"><kbd>j</kbd>/<kbd>k</kbd> or "
