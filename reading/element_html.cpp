@@ -10,6 +10,28 @@
 #include "plugin/handlers.h"
 #include "reading/element_text.h"
 
+namespace {
+
+// The element of `tag` at `position`; empty, with the debug line "no element "h1" at position 3
+// (the page has 2)", when the page has none there.
+ComPtr<IHTMLElement> ElementOrSay(const char* function_name, const ComPtr<IHTMLDocument3>& document,
+                                  const char* tag, int32_t position) {
+  ComPtr<IHTMLElementCollection> elements = ElementsByTag(document, tag);
+  try {
+    return ElementStep(elements, position);
+  } catch (const BrowserError& error) {
+    if (error.status() != E_POINTER || error.interface_id() != IID_IHTMLElement) throw;
+    const LONG count = CollectionLength(elements);
+    const std::string what = "no element \"" + std::string(tag) + "\" at position " +
+                             std::to_string(position) + " (the page has " +
+                             (count == 0 ? std::string("none") : std::to_string(count)) + ")";
+    WriteDebugLine(function_name, what.c_str());
+    return {};
+  }
+}
+
+}  // namespace
+
 LARKSPUR_HANDLER(Lksp_GetHTML) {
   return GuardHandler("Lksp_GetHTML", [&]() -> int16_t {
     ArgumentBuffer tag_name;
@@ -46,7 +68,9 @@ LARKSPUR_HANDLER(Lksp_GetHTMLItem) {
 
     WaitForPage();
     ComPtr<IHTMLDocument3> document = ResolveDocument<IHTMLDocument3>();
-    ComPtr<IHTMLElement> element = ElementStep(ElementsByTag(document, tag_name.c_str()), position);
+    ComPtr<IHTMLElement> element =
+        ElementOrSay("Lksp_GetHTMLItem", document, tag_name.c_str(), position);
+    if (!element) return 0;
     SetResultText(result, ReadElementText(element.get(), ElementTextKindOf(number.c_str())));
     return 0;
   });
@@ -65,7 +89,9 @@ LARKSPUR_HANDLER(Lksp_SetHTML) {
 
     WaitForPage();
     ComPtr<IHTMLDocument3> document = ResolveDocument<IHTMLDocument3>();
-    ComPtr<IHTMLElement> element = ElementStep(ElementsByTag(document, tag_name.c_str()), position);
+    ComPtr<IHTMLElement> element =
+        ElementOrSay("Lksp_SetHTML", document, tag_name.c_str(), position);
+    if (!element) return 0;
     BStr text = NarrowToWide(value.c_str());
     // A write the page refuses ends the call just as one it takes: no sign either way.
     (void)WriteElementText(element.get(), ElementTextKindOf(number.c_str()), text.get());
