@@ -1,6 +1,7 @@
 #include "web/css/cascade.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace embedded::css {
@@ -186,9 +187,10 @@ uint8_t GeneratesContent(const dom::Element& element, bool after, const CascadeS
   std::vector<Candidate> candidates;
   std::vector<const RuleEntry*> matched;
   auto add_rules = [&](const RuleSet* set, bool user_agent) {
-    if (!set || !set->has_generated()) return;
+    RuleSet::Pseudo pseudo = after ? RuleSet::Pseudo::kAfter : RuleSet::Pseudo::kBefore;
+    if (!set || !set->has_pseudo(pseudo)) return;
     matched.clear();
-    set->CollectGenerated(after, element, matcher, sources.ancestors, matched);
+    set->CollectPseudo(pseudo, element, matcher, sources.ancestors, matched);
     for (const RuleEntry* entry : matched)
       for (const Declaration& declaration : entry->rule->declarations)
         if (declaration.property == PropertyId::kContent)
@@ -202,6 +204,36 @@ uint8_t GeneratesContent(const dom::Element& element, bool after, const CascadeS
   // inherit takes the element's own content, which generates nothing.
   if (!winner || winner->keyword != CssWideKeyword::kNone) return kContentNone;
   return winner->value;
+}
+
+std::optional<uint8_t> FirstLetterTransform(const dom::Element& element, const ComputedStyle& style,
+                                            const CascadeSources& sources,
+                                            SelectorMatcher& matcher) {
+  std::vector<Candidate> candidates;
+  std::vector<const RuleEntry*> matched;
+  auto add_rules = [&](const RuleSet* set, bool user_agent) {
+    if (!set || !set->has_pseudo(RuleSet::Pseudo::kFirstLetter)) return;
+    matched.clear();
+    set->CollectPseudo(RuleSet::Pseudo::kFirstLetter, element, matcher, sources.ancestors, matched);
+    for (const RuleEntry* entry : matched)
+      for (const Declaration& declaration : entry->rule->declarations)
+        if (declaration.property == PropertyId::kTextTransform)
+          candidates.push_back({KeyOf(user_agent, declaration, entry, 0), &declaration});
+  };
+  add_rules(sources.user_agent, true);
+  add_rules(sources.user_agent_quirks, true);
+  add_rules(sources.author, false);
+  if (candidates.empty()) return std::nullopt;
+  const Declaration* winner = Winner(candidates);
+  if (!winner) return std::nullopt;
+  switch (winner->keyword) {
+    case CssWideKeyword::kNone:
+      return winner->value;
+    case CssWideKeyword::kInitial:
+      return text_transform::kNone;
+    default:
+      return style.text_transform;  // inherited from the element
+  }
 }
 
 }  // namespace embedded::css

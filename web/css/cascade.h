@@ -4,6 +4,7 @@
 // value of display (https://www.w3.org/TR/css-display-3/#transformations).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "web/css/computed_style.h"
@@ -32,5 +33,10 @@ Display Blockify(Display display);
 // unless its cascaded content is other than none and normal.
 uint8_t GeneratesContent(const dom::Element& element, bool after, const CascadeSources& sources,
                          SelectorMatcher& matcher);
+
+// The text-transform of the element's ::first-letter, when a rule sets it.
+std::optional<uint8_t> FirstLetterTransform(const dom::Element& element, const ComputedStyle& style,
+                                            const CascadeSources& sources,
+                                            SelectorMatcher& matcher);
 
 }  // namespace embedded::css

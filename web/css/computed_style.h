@@ -120,6 +120,8 @@ constexpr uint8_t kContentNone = 0;
 constexpr uint8_t kContentSome = 1;
 constexpr uint8_t kContentEndingInSpace = 2;  // a space after it collapses into its own
 
+constexpr uint8_t kNoFirstLetterRule = 0xFF;
+
 struct ComputedStyle {
   Display display = Display::kInline;  // after blockification
   Visibility visibility = Visibility::kVisible;
@@ -134,6 +136,8 @@ struct ComputedStyle {
   // image, a quote...): set by DocumentStyle from the rules of those pseudo-elements.
   uint8_t before_content = kContentNone;
   uint8_t after_content = kContentNone;
+  // The text-transform of its ::first-letter, when a rule sets one (else kNoFirstLetterRule).
+  uint8_t first_letter_transform = kNoFirstLetterRule;
 
   uint8_t Get(PropertyId id) const;
   void Set(PropertyId id, uint8_t value);

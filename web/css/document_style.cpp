@@ -208,6 +208,8 @@ void DocumentStyle::ComputeStyles() {
         Cascade(element, parent, style_attribute(element), blockified, sources, matcher);
     style.before_content = GeneratesContent(element, false, sources, matcher);
     style.after_content = GeneratesContent(element, true, sources, matcher);
+    if (std::optional<uint8_t> first = FirstLetterTransform(element, style, sources, matcher))
+      style.first_letter_transform = *first;
     const ComputedStyle* stored = &styles_.emplace(&element, style).first->second;
     if (style.display == Display::kNone || IsReplaced(element) ||
         style.content_visibility == ContentVisibility::kHidden || IsTemplate(element))

@@ -22,6 +22,12 @@ namespace {
 
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
+// What ::first-letter takes before the letter itself (quotes, brackets, dashes...).
+bool IsAsciiPunctuation(char c) {
+  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+         (c >= '{' && c <= '~');
+}
+
 // Collects the text of the rendered boxes and joins it with the required line breaks
 // (https://html.spec.whatwg.org/#rendered-text-collection-steps, steps 3 and 4 of the getter).
 class TextCollector {
@@ -231,6 +237,7 @@ class Walker {
       if (!child) {
         Frame done = frame;
         stack_.pop_back();
+        if (done.element == first_letter_owner_) first_letter_owner_ = nullptr;
         if (!stack_.empty() && done.visible && !done.select_chrome && !done.label_inside) {
           if (done.out_of_flow) {
             collector_.LeaveOutOfFlow(done.line_start_after);
@@ -353,6 +360,12 @@ class Walker {
       Enter(element, used);
       // Generated content is on the line, though innerText leaves it out: a space before it is
       // not at the line's end.
+      // A block container's ::first-letter rule cases the first letter of its first text.
+      if (style->first_letter_transform != kNoFirstLetterRule && !first_letter_owner_ &&
+          (IsBlockLevel(used) || IsAtomicInline(used) || used == Display::kTableCell)) {
+        first_letter_owner_ = &element;
+        first_letter_transform_ = style->first_letter_transform;
+      }
       if (style->before_content != kContentNone)
         collector_.GeneratedContent(style->before_content == kContentEndingInSpace);
     }
@@ -369,7 +382,25 @@ class Walker {
       transformed = MathAutoText(data);
       data = transformed;
     }
-    if (style.text_transform & text_transform::kCaseMask) {
+    if (first_letter_owner_ && !std::all_of(data.begin(), data.end(), IsWhiteSpace)) {
+      // The first letter (with the white space and punctuation before it) takes the
+      // ::first-letter's case; the rest the element's.
+      size_t end = 0;
+      while (end < data.size() && (IsWhiteSpace(data[end]) || IsAsciiPunctuation(data[end]))) ++end;
+      if (end < data.size()) {
+        ++end;
+        while (end < data.size() && (static_cast<unsigned char>(data[end]) & 0xC0) == 0x80) ++end;
+      }
+      std::string_view language = LanguageOf(*parent.element);
+      std::string head = TransformText(data.substr(0, end), first_letter_transform_, language,
+                                       collector_.previous());
+      std::string tail(data.substr(end));
+      if (style.text_transform & text_transform::kCaseMask)
+        tail = TransformText(tail, style.text_transform, language, collector_.previous());
+      transformed = head + tail;
+      data = transformed;
+      first_letter_owner_ = nullptr;
+    } else if (style.text_transform & text_transform::kCaseMask) {
       transformed = TransformText(data, style.text_transform, LanguageOf(*parent.element),
                                   collector_.previous());
       data = transformed;
@@ -491,6 +522,10 @@ class Walker {
 
   DocumentStyle& styles_;
   TextCollector collector_;
+  // The block container whose first letter is still to come, and the case its ::first-letter
+  // gives it.
+  const dom::Element* first_letter_owner_ = nullptr;
+  uint8_t first_letter_transform_ = text_transform::kNone;
   std::vector<Frame> stack_;
 };
 

@@ -55,16 +55,18 @@ RuleSet::RuleSet(std::vector<StyleRule> rules, const std::vector<uint32_t>& laye
     for (const ComplexSelector& selector : rule.selectors->selectors) {
       if (selector.parts.empty()) continue;
       if (selector.has_pseudo_element) {
-        // A selector with a pseudo-element styles no element; those of ::before and ::after
-        // are kept apart, for whether the element's pseudo-elements generate content.
+        // A selector with a pseudo-element styles no element; those of ::before, ::after and
+        // ::first-letter are kept apart (what they generate, how the first letter is cased).
         const std::vector<SimpleSelector>& last = selector.parts.back().compound.simple_selectors;
         if (last.empty() || last.back().kind != SimpleSelector::Kind::kPseudoElement) continue;
         const std::string& name = last.back().value;
-        if (name != "before" && name != "after") continue;
+        if (name != "before" && name != "after" && name != "first-letter") continue;
         ComplexSelector& stripped = generated_selectors_.emplace_back(selector);
         stripped.parts.back().compound.simple_selectors.pop_back();
         stripped.has_pseudo_element = false;
-        (name == "after" ? after_ : before_)
+        (name == "after"    ? after_
+         : name == "before" ? before_
+                            : first_letter_)
             .push_back(RuleEntry{&stripped, &rule, selector.specificity, order++, rank,
                                  AncestorHashes(stripped, quirks_)});
         continue;

@@ -39,17 +39,21 @@ class RuleSet {
   void CollectMatching(const dom::Element& element, SelectorMatcher& matcher,
                        const AncestorFilter* ancestors, std::vector<const RuleEntry*>& out) const;
 
-  // The same for the rules of the element's ::before (`after` false) or ::after pseudo-element.
-  void CollectGenerated(bool after, const dom::Element& element, SelectorMatcher& matcher,
-                        const AncestorFilter* ancestors, std::vector<const RuleEntry*>& out) const {
-    CollectFrom(after ? after_ : before_, element, matcher, ancestors, out);
+  // The same for the rules of one of the element's pseudo-elements.
+  enum class Pseudo { kBefore, kAfter, kFirstLetter };
+  void CollectPseudo(Pseudo pseudo, const dom::Element& element, SelectorMatcher& matcher,
+                     const AncestorFilter* ancestors, std::vector<const RuleEntry*>& out) const {
+    CollectFrom(Rules(pseudo), element, matcher, ancestors, out);
   }
-  bool has_generated() const { return !before_.empty() || !after_.empty(); }
+  bool has_pseudo(Pseudo pseudo) const { return !Rules(pseudo).empty(); }
 
   size_t size() const { return rules_.size(); }
 
  private:
   using Buckets = std::unordered_map<std::string_view, std::vector<RuleEntry>>;
+  const std::vector<RuleEntry>& Rules(Pseudo pseudo) const {
+    return pseudo == Pseudo::kAfter ? after_ : pseudo == Pseudo::kBefore ? before_ : first_letter_;
+  }
   void Add(const RuleEntry& entry);
   std::string_view Key(std::string_view name, bool fold_case);
   static void CollectFrom(const std::vector<RuleEntry>& entries, const dom::Element& element,
@@ -64,7 +68,7 @@ class RuleSet {
   // The selectors of ::before and ::after rules without their pseudo-element: they match the
   // element whose pseudo-element it is.
   std::deque<ComplexSelector> generated_selectors_;
-  std::vector<RuleEntry> before_, after_;
+  std::vector<RuleEntry> before_, after_, first_letter_;
 };
 
 }  // namespace embedded::css
