@@ -333,8 +333,10 @@ std::unique_ptr<BrowserProcess> BrowserProcess::Launch(std::string* error) {
   return process;
 }
 
-std::string BrowserProcess::WhyItEnded() const {
+std::string BrowserProcess::WhyItEnded() {
   if (output_path_.empty()) return {};
+  // Its pipe may close before it has said why: the lines are all there once it has ended.
+  for (int i = 0; i < 40 && !Exited(); ++i) ::usleep(50 * 1000);
   std::ifstream file(output_path_, std::ios::binary);
   if (!file) return {};
   // Its last lines say it; what came before (an earlier browser's, in a kept file) does not.

@@ -45,8 +45,9 @@ class BrowserProcess {
   // True once the browser's main process has ended (reaped here).
   bool Exited();
   // What the browser said last on its standard error (its error lines first), for a browser
-  // that ended at its start; empty when it said nothing this process can read.
-  std::string WhyItEnded() const;
+  // that ended at its start (waited for up to 2 seconds to end); empty when it said nothing
+  // this process can read.
+  std::string WhyItEnded();
 
  private:
   BrowserProcess() = default;
