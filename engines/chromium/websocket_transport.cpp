@@ -1,5 +1,6 @@
 #include "engines/chromium/websocket_transport.h"
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -20,6 +21,13 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 constexpr size_t kLargestMessage = size_t{1} << 30;
+
+// A client frame is masked in the stream's write buffer and leaves in pieces of its size (4 KB
+// by default), so a request larger than that took several writes, and Nagle's algorithm held the
+// last piece until the browser's delayed ACK (about 40 ms). The buffer grows to hold the largest
+// request so far, up to this bound; a larger one still leaves as one frame, in pieces this size.
+constexpr size_t kSmallestWriteBuffer = 4096;
+constexpr size_t kLargestWriteBuffer = size_t{16} << 20;
 
 struct Address {
   std::string host;
@@ -111,8 +119,14 @@ class WebSocketTransport final : public Transport {
   bool Open(const Address& address, Deadline deadline, std::string* error) {
     if (!ConnectStream(context_, beast::get_lowest_layer(socket_), address, deadline, error))
       return false;
+    // Requests and answers alternate; a small request must not wait for the ACK of the last one.
+    beast::error_code no_delay_failure;
+    beast::get_lowest_layer(socket_).socket().set_option(tcp::no_delay(true), no_delay_failure);
     socket_.read_message_max(kLargestMessage);
     socket_.text(true);
+    // One message, one frame: never cut in pieces of the write buffer's size.
+    socket_.auto_fragment(false);
+    socket_.write_buffer_bytes(kSmallestWriteBuffer);
     beast::get_lowest_layer(socket_).expires_at(deadline);
     bool done = false;
     beast::error_code failure;
@@ -134,6 +148,7 @@ class WebSocketTransport final : public Transport {
 
   TransportStatus Send(std::string_view message, Deadline deadline) override {
     if (closed_) return TransportStatus::kClosed;
+    GrowWriteBuffer(message.size());
     bool done = false;
     beast::error_code failure;
     socket_.async_write(asio::buffer(message.data(), message.size()),
@@ -176,6 +191,15 @@ class WebSocketTransport final : public Transport {
   }
 
  private:
+  // The frame's header and its masked payload then leave in one write.
+  void GrowWriteBuffer(size_t message_size) {
+    const size_t wanted = std::min(message_size, kLargestWriteBuffer);
+    size_t size = socket_.write_buffer_bytes();
+    if (size >= wanted) return;
+    while (size < wanted) size *= 2;
+    socket_.write_buffer_bytes(std::min(size, kLargestWriteBuffer));
+  }
+
   asio::io_context context_;
   websocket::stream<beast::tcp_stream> socket_;
   beast::flat_buffer incoming_;
