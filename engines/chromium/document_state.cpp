@@ -93,6 +93,7 @@ void DocumentState::ObserveGeneration(int64_t generation) {
   snapshots_.clear();
   kept_queries_.clear();
   texts_.clear();
+  frames_.clear();
   next_run_start_ = SIZE_MAX;
 }
 
@@ -187,6 +188,15 @@ HRESULT DocumentState::ObjectOf(int64_t handle, std::string* object_id) {
   if (reply.result.contains("exceptionDetails")) return E_FAIL;
   *object_id = Text(Member(reply.result, "result"), "objectId");
   return object_id->empty() ? Malformed("Runtime.callFunctionOn", "result.objectId") : S_OK;
+}
+
+std::string DocumentState::KnownFrameOf(int64_t handle) const {
+  auto known = frames_.find(handle);
+  return known == frames_.end() ? std::string() : known->second;
+}
+
+void DocumentState::RememberFrameOf(int64_t handle, std::string frame_id) {
+  frames_[handle] = std::move(frame_id);
 }
 
 void DocumentState::ReleaseObject(const std::string& object_id) {

@@ -127,6 +127,12 @@ class DocumentState : public std::enable_shared_from_this<DocumentState> {
   void ObserveGeneration(int64_t generation);
   int64_t generation() const { return generation_; }
 
+  // The frame a frame element was found to hold, kept while the page does not change: the same
+  // element in an unchanged page holds the same frame (whose id outlives its own navigations).
+  // Empty when not known.
+  std::string KnownFrameOf(int64_t handle) const;
+  void RememberFrameOf(int64_t handle, std::string frame_id);
+
   // For tests: handles the engine holds in this document.
   size_t handles_held() const { return held_.size(); }
 
@@ -155,6 +161,7 @@ class DocumentState : public std::enable_shared_from_this<DocumentState> {
   std::unordered_map<int64_t, int> held_;  // handle -> holders in the engine
   std::set<int64_t> to_release_;
   std::unordered_map<int64_t, Element*> elements_;
+  std::unordered_map<int64_t, std::string> frames_;  // frame element's handle -> its frame
 };
 
 }  // namespace chromium

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "engines/chromium/browser_connection.h"
 #include "engines/chromium/page_session.h"
@@ -110,6 +111,8 @@ class FakeBrowser {
       Reply(message, {{"result", {{"type", "string"}, {"value", "complete"}}}}, out);
     } else if (method == "Runtime.callFunctionOn") {
       Helper(message, out);
+    } else if (method == "DOM.describeNode") {  // every element holds the same frame
+      Reply(message, {{"node", {{"frameId", "F1"}}}}, out);
     } else {
       Reply(message, Json::object(), out);
     }
@@ -137,6 +140,10 @@ class FakeBrowser {
     }
     for (int i = 0; i < storm_before; ++i)
       Event("Runtime.consoleAPICalled", {{"type", "log"}, {"n", i}}, out);
+    if (op == "element") {  // the element as a remote object
+      Reply(message, {{"result", {{"type", "object"}, {"objectId", "O1"}}}}, out);
+      return;
+    }
     Json value = {{"g", generation_}};
     if (op == "collect" || op == "query") {  // every div, for a tag and for a selector
       Json handles = Json::array();
@@ -294,6 +301,36 @@ TEST_F(EngineTest, AWalkOverACollectionTakesAFewRoundTripsAndReleasesWhatItTook)
     }
     EXPECT_TRUE(fake_.held.empty()) << fake_.held.size() << " handles still held in the page";
   }
+}
+
+// A script that fills a frame's fields reaches the frame in every function: the protocol is asked
+// which frame the element holds once while the page stays, and again once the page changed.
+TEST_F(EngineTest, AFrameIsAskedForOnceWhileThePageStays) {
+  const auto reach_frame = [this] {
+    ComPtr<IDispatch> document;
+    ComPtr<IHTMLDocument2> html;
+    ComPtr<IHTMLFramesCollection2> frames;
+    Variant found;
+    ASSERT_EQ(window_->get_Document(document.put()), S_OK);
+    ASSERT_EQ(document.As(&html), S_OK);
+    ASSERT_EQ(html->get_frames(frames.put()), S_OK);
+    ASSERT_EQ(frames->item(Variant::Int32(0).get(), found.get()), S_OK);
+    ASSERT_EQ(found.get()->vt, VT_DISPATCH);
+  };
+  const auto asked = [this] {
+    return std::count(fake_.methods.begin(), fake_.methods.end(), "DOM.describeNode");
+  };
+  for (int i = 0; i < 3; ++i) reach_frame();
+  EXPECT_EQ(asked(), 1);
+  browser_->client().Pump();
+  script_->Queue(
+      {{"method", "Runtime.bindingCalled"},
+       {"params", {{"name", "__larkspurMutated"}, {"payload", "1"}, {"executionContextId", 7}}},
+       {"sessionId", "S1"}});
+  // Events are read at most every half millisecond.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int i = 0; i < 2; ++i) reach_frame();
+  EXPECT_EQ(asked(), 2);
 }
 
 // A script may make up a selector per loop pass: the last few queries are kept, not all of them.

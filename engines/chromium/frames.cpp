@@ -13,9 +13,12 @@
 namespace chromium {
 namespace {
 
-// The frame a frame element holds, by asking the protocol about the element.
+// The frame a frame element holds, by asking the protocol about the element once while the page
+// stays as it is (a script that fills a frame's fields reaches the frame once a function).
 HRESULT FrameIdOf(const std::shared_ptr<DocumentState>& document, int64_t handle,
                   std::string* frame_id) {
+  *frame_id = document->KnownFrameOf(handle);
+  if (!frame_id->empty()) return S_OK;
   std::string object_id;
   HRESULT status = document->ObjectOf(handle, &object_id);
   if (FAILED(status)) return status;
@@ -25,7 +28,9 @@ HRESULT FrameIdOf(const std::shared_ptr<DocumentState>& document, int64_t handle
   if (described.status == CallStatus::kDisconnected) return RPC_E_DISCONNECTED;
   if (!described.ok()) return E_FAIL;
   *frame_id = Text(Member(described.result, "node"), "frameId");
-  return frame_id->empty() ? E_INVALIDARG : S_OK;
+  if (frame_id->empty()) return E_INVALIDARG;
+  document->RememberFrameOf(handle, *frame_id);
+  return S_OK;
 }
 
 }  // namespace
