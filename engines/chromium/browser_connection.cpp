@@ -121,22 +121,32 @@ bool Browser::Start(std::string* error) {
       pages_.push_back({id, Text(info, "url"), Text(info, "title"), Text(info, "openerId")});
   }
   if (launched_ && !pages_.empty()) first_page_ = pages_.front().id;
-  if (!launched_) OrderPagesByAge();
+  // The user's pages are put in order when the list is first read, not here: most scripts never
+  // read it, and asking every page costs a round trip to each before the first navigation.
+  if (!launched_)
+    for (const PageTarget& page : pages_) unordered_.insert(page.id);
   return true;
 }
 
 void Browser::OrderPagesByAge() {
   // The browser lists its pages in no order of theirs; the list is meant to be in opening order.
-  // Each page is asked when its document began (attached to for a moment, all at once), and the
-  // pages are put in that order. The answers outlive this call if they come late.
+  // The pages found when connecting are asked when their document began (attached to for a
+  // moment, all at once) and come first in that order; the pages opened since follow as they
+  // opened. The answers outlive this call if they come late.
+  std::set<std::string> found;
+  found.swap(unordered_);
+  std::erase_if(found, [&](const std::string& id) {
+    return std::none_of(pages_.begin(), pages_.end(),
+                        [&](const PageTarget& page) { return page.id == id; });
+  });
+  if (found.size() < 2) return;
   struct Ages {
     std::map<std::string, double> began;
     size_t answers = 0;
   };
   auto ages = std::make_shared<Ages>();
   DevToolsClient* client = client_.get();
-  for (const PageTarget& page : pages_) {
-    const std::string id = page.id;
+  for (const std::string& id : found) {
     client->Post(
         "Target.attachToTarget", {{"targetId", id}, {"flatten", true}}, "",
         [client, id, ages](const CallResult& attached) {
@@ -156,13 +166,16 @@ void Browser::OrderPagesByAge() {
                        });
         });
   }
-  const size_t wanted = pages_.size();
-  // Part of connecting: bounded as connecting is.
+  const size_t wanted = found.size();
+  // Bounded as connecting is.
   client->WaitUntil(
       [&] { return ages->answers >= wanted || !client->connected(); },
       Clock::now() + std::chrono::seconds(std::max(1L, settings::Number("LARKSPUR_CONNECT_TIMEOUT",
                                                                         kDefaultConnectSeconds))));
-  std::stable_sort(pages_.begin(), pages_.end(), [&](const PageTarget& a, const PageTarget& b) {
+  // Pages may have opened or closed while the answers came.
+  const auto opened_since = std::stable_partition(
+      pages_.begin(), pages_.end(), [&](const PageTarget& page) { return found.count(page.id); });
+  std::stable_sort(pages_.begin(), opened_since, [&](const PageTarget& a, const PageTarget& b) {
     auto first = ages->began.find(a.id), second = ages->began.find(b.id);
     const double x = first == ages->began.end() ? 0 : first->second;
     const double y = second == ages->began.end() ? 0 : second->second;
@@ -182,6 +195,7 @@ void Browser::Pump() {
 
 std::vector<std::string> Browser::PageTargets() {
   Pump();
+  if (!unordered_.empty()) OrderPagesByAge();
   std::vector<std::string> ids;
   for (const PageTarget& page : pages_) ids.push_back(page.id);
   return ids;

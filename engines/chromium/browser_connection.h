@@ -86,7 +86,9 @@ class Browser {
   Clock::time_point last_pump_{};
   std::vector<PageTarget> pages_;
   std::set<std::string> closed_;  // pages the engine closed
-  std::string first_page_;        // the started browser's own about:blank, not yet handed out
+  // The user's pages found when connecting, not yet put in opening order (PageTargets does).
+  std::set<std::string> unordered_;
+  std::string first_page_;  // the started browser's own about:blank, not yet handed out
   std::unordered_map<std::string, std::shared_ptr<PageSession>> sessions_;  // by target id
   std::unordered_map<std::string, std::weak_ptr<PageSession>> routes_;      // by session id
 };
