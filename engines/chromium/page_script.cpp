@@ -291,10 +291,19 @@ const ops = {
     return {g: current()};
   },
   query(root, selectors, all) {
+    // What the scope's query finds, then, host by host, what each open shadow root under it
+    // finds, as Playwright's CSS engine pierces them; each tree is matched on its own.
+    const pierced = (scope, selectors, found = []) => {
+      for (const e of scope.querySelectorAll(selectors)) found.push(e);
+      if (scope.shadowRoot) pierced(scope.shadowRoot, selectors, found);
+      for (const e of scope.querySelectorAll('*')) if (e.shadowRoot) pierced(e.shadowRoot, selectors, found);
+      return found;
+    };
     const scope = root ? node(root) : document;
     let found;
     try {
-      found = all ? Array.from(scope.querySelectorAll(selectors)) : [scope.querySelector(selectors)].filter((e) => e);
+      found = pierced(scope, selectors);
+      if (!all) found = found.slice(0, 1);
     } catch (error) {
       return invalid(error);
     }

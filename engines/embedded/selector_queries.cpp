@@ -21,6 +21,31 @@ Entry& Promote(std::vector<Entry>& entries, typename std::vector<Entry>::iterato
 
 uint64_t tree_walks = 0;
 
+// What root's query finds, then, host by host in tree order, what each open shadow root under
+// it finds (and the shadow roots in those, in turn), as Playwright's CSS engine pierces them.
+// Each tree is matched on its own: a combinator does not cross into a shadow tree.
+void QueryPiercing(const dom::Node& root, const css::SelectorList& list,
+                   std::vector<dom::Element*>& found) {
+  std::vector<dom::Element*> matches = css::QuerySelectorAll(root, list);
+  found.insert(found.end(), matches.begin(), matches.end());
+  auto pierce = [&](const dom::Node& node) {
+    const dom::Element* element = node.as_element();
+    if (element && element->shadow_root() &&
+        element->shadow_root_mode() == dom::Element::ShadowRootMode::kOpen)
+      QueryPiercing(*element->shadow_root(), list, found);
+  };
+  pierce(root);
+  for (const dom::Node* node = root.first_child(); node;) {
+    const dom::Element* element = node->as_element();
+    if (element && element->IsHtml("template")) {  // its contents are not in the tree
+      node = node->NextSkippingChildren(&root);
+      continue;
+    }
+    pierce(*node);
+    node = node->NextInTreeOrder(&root);
+  }
+}
+
 }  // namespace
 
 uint64_t SelectorTreeWalks() { return tree_walks; }
@@ -44,7 +69,11 @@ ElementSnapshot SelectorQueryCache::Query(const dom::Node& root, std::string_vie
     if (error) *error = parsed.error;
     return nullptr;
   }
-  return Cached(root, text, [&] { return css::QuerySelectorAll(root, *parsed.list); });
+  return Cached(root, text, [&] {
+    std::vector<dom::Element*> found;
+    QueryPiercing(root, *parsed.list, found);
+    return found;
+  });
 }
 
 ElementSnapshot SelectorQueryCache::Cached(

@@ -32,7 +32,36 @@ bool IsReplaced(const dom::Element& element) {
   return element.name_space() == dom::Namespace::kHtml && IsOneOf(element.local_name(), kReplaced);
 }
 
+namespace {
+
+// https://dom.spec.whatwg.org/#find-a-slot: whether the host's shadow tree has a slot for the
+// child, one named as its slot attribute (unnamed for text and for an element without one).
+bool IsAssignedToSlot(const dom::Element& host, const dom::Node& child) {
+  const dom::Element* element = child.as_element();
+  if (!element && child.type() != dom::NodeType::kText) return false;
+  const std::string* wanted = element ? element->GetAttribute("slot") : nullptr;
+  const std::string_view name = wanted ? std::string_view(*wanted) : std::string_view();
+  const dom::Element& root = *host.shadow_root();
+  for (const dom::Node* node = root.first_child(); node;) {
+    const dom::Element* slot = node->as_element();
+    if (slot && slot->IsHtml("template")) {  // its contents are not in the shadow tree
+      node = node->NextSkippingChildren(&root);
+      continue;
+    }
+    if (slot && slot->IsHtml("slot")) {
+      const std::string* own = slot->GetAttribute("name");
+      if ((own ? std::string_view(*own) : std::string_view()) == name) return true;
+    }
+    node = node->NextInTreeOrder(&root);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ChildIsRendered(const dom::Element& parent, const dom::Node& child) {
+  // A shadow host draws its shadow tree; of its own children, only those a slot takes.
+  if (parent.shadow_root() && !IsAssignedToSlot(parent, child)) return false;
   // In SVG only text content elements draw text; foreignObject holds HTML again.
   if (parent.name_space() == dom::Namespace::kSvg && child.type() == dom::NodeType::kText) {
     const std::string& name = parent.local_name();

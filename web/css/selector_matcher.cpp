@@ -162,9 +162,10 @@ const dom::Element* NextElementSibling(const dom::Element& element) {
 }
 
 const dom::Node* ChildrenParent(const dom::Node& node) {
-  // A template element shows no children: they live in its contents.
+  // A template element shows no children: they live in its contents. A shadow root (held by
+  // the template element the parser made for it) shows its shadow tree.
   const dom::Element* element = node.as_element();
-  if (element && element->IsHtml("template")) return nullptr;
+  if (element && element->IsHtml("template") && !element->shadow_host()) return nullptr;
   return &node;
 }
 

@@ -96,6 +96,13 @@ bool Node::IsInTemplateContents() const {
   return false;
 }
 
+void Element::AttachShadowRoot(Element* root, ShadowRootMode mode) {
+  shadow_root_ = root;
+  shadow_root_mode_ = mode;
+  root->shadow_host_ = this;
+  document().BumpVersion();
+}
+
 const std::string* Element::GetAttribute(std::string_view name) const {
   for (const Attribute& attribute : attributes_) {
     if (attribute.name == name) return &attribute.value;

@@ -127,6 +127,16 @@ class Element : public Node {
   // The document a frame or iframe element shows, set by the engine when it loads it.
   std::shared_ptr<Document> content_document;
 
+  // Shadow trees (https://dom.spec.whatwg.org/#shadow-trees), as the HTML parser attaches a
+  // declarative one. The shadow root is the template element the parser made for it: it stays
+  // out of the tree (no parent) and holds the shadow tree as its children.
+  enum class ShadowRootMode : uint8_t { kOpen, kClosed };
+  Element* shadow_root() const { return shadow_root_; }
+  ShadowRootMode shadow_root_mode() const { return shadow_root_mode_; }
+  // The host of a shadow root element; null for every other element.
+  Element* shadow_host() const { return shadow_host_; }
+  void AttachShadowRoot(Element* root, ShadowRootMode mode);
+
  private:
   friend class Document;
   Element(Document* document, std::string local_name, Namespace ns)
@@ -136,6 +146,9 @@ class Element : public Node {
   std::string local_name_;
   std::vector<Attribute> attributes_;
   std::unique_ptr<ControlState> control_;
+  Element* shadow_root_ = nullptr;
+  Element* shadow_host_ = nullptr;
+  ShadowRootMode shadow_root_mode_ = ShadowRootMode::kOpen;
 };
 
 class Text : public Node {

@@ -514,12 +514,11 @@ void TreeBuilder::InHead(Token& token) {
           mode_ = Mode::kText;
           return;
         case TagId::kTemplate:
-          // A start tag whose tag name is "template": Insert an HTML element for the token
-          // (a declarative shadow root is never attached here: no shadow trees in this
-          // engine). Insert a marker at the end of the list of active formatting elements. Set
-          // the frameset-ok flag to "not ok". Switch the insertion mode to "in template". Push
-          // "in template" onto the stack of template insertion modes.
-          InsertHtmlElement(token);
+          // A start tag whose tag name is "template": Insert a marker at the end of the list
+          // of active formatting elements. Set the frameset-ok flag to "not ok". Switch the
+          // insertion mode to "in template". Push "in template" onto the stack of template
+          // insertion modes. Then attach a declarative shadow root, or insert the element.
+          InsertTemplateElement(token);
           PushMarker();
           frameset_ok_ = false;
           mode_ = Mode::kInTemplate;

@@ -5,6 +5,7 @@
 #include "web/html/tree_builder.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "web/infra/ascii_case.h"
@@ -604,6 +605,62 @@ dom::Element* TreeBuilder::InsertElement(Token& token, Namespace ns, bool only_a
     }
   }
   return element;
+}
+
+namespace {
+
+// https://dom.spec.whatwg.org/#valid-shadow-host-name: the elements attachShadow() accepts.
+bool IsValidShadowHost(const dom::Element& element) {
+  if (element.name_space() != Namespace::kHtml) return false;
+  static constexpr std::string_view kNames[] = {
+      "article", "aside", "blockquote", "body",   "div",  "footer", "h1", "h2",      "h3",
+      "h4",      "h5",    "h6",         "header", "main", "nav",    "p",  "section", "span"};
+  const std::string& name = element.local_name();
+  for (std::string_view allowed : kNames)
+    if (name == allowed) return true;
+  // https://html.spec.whatwg.org/multipage/custom-elements.html#valid-custom-element-name
+  static constexpr std::string_view kReserved[] = {
+      "annotation-xml", "color-profile",    "font-face",      "font-face-src",
+      "font-face-uri",  "font-face-format", "font-face-name", "missing-glyph"};
+  for (std::string_view reserved : kReserved)
+    if (name == reserved) return false;
+  return !name.empty() && name[0] >= 'a' && name[0] <= 'z' && name.find('-') != std::string::npos;
+}
+
+}  // namespace
+
+void TreeBuilder::InsertTemplateElement(Token& token) {
+  // https://html.spec.whatwg.org/multipage/parsing.html#parsing-main-inhead, a start tag
+  // whose tag name is "template": 3. Let shadowrootmode be the value of the template start
+  // tag's shadowrootmode attribute. 4. If the document's allow declarative shadow roots is
+  // true (a fragment parse for innerHTML leaves it false), shadowrootmode is open or closed,
+  // and the adjusted current node is not the topmost element in the stack of open elements:
+  std::optional<dom::Element::ShadowRootMode> mode;
+  for (const auto& attribute : token.attributes) {
+    if (attribute.name != "shadowrootmode") continue;
+    if (EqualsIgnoringAsciiCase(attribute.value, "open"))
+      mode = dom::Element::ShadowRootMode::kOpen;
+    if (EqualsIgnoringAsciiCase(attribute.value, "closed"))
+      mode = dom::Element::ShadowRootMode::kClosed;
+    break;
+  }
+  if (!mode || fragment_case_ || open_elements_.size() < 2) {
+    InsertHtmlElement(token);
+    return;
+  }
+  // 4.1. Let declarative shadow host element be adjusted current node.
+  dom::Element* host = AdjustedCurrentNode().element;
+  // 4.8. Attaching a shadow root throws for a host that already is one or cannot be one; then
+  // 4.8.1. insert an element at the adjusted insertion location with template.
+  if (!host || host->shadow_root() || !IsValidShadowHost(*host)) {
+    InsertHtmlElement(token);
+    return;
+  }
+  // 4.2. Let template be the result of insert a foreign element for template start tag, with
+  // HTML namespace and true (only on the stack). 4.9. Its contents are the shadow root: here the
+  // template element itself holds them, out of the tree.
+  dom::Element* shadow = InsertElement(token, Namespace::kHtml, /*only_add_to_stack=*/true);
+  host->AttachShadowRoot(shadow, *mode);
 }
 
 dom::Element* TreeBuilder::InsertHtmlElementNamed(TagId tag) {

@@ -144,6 +144,9 @@ class TreeBuilder : public TokenSink {
     return InsertElement(token, dom::Namespace::kHtml);
   }
   dom::Element* InsertHtmlElementNamed(TagId tag);
+  // A template start tag in head or body: a declarative shadow root of the adjusted current
+  // node when it asks for one and the node can take one, otherwise an element in the tree.
+  void InsertTemplateElement(Token& token);
   void InsertCharacters(std::string_view characters);
   void InsertComment(Token& token, InsertionLocation location);
   void InsertComment(Token& token);
