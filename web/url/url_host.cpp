@@ -324,10 +324,9 @@ std::optional<std::string> DomainToAscii(const std::string& domain) {
   };
   size_t at = 0;
   while (at < domain.size()) {
-    size_t before = at;
     char32_t c = utf::NextUtf8(domain, at);
-    if (c == 0xFFFD && domain.compare(before, 3, "\xEF\xBF\xBD") != 0) return std::nullopt;
-    if (c == 0xFFFD) return std::nullopt;  // disallowed by UTS #46
+    // An invalid byte decodes to U+FFFD, which UTS #46 disallows as it stands too.
+    if (c == 0xFFFD) return std::nullopt;
     if (c == 0x3002 || c == 0xFF0E || c == 0xFF61) c = '.';
     if (c == '.') {
       if (!flush()) return std::nullopt;
