@@ -31,12 +31,13 @@ new Promise(done => setTimeout(() => done('later'), 50))|later
 CASES
 
 # A throw and a rejected promise are error 30, their message in the debug log; a promise that
-# does not settle within the wait limit is error 23.
+# does not settle within the wait limit is error 23. The limit bounds every DevTools command of
+# the call, the browser's start and the page's load too, so it leaves room for a loaded machine.
 expect_eval "$OPEN & Lksp_ExecScript ( \"throw new TypeError('bad thing')\" ) & Get ( LastError )" "?30" 1
 grep -qxF "Lksp_ExecScript: the script threw: TypeError: bad thing" "$LARKSPUR_DEBUG_LOG"
 expect_eval "$OPEN & Lksp_ExecScript ( \"Promise.reject({code: 7})\" ) & Get ( LastError )" "?30" 1
 grep -qxF 'Lksp_ExecScript: the script threw: {"code":7}' "$LARKSPUR_DEBUG_LOG"
-LARKSPUR_WAIT_LIMIT=1 expect_eval "$OPEN & Lksp_ExecScript ( \"new Promise(() => {})\" ) & Get ( LastError )" "?23" 1
+LARKSPUR_WAIT_LIMIT=10 expect_eval "$OPEN & Lksp_ExecScript ( \"new Promise(() => {})\" ) & Get ( LastError )" "?23" 1
 
 # In the chosen frame: one of the same site, one of another (its own process and session).
 expect_eval "$OPEN & Lksp_TargetFrame ( 0 ) & Lksp_ExecScript ( \"location.host + ' ' + document.title\" )" \

@@ -4,13 +4,16 @@
 # functions end quietly and the next Lksp_Navigate starts a new one. Nothing is left behind.
 SITE_ROOT="$(dirname "$0")/pages"
 source "$(dirname "$0")/../example_site.bash" "$1" "$2"
-export LARKSPUR_WAIT_LIMIT=3 TMPDIR=$WORK
+# The limit ends the page that never ends; it bounds every DevTools command too (the start of the
+# browser that replaces the killed one among them), so it leaves room for a loaded machine.
+export LARKSPUR_WAIT_LIMIT=10 TMPDIR=$WORK
 
 sed -e "s|http://127.0.0.1:8080|$SITE|g" "$(dirname "$0")/failures.lks" >"$WORK/failures.lks"
 "$BIN/larkspur" run "$WORK/failures.lks" >"$WORK/failures.lks.out" 2>"$WORK/err" &
 HOST=$!
-for _ in $(seq 400); do
-  grep -q "Ready to be killed" "$WORK/failures.lks.out" && break
+# However long the steps before take: the kill must come during the pause, never before it.
+until grep -q "Ready to be killed" "$WORK/failures.lks.out"; do
+  kill -0 "$HOST" 2>/dev/null || { cat "$WORK/failures.lks.out" "$WORK/err" >&2; exit 1; }
   sleep 0.05
 done
 # The browser the host started: its child. Killed as a crash would end it.
