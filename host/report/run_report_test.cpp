@@ -111,13 +111,14 @@ TEST_F(RunReportTest, PastTheByteLimitOnlyErrorsArePictured) {
 }
 
 TEST_F(RunReportTest, SlowLooksGiveWayToTheRunButNotErrorsNorTheEnd) {
-  probe_.full_look_takes = std::chrono::milliseconds(30);
+  // A look far longer than the run's own time, so that a loaded machine's stalls (up to half a
+  // second) cannot make the run catch up with it.
+  probe_.full_look_takes = std::chrono::milliseconds(100);
   RunReport report(engine_, path_, {"run.lks", "run"}, &probe_, Pictures::kChanges);
   std::string error;
   ASSERT_TRUE(report.Start(&error)) << error;
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));  // the run's own time so far
   StepCalling(report, 0, u"Lksp_Navigate");   // looked at: nothing was spent on looking yet
-  StepCalling(report, 1, u"Lksp_InputText");  // 30 ms of looking in a 40 ms run: skipped
+  StepCalling(report, 1, u"Lksp_InputText");  // 100 ms of looking in a run of far less: skipped
   StepCalling(report, 1, u"Lksp_InputText");
   StepCalling(report, 2, u"Lksp_Click", 4);   // an error: looked at all the same
   StepCalling(report, 1, u"Lksp_InputText");  // skipped again
