@@ -348,11 +348,12 @@ std::string BrowserProcess::WhyItEnded() {
   while (std::getline(file, line)) {
     if (line.empty()) continue;
     last = line;
-    // The complaints of a browser that cannot start, past those every start on a machine
-    // without a session bus makes, and the "Exiting." that follows the cause.
+    // The first complaint of a browser that cannot start, past those every start on a machine
+    // without a session bus makes: what follows it is its consequence (the "Exiting.", a
+    // helper's "write: Broken pipe" once the main process has gone).
     const bool error =
         line.find(":ERROR:") != std::string::npos || line.find(":FATAL:") != std::string::npos;
-    if (error && line.find("dbus") == std::string::npos &&
+    if (error && chosen.empty() && line.find("dbus") == std::string::npos &&
         line.find("Exiting.") == std::string::npos)
       chosen = line;
   }
