@@ -108,6 +108,11 @@ HRESULT Element::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* par
 }
 
 HRESULT Element::Act(const char* op, Json arguments, DocumentState::Mode mode) {
+  // Focus goes to an element of the window in front only.
+  if (std::string_view(op) == "focus") {
+    HRESULT status = document_->page()->BringToFront();
+    if (FAILED(status)) return status;
+  }
   Json answer;
   return document_->Call(op, std::move(arguments), &answer, mode);
 }

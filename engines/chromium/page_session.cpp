@@ -296,6 +296,13 @@ HRESULT PageSession::Reload() {
   return S_OK;
 }
 
+HRESULT PageSession::BringToFront() {
+  if (!alive()) return RPC_E_DISCONNECTED;
+  CallResult shown =
+      browser_->client().Call("Page.bringToFront", Json::object(), session_id_, CommandTimeout());
+  return shown.status == CallStatus::kDisconnected ? RPC_E_DISCONNECTED : S_OK;
+}
+
 HRESULT PageSession::Close() {
   if (!alive()) return RPC_E_DISCONNECTED;
   CallResult closed = browser_->client().Call("Target.closeTarget", {{"targetId", target_id_}}, "",

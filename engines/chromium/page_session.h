@@ -75,6 +75,9 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   // Its sessions (its own and its frames') answer authentication challenges from now on: the
   // first credentials were set after it was attached.
   void AnswerAuthentication();
+  // Puts the page's window in front of the browser's others, where it has the focus (a window
+  // another opened over has none: no focus or blur event, no :focus, no document.hasFocus()).
+  HRESULT BringToFront();
 
   // The document now shown in a frame (the main frame: target_id()). Null with the status when
   // it cannot be reached.
