@@ -1,5 +1,8 @@
 #include "engines/chromium/user_script.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "engines/chromium/browser_connection.h"
 #include "engines/chromium/com_text.h"
 #include "engines/chromium/page_session.h"
@@ -12,14 +15,27 @@ namespace {
 // The objects a run leaves in the page, released together once its value has been read.
 constexpr const char* kObjectGroup = "larkspur-user-script";
 
+// The longest value given, in UTF-16 units: the longest text a calculation holds (16 M).
+constexpr size_t kLongestValue = size_t{1} << 24;
+
 // A value of the page as text, made in the page: a number, bigint or symbol as String() prints
 // it, an object as JSON.stringify does (String() for one JSON has no text for, a function); null
 // and undefined have none. (A string or a boolean is read from the protocol's answer itself.)
-constexpr const char* kValueAsText = R"js(function (v) {
+// The answer is {t: the text's first `longest` units, n: its whole length}, so that a value of
+// any size costs no more than that on the way.
+constexpr const char* kValueAsText = R"js(function (v, longest) {
   if (v === null || v === undefined) return null;
-  if (typeof v !== 'object' && typeof v !== 'function') return String(v);
-  const json = JSON.stringify(v);
-  return json === undefined ? String(v) : json;
+  let text;
+  if (typeof v !== 'object' && typeof v !== 'function') {
+    text = String(v);
+  } else {
+    const json = JSON.stringify(v);
+    text = json === undefined ? String(v) : json;
+  }
+  let end = Math.min(text.length, longest);
+  const last = text.charCodeAt(end - 1);
+  if (end < text.length && last >= 0xD800 && last <= 0xDBFF) end--;
+  return {t: text.slice(0, end), n: text.length};
 })js";
 
 void DebugLine(const std::string& line) {
@@ -33,19 +49,45 @@ bool MeansDocumentGone(const std::string& message) {
          message.find("Inspected target navigated or closed") != std::string::npos;
 }
 
-HRESULT ReturnValueText(const std::string& wtf8, VARIANT* result) {
-  BSTR text = nullptr;
-  HRESULT status = ReturnWtf8(wtf8, &text);
+// The UTF-16 units of a WTF-8 text.
+size_t UnitsOf(std::string_view wtf8) {
+  size_t units = 0;
+  for (unsigned char byte : wtf8) {
+    if ((byte & 0xC0) != 0x80) ++units;  // the first byte of a character
+    if (byte >= 0xF0) ++units;           // a character past the BMP: two units
+  }
+  return units;
+}
+
+// A value of `length` units in the page (0: as many as `wtf8` holds) as the result, cut after
+// kLongestValue units, with a debug line saying so.
+HRESULT ReturnValueText(std::string_view wtf8, VARIANT* result, size_t length = 0) {
+  // Three bytes give at least one unit: what lies past 3 * kLongestValue bytes is never given.
+  size_t end = std::min(wtf8.size(), 3 * kLongestValue);
+  while (end < wtf8.size() && end > 0 && (static_cast<unsigned char>(wtf8[end]) & 0xC0) == 0x80)
+    --end;
+  std::u16string text = Utf16FromWtf8(wtf8.substr(0, end));
+  if (length == 0) length = UnitsOf(wtf8);
+  if (text.size() > kLongestValue) {
+    size_t cut = kLongestValue;
+    if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;  // not half a pair
+    text.resize(cut);
+  }
+  if (text.size() < length)
+    DebugLine("the script's value has " + std::to_string(length) + " characters: only the first " +
+              std::to_string(text.size()) + " are given");
+  BSTR out = nullptr;
+  HRESULT status = ReturnText(text, &out);
   if (FAILED(status)) return status;
   result->vt = VT_BSTR;
-  result->bstrVal = text;
+  result->bstrVal = out;
   return S_OK;
 }
 
 // The text of a value of the page: `value` a RemoteObject that is neither null nor undefined.
 // S_FALSE and no text when the page could not give one.
 HRESULT TextInPage(DevToolsClient& client, const std::string& session_id, int64_t context,
-                   const Json& value, std::string* text, Json* thrown) {
+                   const Json& value, std::string* text, size_t* length, Json* thrown) {
   Json argument = Json::object();
   if (!Member(value, "objectId").is_null())
     argument["objectId"] = Member(value, "objectId");
@@ -53,13 +95,14 @@ HRESULT TextInPage(DevToolsClient& client, const std::string& session_id, int64_
     argument["unserializableValue"] = Member(value, "unserializableValue");
   else
     argument["value"] = Member(value, "value");
-  CallResult converted = client.Call("Runtime.callFunctionOn",
-                                     {{"functionDeclaration", kValueAsText},
-                                      {"executionContextId", context},
-                                      {"arguments", Json::array({argument})},
-                                      {"objectGroup", kObjectGroup},
-                                      {"returnByValue", true}},
-                                     session_id, CommandTimeout());
+  CallResult converted =
+      client.Call("Runtime.callFunctionOn",
+                  {{"functionDeclaration", kValueAsText},
+                   {"executionContextId", context},
+                   {"arguments", Json::array({argument, {{"value", kLongestValue}}})},
+                   {"objectGroup", kObjectGroup},
+                   {"returnByValue", true}},
+                  session_id, CommandTimeout());
   if (converted.status == CallStatus::kDisconnected) return RPC_E_DISCONNECTED;
   if (!converted.ok()) {
     DebugLine("the script's value could not be read: " + converted.error_message);
@@ -69,9 +112,10 @@ HRESULT TextInPage(DevToolsClient& client, const std::string& session_id, int64_
     *thrown = Member(converted.result, "exceptionDetails");
     return S_FALSE;
   }
-  const Json& answer = Member(converted.result, "result");
-  if (Text(answer, "type") != "string") return S_FALSE;
-  *text = Text(answer, "value");
+  const Json& answer = Member(Member(converted.result, "result"), "value");
+  if (!Member(answer, "t").is_string()) return S_FALSE;
+  *text = Text(answer, "t");
+  *length = static_cast<size_t>(std::max<int64_t>(0, Integer(answer, "n").value_or(0)));
   return S_OK;
 }
 
@@ -85,7 +129,8 @@ HRESULT Thrown(DevToolsClient& client, const std::string& session_id, int64_t co
       Text(*exception, "subtype") != "null") {
     std::string json;
     Json ignored;
-    if (TextInPage(client, session_id, context, *exception, &json, &ignored) == S_OK)
+    size_t length = 0;
+    if (TextInPage(client, session_id, context, *exception, &json, &length, &ignored) == S_OK)
       message = json;
   }
   HRESULT status = ReturnValueText(message, result);
@@ -120,12 +165,13 @@ HRESULT ValueOf(DevToolsClient& client, const std::string& session_id, int64_t c
   if (type == "boolean") return ReturnValueText(Flag(value, "value") ? "true" : "false", result);
   // Anything else is turned into text where it lives (a cycle makes JSON.stringify throw).
   std::string text;
+  size_t length = 0;
   Json thrown;
-  HRESULT status = TextInPage(client, session_id, context, value, &text, &thrown);
+  HRESULT status = TextInPage(client, session_id, context, value, &text, &length, &thrown);
   if (FAILED(status)) return status;
   if (!thrown.is_null()) return Thrown(client, session_id, context, thrown, result);
   if (status == S_FALSE) return E_FAIL;
-  return ReturnValueText(text, result);
+  return ReturnValueText(text, result, length);
 }
 
 }  // namespace
