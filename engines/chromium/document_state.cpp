@@ -97,6 +97,14 @@ void DocumentState::ObserveGeneration(int64_t generation) {
   next_run_start_ = SIZE_MAX;
 }
 
+void DocumentState::ForgetWhatWasRead() {
+  generation_ = -1;  // no answer carries it: the next one is news
+  snapshots_.clear();
+  kept_queries_.clear();
+  texts_.clear();
+  next_run_start_ = SIZE_MAX;
+}
+
 HRESULT DocumentState::StatusOfError(const std::string& message, Mode mode) {
   if (MeansDocumentGone(message) || !alive()) {
     gone_ = gone_ || MeansDocumentGone(message);

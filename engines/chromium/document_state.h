@@ -125,6 +125,9 @@ class DocumentState : public std::enable_shared_from_this<DocumentState> {
   void Release(int64_t handle);
   // The page's mutation count as a helper or the page's report gave it.
   void ObserveGeneration(int64_t generation);
+  // Another document is shown in the same world (a frame's first one replaced): nothing read
+  // before stands.
+  void ForgetWhatWasRead();
   int64_t generation() const { return generation_; }
 
   // The frame a frame element was found to hold, kept while the page does not change: the same

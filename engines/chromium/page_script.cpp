@@ -23,10 +23,25 @@ const observer = new MutationObserver(() => {
     report(String(generation));
   }
 });
-observer.observe(document, {childList: true, subtree: true, attributes: true, characterData: true});
+const watching = {childList: true, subtree: true, attributes: true, characterData: true};
+let observed = document;
+observer.observe(document, watching);
+
+// A frame's first document (an empty one, as javascript:void(0) leaves it) is replaced in the
+// same window, so in the same world: the helpers stay, and watch the document shown now from
+// their next call on (the engine forgets what it read when the frame navigates).
+function followDocument() {
+  if (document === observed) return;
+  observer.takeRecords();
+  observer.disconnect();
+  observed = document;
+  observer.observe(document, watching);
+  generation++;
+}
 
 // The counter as of now; the engine reads it with every answer.
 function current() {
+  followDocument();
   if (observer.takeRecords().length) generation++;
   watched = true;
   return generation;

@@ -406,6 +406,12 @@ void PageSession::SetNavigated(const Json& frame, const std::string& session_id)
   info.load_failed = !Text(frame, "unreachableUrl").empty();
   info.name = Text(frame, "name");
   info.mime_type = Text(frame, "mimeType");
+  // A frame's first document is replaced in the same window, so in the same world: what was
+  // read there is of the document before.
+  if (info.world != 0) {
+    auto shown = documents_.find({session_id, info.world});
+    if (shown != documents_.end()) shown->second->ForgetWhatWasRead();
+  }
   if (IsMainFrame(id)) {
     document_state_ = READYSTATE_LOADING;
     committed_loader_ = Text(frame, "loaderId");

@@ -24,6 +24,7 @@ expect_line script_pages.lks "Taken over: 1 Named like the engine's own | json"
 expect_line script_pages.lks "Clobbered form sent: q=sent&action=a&method=m"
 expect_line script_pages.lks "Workers: dedicated answered, shared answered, service answered"
 expect_line script_pages.lks "Long values: 16777216 16777216"
+expect_line script_pages.lks "Frame by script: [] 0 then 1 framed Landed"
 grep -q "the script's value has 20000000 characters: only the first 16777216 are given" "$LARKSPUR_DEBUG_LOG" ||
   { echo "no debug line for the value cut" >&2; exit 1; }
 # The dialogs were answered, each with a line in the debug log.
