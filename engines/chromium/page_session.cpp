@@ -22,6 +22,8 @@ std::string AddressShown(const Json& frame) {
 
 // How long Busy waits for a load in progress to end before it answers.
 constexpr auto kBusySettle = std::chrono::milliseconds(100);
+// How long a page may stay busy before its main thread is asked whether it still answers.
+constexpr auto kQuietBeforeQuestion = std::chrono::milliseconds(500);
 
 void DebugLine(const std::string& line) {
   OutputDebugStringA(("Larkspur: chromium: " + line + "\n").c_str());
@@ -139,8 +141,42 @@ bool PageSession::BusyNow() const {
          !loading_.empty() || !requested_.empty();
 }
 
+void PageSession::WatchMainThread(bool waiting) {
+  const Clock::time_point now = Clock::now();
+  if (!waiting || !alive()) {
+    waiting_since_ = {};
+    return;
+  }
+  if (waiting_since_ == Clock::time_point{}) waiting_since_ = now;
+  if (question_out_) {
+    // The thread answers every question it is asked unless a script holds it.
+    const auto limit =
+        std::max<std::chrono::milliseconds>(std::chrono::seconds(1), CommandTimeout() / 3);
+    if (now - question_sent_ < limit) return;
+    question_out_ = false;
+    waiting_since_ = now;
+    browser_->client().Post("Runtime.terminateExecution", Json::object(), session_id_);
+    DebugLine("the page's script held its thread for " +
+              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
+              " s without end: it was stopped");
+    return;
+  }
+  if (now - waiting_since_ < kQuietBeforeQuestion) return;
+  question_out_ = true;
+  question_sent_ = now;
+  std::weak_ptr<PageSession> self = weak_from_this();
+  browser_->client().Post("Runtime.evaluate", {{"expression", "0"}, {"returnByValue", true}},
+                          session_id_, [self](const CallResult&) {
+                            std::shared_ptr<PageSession> page = self.lock();
+                            if (!page) return;
+                            page->question_out_ = false;
+                            page->waiting_since_ = Clock::now();
+                          });
+}
+
 bool PageSession::Busy() {
   Pump();
+  WatchMainThread(alive() && BusyNow());
   if (!BusyNow() || !alive()) return false;
   // Most loads end soon after they start: a caller that polls is told so without sleeping a
   // whole poll interval first.
@@ -151,6 +187,7 @@ bool PageSession::Busy() {
 
 READYSTATE PageSession::ReadyState() {
   Pump();
+  WatchMainThread(alive() && (BusyNow() || document_state_ != READYSTATE_COMPLETE));
   if (navigate_pending_ || initial_answers_ > 0 || awaiting_history_document_)
     return READYSTATE_LOADING;
   return document_state_;

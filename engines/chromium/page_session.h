@@ -117,6 +117,11 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   // True while a navigation of the main frame has started and its document has not come yet.
   bool NavigationInFlight() const;
   bool BusyNow() const;
+  // While the window waits for its page (`waiting`), the page's main thread is asked now and
+  // then for an answer; one that gives none within a third of the wait limit (a second at
+  // least) runs a script that does not end (while (1) inline or in onload), which is stopped, so
+  // that the page goes on loading rather than every later call waiting out the wait limit.
+  void WatchMainThread(bool waiting);
   bool IsMainFrame(const std::string& frame_id) const { return frame_id == target_id_; }
 
   Browser* browser_;
@@ -140,6 +145,9 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   std::string started_loader_;    // the main frame's latest navigation
   std::string committed_loader_;  // the main frame's document
   READYSTATE document_state_ = READYSTATE_COMPLETE;
+  Clock::time_point waiting_since_{};  // the window waits for its page since
+  bool question_out_ = false;          // the main thread was asked and has not answered
+  Clock::time_point question_sent_{};
   DialogRecord last_dialog_;
   std::string navigate_error_;
 

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Failures on the Chromium engine: a download the page starts is refused with a debug line, a page
-# that never ends is given up after LARKSPUR_WAIT_LIMIT, and when the browser is killed the
-# functions end quietly and the next Lksp_Navigate starts a new one. Nothing is left behind.
+# that never ends is given up after LARKSPUR_WAIT_LIMIT, a script that never ends is stopped (the
+# page goes on), and when the browser is killed the functions end quietly and the next
+# Lksp_Navigate starts a new one. Nothing is left behind.
 SITE_ROOT="$(dirname "$0")/pages"
 source "$(dirname "$0")/../example_site.bash" "$1" "$2"
 # The limit ends the page that never ends; it bounds every DevTools command too (the start of the
@@ -25,6 +26,12 @@ wait "$HOST" || { cat "$WORK/failures.lks.out" "$WORK/err" >&2; exit 1; }
 expect_line failures.lks "After the download link: $SITE/download.html"
 expect_line failures.lks "A page that never ends: []"
 expect_line failures.lks "The next page: after-stall"
+expect_line failures.lks "An endless script: after the endless script"
+expect_line failures.lks "An endless onload: after the endless onload"
+[[ $(grep -c "held its thread for [0-9]* s without end: it was stopped" "$LARKSPUR_DEBUG_LOG") -ge 2 ]] || {
+  echo "no debug line for each endless script" >&2
+  exit 1
+}
 expect_line failures.lks "Once it is gone: []"
 expect_line failures.lks "After Lksp_Navigate: recovered"
 grep -q "download the page started was refused" "$LARKSPUR_DEBUG_LOG" || {
