@@ -124,18 +124,20 @@ void ReapDying() {
   }
 }
 
-// The browser's environment: the host's, with its configuration folder inside the profile, so
-// that what the browser keeps outside its user data (the crash handler's database) goes with
-// the profile too.
+// The browser's environment: the host's, with its configuration and temporary folders inside
+// the profile, so that what the browser keeps outside its user data (the crash handler's
+// database, the folder of its singleton socket) goes with the profile too.
 // A HOME of its own when it is given one, for the certificate database in it.
 std::vector<std::string> BrowserEnvironment(const std::string& profile, const std::string& home) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     if (std::strncmp(*entry, "XDG_CONFIG_HOME=", 16) == 0) continue;
+    if (std::strncmp(*entry, "TMPDIR=", 7) == 0) continue;
     if (!home.empty() && std::strncmp(*entry, "HOME=", 5) == 0) continue;
     environment.emplace_back(*entry);
   }
   environment.push_back("XDG_CONFIG_HOME=" + profile + "/config");
+  environment.push_back("TMPDIR=" + profile + "/tmp");
   if (!home.empty()) environment.push_back("HOME=" + home);
   return environment;
 }
@@ -255,6 +257,10 @@ std::unique_ptr<BrowserProcess> BrowserProcess::Launch(std::string* error) {
     return nullptr;
   }
   process->profile_ = pattern;
+  if (::mkdir((pattern + "/tmp").c_str(), 0700) != 0) {
+    *error = "cannot make the browser's temporary folder: " + std::string(std::strerror(errno));
+    return nullptr;
+  }
   std::string home;
   if (!PrepareAuthorities(process->profile_, &home, error)) return nullptr;
 

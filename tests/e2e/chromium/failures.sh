@@ -43,6 +43,11 @@ if compgen -G "$WORK/larkspur-chromium-*" >/dev/null; then
   echo "a browser profile was left behind" >&2
   exit 1
 fi
+# Nor what the browser keeps beside its profile (the folder of its singleton socket).
+if compgen -G "$WORK/org.chromium.*" >/dev/null; then
+  echo "a browser's temporary folder was left behind:" $WORK/org.chromium.* >&2
+  exit 1
+fi
 if pgrep -f -- "--user-data-dir=$WORK/" >/dev/null; then
   echo "a browser process was left behind" >&2
   exit 1
