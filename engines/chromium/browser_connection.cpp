@@ -38,6 +38,12 @@ Browser::Browser(std::unique_ptr<DevToolsClient> client, std::unique_ptr<Browser
 }
 
 Browser::~Browser() {
+  // A browser on a kept profile is closed in order, so that it writes its cookies and the rest
+  // of what it keeps; a temporary one is simply ended.
+  if (process_ && process_->kept_profile() && client_->connected() && !process_->Exited()) {
+    client_->Call("Browser.close", Json::object(), "", std::chrono::seconds(5));
+    process_->AwaitExit(10000);
+  }
   for (auto& [id, session] : sessions_) session->Detach();
   sessions_.clear();
   routes_.clear();

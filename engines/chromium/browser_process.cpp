@@ -250,14 +250,22 @@ std::unique_ptr<BrowserProcess> BrowserProcess::Launch(std::string* error) {
   process->binary_ = FindChromiumBinary(error);
   if (process->binary_.empty()) return nullptr;
 
-  std::string pattern =
-      TemporaryFolder() + "/" + kProfilePrefix + std::to_string(::getpid()) + "-XXXXXX";
-  if (!::mkdtemp(pattern.data())) {
-    *error = "cannot make a temporary profile folder: " + std::string(std::strerror(errno));
-    return nullptr;
+  const std::string kept = profile_folder::Configured();
+  if (!kept.empty()) {
+    // A kept profile: this process's alone while the browser runs on it.
+    process->lock_ = profile_folder::Lock::Take(kept, error);
+    if (!process->lock_) return nullptr;
+    process->profile_ = kept;
+  } else {
+    std::string pattern =
+        TemporaryFolder() + "/" + kProfilePrefix + std::to_string(::getpid()) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+      *error = "cannot make a temporary profile folder: " + std::string(std::strerror(errno));
+      return nullptr;
+    }
+    process->profile_ = pattern;
   }
-  process->profile_ = pattern;
-  if (::mkdir((pattern + "/tmp").c_str(), 0700) != 0) {
+  if (::mkdir((process->profile_ + "/tmp").c_str(), 0700) != 0 && errno != EEXIST) {
     *error = "cannot make the browser's temporary folder: " + std::string(std::strerror(errno));
     return nullptr;
   }
@@ -374,10 +382,20 @@ bool BrowserProcess::Exited() {
   return reaped_;
 }
 
+bool BrowserProcess::AwaitExit(int milliseconds) {
+  for (int waited = 0; waited < milliseconds; waited += 20) {
+    if (Exited()) return true;
+    ::usleep(20 * 1000);
+  }
+  return Exited();
+}
+
 BrowserProcess::~BrowserProcess() {
   if (to_browser_ >= 0) ::close(to_browser_);
   if (from_browser_ >= 0) ::close(from_browser_);
-  // The profile is thrown away, so nothing is lost by not waiting for an orderly shutdown.
+  // A temporary profile is thrown away, so nothing is lost by not waiting for an orderly shutdown;
+  // a kept one's browser was asked to close first (Browser::~Browser) and has ended by now, or
+  // did not in time.
   if (pid_ > 0) ::kill(-pid_, SIGKILL);
   // What follows allocates; a failure there (out of memory at the very end) must not end the
   // host: the killed browser is then reaped by the system, its crash handlers end by themselves.
@@ -386,6 +404,7 @@ BrowserProcess::~BrowserProcess() {
     if (pid_ > 0 && !Exited()) Dying().push_back(pid_);
     if (profile_.empty()) return;
     for (pid_t handler : CrashHandlersOf(profile_)) ::kill(handler, SIGKILL);
+    if (kept_profile()) return;  // the user's, kept
     std::error_code ignored;
     fs::remove_all(profile_, ignored);
   } catch (const std::exception&) {

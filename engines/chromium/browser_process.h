@@ -1,7 +1,7 @@
 // A Chromium the engine starts for itself: found on the system, run headless or not with a fresh
-// temporary profile, in its own process group, speaking DevTools on --remote-debugging-pipe
-// (descriptors 3 and 4 of the child). Everything it leaves (processes, profile) goes with the
-// object.
+// temporary profile (or the kept one of LARKSPUR_PROFILE, locked for this process), in its own
+// process group, speaking DevTools on --remote-debugging-pipe (descriptors 3 and 4 of the child).
+// Everything it leaves (processes, profile) goes with the object.
 #pragma once
 
 #include <sys/types.h>
@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/system/profile_folder.h"
 
 namespace chromium {
 
@@ -44,6 +46,11 @@ class BrowserProcess {
   pid_t pid() const { return pid_; }
   // True once the browser's main process has ended (reaped here).
   bool Exited();
+  // True when the browser runs on the kept profile of LARKSPUR_PROFILE (ended in order, so that
+  // it writes what it keeps, and never removed).
+  bool kept_profile() const { return lock_ != nullptr; }
+  // Waits up to `milliseconds` for the main process to end by itself.
+  bool AwaitExit(int milliseconds);
   // What the browser said last on its standard error (its error lines first), for a browser
   // that ended at its start (waited for up to 2 seconds to end); empty when it said nothing
   // this process can read.
@@ -58,8 +65,9 @@ class BrowserProcess {
   int from_browser_ = -1;
   std::string binary_;
   std::string profile_;
-  std::string output_path_;  // the file its standard error goes to, or empty
-  off_t output_start_ = 0;   // where its output begins in that file
+  std::unique_ptr<profile_folder::Lock> lock_;  // held while the browser uses a kept profile
+  std::string output_path_;                     // the file its standard error goes to, or empty
+  off_t output_start_ = 0;                      // where its output begins in that file
 };
 
 // Removes the profiles of browsers this user started from processes that are gone (a host that

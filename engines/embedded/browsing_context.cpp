@@ -236,6 +236,8 @@ void BrowsingContext::NavigateWithBudget(const net::FetchRequest& request, Frame
   Show(std::move(page));
   ready_state_ = READYSTATE_INTERACTIVE;
   LoadFrames(budget);
+  // What the page and its frames set outlives the process in a kept profile.
+  Engine::Instance().KeepCookies();
 }
 
 namespace {

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engines/embedded/browser_window.h"
+#include "platform/system/profile_folder.h"
 #include "platform/system/settings.h"
+#include "platform/system/win32.h"
 #include "web/css/media_query.h"
 
 namespace embedded {
@@ -17,7 +19,12 @@ Engine& Engine::Instance() {
 
 Engine::Engine() {
   // Downloads go through this engine's fetcher, so that they carry its cookies.
-  net::SetBrowserFetcher([]() -> net::Fetcher& { return Instance().fetcher(); });
+  net::SetBrowserFetcher(
+      []() -> net::Fetcher& {
+        Instance().OpenProfile();  // a download before the first window has the kept cookies too
+        return Instance().fetcher();
+      },
+      [](net::Fetcher&) { Instance().KeepCookies(); });
   // The media queries of its pages see the viewport a script asked for.
   const settings::Viewport viewport = settings::PageViewport();
   css::SetViewportSize(viewport.width, viewport.height);
@@ -31,7 +38,27 @@ Engine::~Engine() {
   std::vector<ComPtr<BrowserWindow>> open = std::move(windows_);
   for (const ComPtr<BrowserWindow>& window : open) window->context()->Close();
   open.clear();
+  KeepCookies();
+  cookie_file_.reset();
   fetcher_.reset();
+}
+
+HRESULT Engine::OpenProfile() {
+  if (profile_opened_) return profile_status_;
+  profile_opened_ = true;
+  const std::string folder = profile_folder::Configured();
+  if (folder.empty()) return profile_status_ = S_OK;
+  std::string error;
+  cookie_file_ = CookieFile::Open(folder, fetcher(), &error);
+  if (!cookie_file_) {
+    OutputDebugStringA(("Larkspur: " + error + "\n").c_str());
+    return profile_status_ = E_ACCESSDENIED;
+  }
+  return profile_status_ = S_OK;
+}
+
+void Engine::KeepCookies() {
+  if (cookie_file_ && fetcher_) cookie_file_->Save(*fetcher_);
 }
 
 net::Fetcher& Engine::fetcher() {

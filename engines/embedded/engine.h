@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engines/embedded/cookie_file.h"
 #include "platform/com/com_ptr.h"
 #include "platform/net/fetcher.h"
 #include "web/dom/node.h"
@@ -21,6 +22,12 @@ class Engine {
   ~Engine();
 
   net::Fetcher& fetcher();
+  // The kept profile (LARKSPUR_PROFILE), opened before the first window: S_OK without one or once
+  // it is open; E_ACCESSDENIED, with a debug line saying why, when another process uses it or
+  // it cannot be used. Asked again, the answer stays.
+  HRESULT OpenProfile();
+  // The jar's kept cookies go to the profile's file when they changed (nothing without a profile).
+  void KeepCookies();
   // Test hook: a fetcher with other limits (null: one with the settings' limits, made on use).
   void ReplaceFetcher(std::unique_ptr<net::Fetcher> fetcher) { fetcher_ = std::move(fetcher); }
 
@@ -34,6 +41,9 @@ class Engine {
  private:
   Engine();
   std::unique_ptr<net::Fetcher> fetcher_;
+  std::unique_ptr<CookieFile> cookie_file_;
+  bool profile_opened_ = false;
+  HRESULT profile_status_ = S_OK;
   std::vector<ComPtr<BrowserWindow>> windows_;
   SHANDLE_PTR next_handle_ = 0x10010;
 };

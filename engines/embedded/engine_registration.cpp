@@ -1,6 +1,7 @@
 #include "engines/embedded/engine_registration.h"
 
 #include "engines/embedded/browser_window.h"
+#include "engines/embedded/engine.h"
 #include "engines/embedded/shell_windows.h"
 
 namespace embedded {
@@ -8,6 +9,9 @@ namespace embedded {
 void RegisterEmbeddedEngine() {
   com_registry::Register(CLSID_BrowserApplication, u"InternetExplorer.Application",
                          [](IUnknown** object) {
+                           // A kept profile another process uses opens no window.
+                           const HRESULT profile = Engine::Instance().OpenProfile();
+                           if (FAILED(profile)) return profile;
                            *object = static_cast<IWebBrowser2*>(BrowserWindow::Open().detach());
                            return S_OK;
                          });

@@ -53,6 +53,7 @@ HRESULT BrowserWindow::SetCookie(BSTR url, BSTR set_cookie) {
       return S_FALSE;
     }
     net::ApplyCookie(Jar(), outcome);
+    Engine::Instance().KeepCookies();
     return S_OK;
   });
 }
@@ -60,7 +61,9 @@ HRESULT BrowserWindow::SetCookie(BSTR url, BSTR set_cookie) {
 HRESULT BrowserWindow::ClearCookies() {
   return ComEdge([&] {
     if (closed()) return RPC_E_DISCONNECTED;
-    return Engine::Instance().fetcher().ReplaceCookies({});
+    const HRESULT status = Engine::Instance().fetcher().ReplaceCookies({});
+    Engine::Instance().KeepCookies();
+    return status;
   });
 }
 

@@ -13,19 +13,13 @@ struct SettingOption {
 };
 
 constexpr SettingOption kSettingOptions[] = {
-    {"--browser", "LARKSPUR_BROWSER"},
-    {"--chromium", "LARKSPUR_CHROMIUM"},
-    {"--cdp-endpoint", "LARKSPUR_CDP_ENDPOINT"},
-    {"--codepage", "LARKSPUR_CODEPAGE"},
-    {"--wait-limit", "LARKSPUR_WAIT_LIMIT"},
-    {"--debug-log", "LARKSPUR_DEBUG_LOG"},
-    {"--dialogs", "LARKSPUR_DIALOGS"},
-    {"--auto-wait", "LARKSPUR_AUTO_WAIT"},
-    {"--viewport", "LARKSPUR_VIEWPORT"},
-    {"--data", "LARKSPUR_DATA"},
-    {"--user-agent", "LARKSPUR_USER_AGENT"},
-    {"--ca-file", "LARKSPUR_CA_FILE"},
-    {"--proxy", "LARKSPUR_PROXY"},
+    {"--browser", "LARKSPUR_BROWSER"},           {"--chromium", "LARKSPUR_CHROMIUM"},
+    {"--cdp-endpoint", "LARKSPUR_CDP_ENDPOINT"}, {"--codepage", "LARKSPUR_CODEPAGE"},
+    {"--wait-limit", "LARKSPUR_WAIT_LIMIT"},     {"--debug-log", "LARKSPUR_DEBUG_LOG"},
+    {"--dialogs", "LARKSPUR_DIALOGS"},           {"--auto-wait", "LARKSPUR_AUTO_WAIT"},
+    {"--viewport", "LARKSPUR_VIEWPORT"},         {"--data", "LARKSPUR_DATA"},
+    {"--profile", "LARKSPUR_PROFILE"},           {"--user-agent", "LARKSPUR_USER_AGENT"},
+    {"--ca-file", "LARKSPUR_CA_FILE"},           {"--proxy", "LARKSPUR_PROXY"},
 };
 
 bool IsDigits(const std::string& text) {
@@ -196,6 +190,8 @@ Options (before the command):
                             1280x720)
   --data FILE               the data file scripts keep their records in, made on first use
                             (LARKSPUR_DATA; default: none)
+  --profile DIR             keep the browser's session in DIR from one run to the next: Chromium's
+                            profile, the embedded engine's DIR/cookies.txt (LARKSPUR_PROFILE)
   --user-agent TEXT         the user agent of every request of both engines
                             (LARKSPUR_USER_AGENT; default: each engine's own)
   --ca-file FILE            a PEM file of certificate authorities trusted besides the
@@ -241,6 +237,8 @@ Environment:
                             (default 60)
   LARKSPUR_MAX_PAGE_BYTES   the largest page or download the embedded engine takes, in bytes
                             (default 67108864)
+  LARKSPUR_PROFILE          a folder that keeps the browser's session (cookies) from one run to
+                            the next, one process at a time (default: unset, nothing kept)
   LARKSPUR_USER_AGENT       the user agent of every request (default: each engine's own)
   LARKSPUR_CA_FILE          a PEM file of authorities trusted besides the system's
                             (default: unset)

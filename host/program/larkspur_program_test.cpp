@@ -141,8 +141,9 @@ TEST(LarkspurProgram, HelpNamesEveryCommandAndOption) {
                            "--codepage",     "--wait-limit",
                            "--debug-log",    "--dialogs",
                            "--user-agent",   "--ca-file",
-                           "--insecure",     "--proxy",
-                           "0x%04X",         "Exit status"}) {
+                           "--profile",      "--insecure",
+                           "--proxy",        "0x%04X",
+                           "Exit status"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }
@@ -165,6 +166,7 @@ TEST(LarkspurProgram, SettingOptionsReachThePlugin) {
       {"--dialogs dismiss", "LARKSPUR_DIALOGS", "dismiss"},
       {"--auto-wait 0", "LARKSPUR_AUTO_WAIT", "0"},
       {"--viewport=800x600", "LARKSPUR_VIEWPORT", "800x600"},
+      {"--profile /tmp/kept", "LARKSPUR_PROFILE", "/tmp/kept"},
       {"--user-agent=Agent/2", "LARKSPUR_USER_AGENT", "Agent/2"},
       {"--ca-file /tmp/ca.pem", "LARKSPUR_CA_FILE", "/tmp/ca.pem"},
       {"--insecure", "LARKSPUR_INSECURE", "1"},

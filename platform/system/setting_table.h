@@ -62,6 +62,10 @@ inline constexpr Setting kReport = {"LARKSPUR_REPORT", "", "unset", "",
 inline constexpr Setting kReportPictures = {
     "LARKSPUR_REPORT_PICTURES", "changes", "changes", "",
     "changes, errors or none: when a report shows the page"};
+inline constexpr Setting kProfile = {
+    "LARKSPUR_PROFILE", "", "unset", "",
+    "a folder that keeps the browser's session (cookies) from one run to the next, one process "
+    "at a time"};
 inline constexpr Setting kUserAgent = {
     "LARKSPUR_USER_AGENT", "", "each engine's own", "",
     "the user agent of every request of both engines, downloads included"};
@@ -83,10 +87,11 @@ inline constexpr Setting kStateHome = {"XDG_STATE_HOME", "", "~/.local/state", "
 
 // The table, in the order the documentation lists the settings.
 inline constexpr const Setting* kAllSettings[] = {
-    &kBrowser,      &kChromium,      &kCdpEndpoint,   &kHeadless, &kCodePage,       &kWaitLimit,
-    &kDebugLog,     &kDebugLogLevel, &kChromiumTrace, &kDialogs,  &kConnectTimeout, &kLoadTimeout,
-    &kMaxPageBytes, &kAutoWait,      &kViewport,      &kReport,   &kReportPictures, &kData,
-    &kUserAgent,    &kCaFile,        &kInsecure,      &kProxy,    &kConfigHome,     &kStateHome,
+    &kBrowser,        &kChromium,       &kCdpEndpoint,   &kHeadless,      &kCodePage,
+    &kWaitLimit,      &kDebugLog,       &kDebugLogLevel, &kChromiumTrace, &kDialogs,
+    &kConnectTimeout, &kLoadTimeout,    &kMaxPageBytes,  &kAutoWait,      &kViewport,
+    &kReport,         &kReportPictures, &kData,          &kProfile,       &kUserAgent,
+    &kCaFile,         &kInsecure,       &kProxy,         &kConfigHome,    &kStateHome,
 };
 
 }  // namespace settings

@@ -54,18 +54,29 @@ const char* kLoginForm =
     "<input type=\"submit\" name=\"go\" value=\"Log in\" id=\"go\">\n"
     "</form>";
 
+// The login form; "?remember=1" on the address is kept in its action, so that its login lasts.
+std::string LoginForm(const RecordedRequest& request) {
+  std::string form = kLoginForm;
+  if (QueryValue(request.query, "remember") == "1")
+    form.replace(form.find("action=\"/login\""), 15, "action=\"/login?remember=1\"");
+  return form;
+}
+
 Response Login(const RecordedRequest& request, const SiteOptions& options) {
-  if (request.method != "POST") return Html(200, Page("Log in", kLoginForm));
+  if (request.method != "POST") return Html(200, Page("Log in", LoginForm(request)));
   std::string user = QueryValue(request.body, "user");
   std::string password = QueryValue(request.body, "password");
   if (user == options.login_user && password == options.login_password) {
     Response response =
         Html(200, Page("Welcome", "<h1 id=\"welcome\">Welcome, " + HtmlEscape(user) + "</h1>"));
-    response.headers.emplace_back("Set-Cookie", "session=ok; Path=/");
+    // A session's cookie, or with "remember me" one that lasts a day.
+    const bool remember = QueryValue(request.query, "remember") == "1";
+    response.headers.emplace_back(
+        "Set-Cookie", remember ? "session=ok; Path=/; Max-Age=86400" : "session=ok; Path=/");
     return response;
   }
-  return Html(403, Page("Log in",
-                        "<p id=\"error\">Wrong user or password</p>\n" + std::string(kLoginForm)));
+  return Html(403,
+              Page("Log in", "<p id=\"error\">Wrong user or password</p>\n" + LoginForm(request)));
 }
 
 const char* kOrderForm =

@@ -15,7 +15,8 @@
 //   /status?code=N       status N (200-599) with a small HTML body (none for 204 and 304)
 //   /big?bytes=N         N bytes of 'x' (text/plain)
 //   /login               GET: a login form; POST user=demo&password=<login_password>: a welcome
-//                        page and the cookie "session=ok"; any other POST: 403 with the form again
+//                        page and the cookie "session=ok"; any other POST: 403 with the form again.
+//                        /login?remember=1: the form posts there, and the cookie lasts a day
 //   /members/PATH        the file PATH of the root, for a request with the cookie "session=ok";
 //                        403 without it
 //   /upload              GET: a form with a file input (multipart); POST multipart/form-data:
