@@ -214,7 +214,13 @@ std::vector<std::string> ChromiumArguments(const std::string& binary, const std:
       "--no-service-autorun",
       "--dns-prefetch-disable",
       "--disable-features=Translate,OptimizationHints,MediaRouter,AutofillServerCommunication,"
-      "CertificateTransparencyComponentUpdater,InterestFeedContentSuggestions,NetworkPrediction",
+      "CertificateTransparencyComponentUpdater,InterestFeedContentSuggestions,NetworkPrediction,"
+      "NetworkTimeServiceQuerying",
+      // The component updater and the account fetch go on despite the switches above, and only
+      // a machine-wide policy turns them off: their servers are put at a port the browser never
+      // connects to (9, one of its restricted ports), so they fail before any socket is opened.
+      "--component-updater=url-source=http://127.0.0.1:9/",
+      "--gaia-url=http://127.0.0.1:9/",
       "--metrics-recording-only",
       "--no-first-run",
       "--no-default-browser-check",
