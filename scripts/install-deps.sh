@@ -12,7 +12,10 @@ packages=(
   ca-certificates tmux clang clang-format libclang-rt-14-dev
   dpkg-dev file lintian man-db groff-base bsdextrautils zlib1g-dev
   tinyproxy openssl libnss3-tools
+  nodejs
 )
+# npm for the JavaScript checks (eslint): Debian's, unless the installed node brings its own.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${LARKSPUR_JOBS:-$(nproc 2>/dev/null || echo 2)}
 "$top/scripts/install-deps.sh"
 
+echo "== JavaScript tools (npm ci: eslint, for the Chromium engine's page helpers)"
+(cd "$top" && npm ci --no-audit --no-fund)
+
 echo "== Source format (clang-format)"
 "$top/scripts/check-format.sh"
 

@@ -14,7 +14,8 @@ inline constexpr const char* kWorldName = "larkspur";
 inline constexpr const char* kMutationBinding = "__larkspurMutated";
 
 // The script that installs the helpers (run in every new document, and in a document that was
-// already there when the engine came). Running it twice changes nothing.
+// already there when the engine came). Running it twice changes nothing. Its text is
+// page_script.js, put here at build time.
 extern const char* const kPageScript;
 
 // The function that calls one helper: function(op, args) -> result. It answers {missing: 1}
