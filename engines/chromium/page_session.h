@@ -103,6 +103,16 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   size_t documents_held() const { return documents_.size(); }
 
  private:
+  // Shared by the files of the page session (page_*.cpp).
+  // The address a frame shows: the one asked for when its load failed (the browser's error page
+  // has an address of its own, which no script asked for), as the embedded engine answers too.
+  static std::string AddressShown(const Json& frame);
+  static void DebugLine(const std::string& line);
+  // What every session of a page (its own, and those of frames of other sites) is set up with:
+  // page and runtime events, the helpers in every new document, the binding through which they
+  // report mutations, and frames of other sites attached as sessions of their own.
+  static void PostSessionSetUp(DevToolsClient& client, const std::string& session);
+
   void OnPageEvent(const Event& event);
   void OnRuntimeEvent(const Event& event);
   void OnFrameAttached(const Event& event);
