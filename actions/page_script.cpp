@@ -17,7 +17,7 @@ LARKSPUR_HANDLER(Lksp_ExecScript) {
     // No window yet: no page to run it in (and the embedded engine would run none there).
     if (!SharedBrowser()) {
       throw FunctionError(kNotSupportedCode,
-                          settings::Text("LARKSPUR_BROWSER", "embedded") == "chromium"
+                          settings::Text(settings::kBrowser) == "chromium"
                               ? "no page is open to run it in: Lksp_Navigate opens one"
                               : kNoScriptReason);
     }

@@ -13,10 +13,6 @@
 namespace chromium {
 namespace {
 
-constexpr long kDefaultWaitLimitSeconds = 300;
-// How long reaching a running browser's endpoint may take, as for any server.
-constexpr long kDefaultConnectSeconds = 10;
-
 void DebugLine(const std::string& line) {
   OutputDebugStringA(("Larkspur: chromium: " + line + "\n").c_str());
 }
@@ -24,8 +20,8 @@ void DebugLine(const std::string& line) {
 }  // namespace
 
 std::chrono::milliseconds CommandTimeout() {
-  long seconds = settings::Number("LARKSPUR_WAIT_LIMIT", kDefaultWaitLimitSeconds);
-  if (seconds <= 0) seconds = kDefaultWaitLimitSeconds;
+  long seconds = settings::Number(settings::kWaitLimit);
+  if (seconds <= 0) seconds = settings::Fallback(settings::kWaitLimit);
   return std::chrono::seconds(seconds);
 }
 
@@ -55,14 +51,12 @@ Browser::~Browser() {
 }
 
 std::unique_ptr<Browser> Browser::Connect(std::string* error) {
-  const std::string endpoint = settings::Text("LARKSPUR_CDP_ENDPOINT", "");
+  const std::string endpoint = settings::Text(settings::kCdpEndpoint);
   std::unique_ptr<Browser> browser;
   if (!endpoint.empty()) {
     // A browser that runs already, the user's own or a remote service: attached to, never ended.
-    const Deadline deadline =
-        Clock::now() +
-        std::chrono::seconds(
-            std::max(1L, settings::Number("LARKSPUR_CONNECT_TIMEOUT", kDefaultConnectSeconds)));
+    const Deadline deadline = Clock::now() + std::chrono::seconds(std::max(
+                                                 1L, settings::Number(settings::kConnectTimeout)));
     const std::string address = ResolveEndpoint(endpoint, deadline, error);
     if (address.empty()) return nullptr;
     std::unique_ptr<Transport> transport = ConnectWebSocket(address, deadline, error);
@@ -174,10 +168,9 @@ void Browser::OrderPagesByAge() {
   }
   const size_t wanted = found.size();
   // Bounded as connecting is.
-  client->WaitUntil(
-      [&] { return ages->answers >= wanted || !client->connected(); },
-      Clock::now() + std::chrono::seconds(std::max(1L, settings::Number("LARKSPUR_CONNECT_TIMEOUT",
-                                                                        kDefaultConnectSeconds))));
+  client->WaitUntil([&] { return ages->answers >= wanted || !client->connected(); },
+                    Clock::now() + std::chrono::seconds(
+                                       std::max(1L, settings::Number(settings::kConnectTimeout))));
   // Pages may have opened or closed while the answers came.
   const auto opened_since = std::stable_partition(
       pages_.begin(), pages_.end(), [&](const PageTarget& page) { return found.count(page.id); });

@@ -71,7 +71,7 @@ std::string TemporaryFolder() {
 // (gone with it). *path names the file, and *start where this browser's output begins in it,
 // so that a browser that ends at once can be asked why.
 int OpenOutputSink(const std::string& profile, std::string* path, off_t* start) {
-  const std::string log = settings::Text("LARKSPUR_DEBUG_LOG", "");
+  const std::string log = settings::Text(settings::kDebugLog);
   if (log == "-" && settings::TraceDetail()) return ::dup(2);
   *path = !log.empty() && log != "-" ? log + ".chromium" : profile + "/browser-output.log";
   int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -172,7 +172,7 @@ std::vector<pid_t> CrashHandlersOf(const std::string& profile) {
 }  // namespace
 
 std::string FindChromiumBinary(std::string* why) {
-  const std::string configured = settings::Text("LARKSPUR_CHROMIUM", "");
+  const std::string configured = settings::Text(settings::kChromium);
   if (!configured.empty()) {
     std::string found = SearchPath(configured);
     if (found.empty()) *why = "LARKSPUR_CHROMIUM names no executable file: " + configured;
@@ -187,7 +187,7 @@ std::string FindChromiumBinary(std::string* why) {
 }
 
 bool WantHeadless() {
-  const std::string setting = settings::Text("LARKSPUR_HEADLESS", "");
+  const std::string setting = settings::Text(settings::kHeadless);
   if (setting == "0" || setting == "false" || setting == "no") return false;
   if (!setting.empty()) return true;
   const char* x11 = std::getenv("DISPLAY");

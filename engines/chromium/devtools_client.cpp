@@ -18,7 +18,7 @@ CallResult Disconnected() { return CallResult{CallStatus::kDisconnected, {}, 0, 
 
 // LARKSPUR_CHROMIUM_TRACE=1 writes every message (cut at 300 characters) to the debug sink.
 bool Tracing() {
-  static const bool tracing = settings::Text("LARKSPUR_CHROMIUM_TRACE", "") == "1";
+  static const bool tracing = settings::Text(settings::kChromiumTrace) == "1";
   return tracing;
 }
 

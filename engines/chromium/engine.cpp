@@ -32,7 +32,7 @@ namespace {
 // Says why in the calling thread's error object, for the caller to show with its failed call,
 // and in a debug line; the status that goes with it.
 HRESULT NoBrowser(const std::string& error) {
-  const bool attaching = !settings::Text("LARKSPUR_CDP_ENDPOINT", "").empty();
+  const bool attaching = !settings::Text(settings::kCdpEndpoint).empty();
   // The endpoint itself is not repeated: its address may carry a token.
   const std::string why = (attaching ? "the browser at LARKSPUR_CDP_ENDPOINT cannot be reached: "
                                      : "Chromium cannot be started: ") +
@@ -66,7 +66,7 @@ Browser* Engine::Connected(HRESULT* status) {
 Browser* Engine::Existing(HRESULT* status) {
   *status = S_OK;
   if (browser_ && browser_->alive()) return browser_.get();
-  if (settings::Text("LARKSPUR_CDP_ENDPOINT", "").empty()) return nullptr;
+  if (settings::Text(settings::kCdpEndpoint).empty()) return nullptr;
   return Connected(status);
 }
 

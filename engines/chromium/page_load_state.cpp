@@ -81,7 +81,7 @@ void PageSession::AwaitStartedNavigation() {
   // The caller's own navigation (Lksp_Navigate to a page that never answers) is no action's:
   // what comes next replaces it at once.
   if (!alive() || !NavigationInFlight() || caller_navigation_) return;
-  const long seconds = std::max(1L, settings::Number("LARKSPUR_LOAD_TIMEOUT", 60));
+  const long seconds = std::max(1L, settings::Number(settings::kLoadTimeout));
   browser_->client().WaitUntil([this] { return !alive() || !NavigationInFlight(); },
                                Clock::now() + std::chrono::seconds(seconds));
 }

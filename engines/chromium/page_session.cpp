@@ -65,7 +65,7 @@ HRESULT PageSession::Start() {
   PostSessionSetUp(client, session_id_);
   // The viewport of LARKSPUR_VIEWPORT; a page of the user's own browser keeps its window's unless
   // the setting asks for one.
-  if (browser_->launched() || !settings::Text("LARKSPUR_VIEWPORT", "").empty()) {
+  if (browser_->launched() || settings::IsSet(settings::kViewport)) {
     const settings::Viewport viewport = settings::PageViewport();
     client.Post("Emulation.setDeviceMetricsOverride",
                 {{"width", viewport.width},

@@ -130,7 +130,7 @@ DataFile::DataFile(const std::string& path) : path_(path) {
       sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   db_.reset(db);
   if (status != SQLITE_OK) Fail("cannot open the data file " + path);
-  long wait = settings::Milliseconds("LARKSPUR_WAIT_LIMIT", 300);
+  long wait = settings::Milliseconds(settings::kWaitLimit);
   sqlite3_busy_timeout(db, wait == 0 || wait > INT_MAX ? INT_MAX : static_cast<int>(wait));
   Execute("PRAGMA journal_mode=WAL");
   // In WAL mode a commit is whole after a crash of the process at any point; NORMAL leaves

@@ -30,9 +30,7 @@ ReportPageProbe::~ReportPageProbe() {
   ::rmdir(folder_.c_str());
 }
 
-std::string ReportPageProbe::EngineName() const {
-  return settings::Text("LARKSPUR_BROWSER", "embedded");
-}
+std::string ReportPageProbe::EngineName() const { return settings::Text(settings::kBrowser); }
 
 larkspur_report::PageLook ReportPageProbe::Look(larkspur_report::LookDetail detail) {
   larkspur_report::PageLook look;

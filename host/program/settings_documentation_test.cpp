@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,6 +155,55 @@ TEST(SettingsDocumentationTest, EveryEntryHasANameADefaultAndAMeaning) {
       EXPECT_FALSE(fallback.empty());
       EXPECT_EQ(fallback.find_first_not_of("0123456789"), std::string::npos) << fallback;
       EXPECT_EQ(fallback, setting->shown);
+    }
+  }
+}
+
+// The other way: every setting that --help, the manual page or the README names has its entry.
+TEST(SettingsDocumentationTest, EverySettingTheDocumentationNamesHasAnEntry) {
+  std::set<std::string> table;
+  for (const settings::Setting* setting : settings::kAllSettings) table.insert(setting->name);
+  const std::regex name(R"(\b(LARKSPUR|XDG)_[A-Z_]+\b)");
+  auto names_in = [&](const std::string& text) {
+    std::set<std::string> found;
+    for (std::sregex_iterator it(text.begin(), text.end(), name), end; it != end; ++it)
+      found.insert(it->str());
+    return found;
+  };
+  const std::string help = larkspur_host::UsageText();
+  const std::string environment = help.substr(help.find("Environment:"));
+  const std::string manual = ReadSource("packaging/larkspur.1");
+  const std::string readme = ReadSource("README.md");
+  const size_t table_start = readme.find("| `LARKSPUR_");
+  ASSERT_NE(table_start, std::string::npos);
+  const std::string readme_table =
+      readme.substr(table_start, readme.find("\n\n", table_start) - table_start);
+  for (const auto& [where, text] : {std::pair<std::string, std::string>{
+                                        "--help", environment.substr(0, environment.find("\n\n"))},
+                                    {"larkspur(1)", manual.substr(manual.find(".SH ENVIRONMENT"))},
+                                    {"README", readme_table}}) {
+    for (const std::string& found :
+         names_in(where == "larkspur(1)" ? text.substr(0, text.find(".SH", 4)) : text))
+      EXPECT_TRUE(table.count(found)) << where << " names " << found << ", which has no entry";
+  }
+}
+
+// The code reads each setting through its entry, never by its name and a default of its own.
+TEST(SettingsDocumentationTest, NoCodeReadsALarkspurSettingByName) {
+  const std::regex read(R"(settings::(Text|Number|Milliseconds)\(\s*"LARKSPUR_)");
+  const std::filesystem::path root(LARKSPUR_SOURCE_DIR);
+  for (const char* folder : {"plugin", "module", "browser", "actions", "reading", "utilities",
+                             "resources", "web", "platform", "engines", "host"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+      const std::string path = entry.path().string();
+      if (!entry.is_regular_file() || path.find("_test.cpp") != std::string::npos) continue;
+      if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+      std::ifstream in(path);
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string code = text.str();
+      EXPECT_FALSE(std::regex_search(code, read))
+          << path << " reads a setting by its name: read it through its entry (setting_table.h)";
     }
   }
 }

@@ -128,15 +128,15 @@ bool InitiatorMayLoad(const std::string& initiator, const Url& target) {
 
 FetchLimits FetchLimits::FromSettings() {
   FetchLimits limits;
-  limits.connect_timeout_ms = settings::Milliseconds("LARKSPUR_CONNECT_TIMEOUT", 10);
-  limits.total_timeout_ms = settings::Milliseconds("LARKSPUR_LOAD_TIMEOUT", 60);
-  limits.max_bytes = static_cast<uint64_t>(settings::Number("LARKSPUR_MAX_PAGE_BYTES", 64L << 20));
+  limits.connect_timeout_ms = settings::Milliseconds(settings::kConnectTimeout);
+  limits.total_timeout_ms = settings::Milliseconds(settings::kLoadTimeout);
+  limits.max_bytes = static_cast<uint64_t>(settings::Number(settings::kMaxPageBytes));
   if (limits.connect_timeout_ms <= 0) limits.connect_timeout_ms = 10000;
   if (limits.total_timeout_ms <= 0) limits.total_timeout_ms = 60000;
   if (limits.max_bytes == 0) limits.max_bytes = 64u << 20;
   // Pages load inside the navigation, so a load may not outlast the time a script waits for a
   // page to complete.
-  long wait_limit_ms = settings::Milliseconds("LARKSPUR_WAIT_LIMIT", 300);
+  long wait_limit_ms = settings::Milliseconds(settings::kWaitLimit);
   if (wait_limit_ms > 0 && wait_limit_ms < limits.total_timeout_ms)
     limits.total_timeout_ms = wait_limit_ms;
   if (limits.connect_timeout_ms > limits.total_timeout_ms)

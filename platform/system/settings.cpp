@@ -32,6 +32,10 @@ long Milliseconds(const char* name, long fallback_seconds) {
 
 std::string Text(const Setting& setting) { return Text(setting.name, setting.fallback); }
 
+long Fallback(const Setting& setting) { return std::strtol(setting.fallback, nullptr, 10); }
+
+bool IsSet(const Setting& setting) { return !Text(setting.name, "").empty(); }
+
 long Number(const Setting& setting) {
   return Number(setting.name, std::strtol(setting.fallback, nullptr, 10));
 }

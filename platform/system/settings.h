@@ -16,6 +16,10 @@ long Number(const Setting& setting);
 // A setting in seconds (Number) as milliseconds, LONG_MAX for a number of seconds whose
 // milliseconds a long cannot hold.
 long Milliseconds(const Setting& setting);
+// The number the setting stands at when the variable is unset (its fallback).
+long Fallback(const Setting& setting);
+// Whether the variable is set (and not empty): the user chose, whatever the fallback.
+bool IsSet(const Setting& setting);
 
 // By a variable's name and a fallback of the caller's: for the variables of the system (HOME...),
 // which are no settings of Larkspur. A setting of Larkspur is read through its entry above.
