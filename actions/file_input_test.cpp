@@ -53,7 +53,7 @@ TEST_F(FileInputTest, LeaksAndHostFaults) {
   WriteFile("a.txt", "a");
   auto scene = [this] {
     SharedBrowser().reset();
-    embedded::TestHook_QuitAllWindows();
+    engines::embedded::TestHook_QuitAllWindows();
     OpenUploadForm();
   };
   scene();

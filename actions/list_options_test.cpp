@@ -75,7 +75,7 @@ TEST_F(ListOptionsTest, NoListThereSetsNothingAndAnotherElementIsAnError) {
 TEST_F(ListOptionsTest, LeaksAndHostFaults) {
   auto scene = [this] {
     SharedBrowser().reset();
-    embedded::TestHook_QuitAllWindows();
+    engines::embedded::TestHook_QuitAllWindows();
     OpenList();
   };
   scene();

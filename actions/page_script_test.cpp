@@ -28,7 +28,7 @@ TEST_F(EnginePageScriptTest, NoScriptIsAnErrorOfItsOwn) {
             "Lksp_ExecScript: the embedded engine runs no script: use --browser chromium\n");
   auto scene = [this] {
     SharedBrowser().reset();
-    embedded::TestHook_QuitAllWindows();
+    engines::embedded::TestHook_QuitAllWindows();
     Open("<p>x</p>");
   };
   fake::ExpectHostFaultsContained(Lksp_ExecScript, {u"1"}, scene, 9);

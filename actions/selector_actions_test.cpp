@@ -90,7 +90,7 @@ TEST_F(SelectorActionsTest, ClickSelectorClicksTheMatchAndCountsBeforeTheClick) 
 TEST_F(SelectorActionsTest, LeaksAndHostFaults) {
   auto scene = [this] {
     SharedBrowser().reset();
-    embedded::TestHook_QuitAllWindows();
+    engines::embedded::TestHook_QuitAllWindows();
     OpenForm();
   };
   struct Call {

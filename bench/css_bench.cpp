@@ -13,12 +13,12 @@
 
 namespace {
 
-using embedded::css::ParseSelectorList;
-using embedded::css::QuerySelectorAll;
+using web::css::ParseSelectorList;
+using web::css::QuerySelectorAll;
 
 // 10,000 elements: 1,000 items of a catalogue, each a div with a heading, a paragraph with a
 // link and markup, a list of three and a form control, in sections of 50.
-const embedded::dom::Document& Page() {
+const web::dom::Document& Page() {
   static const auto document = [] {
     std::string page = "<!DOCTYPE html><html><head><title>t</title></head><body><main>";
     for (int i = 0; i < 1000; ++i) {
@@ -30,13 +30,13 @@ const embedded::dom::Document& Page() {
               (i % 7 == 0 ? " checked type=checkbox" : "") + "></div>";
       if (i % 50 == 49) page += "</section>";
     }
-    return embedded::dom::ParseDocument(page + "</main></body></html>");
+    return web::html::ParseDocument(page + "</main></body></html>");
   }();
   return *document;
 }
 
 void BM_QuerySelectorAll(benchmark::State& state, const char* selector) {
-  const embedded::dom::Document& page = Page();
+  const web::dom::Document& page = Page();
   auto list = ParseSelectorList(selector, nullptr);
   size_t found = 0;
   for (auto _ : state) {
@@ -46,8 +46,7 @@ void BM_QuerySelectorAll(benchmark::State& state, const char* selector) {
   }
   // Time per element of the page.
   size_t elements = 0;
-  for (const embedded::dom::Node* node = page.first_child(); node;
-       node = node->NextInTreeOrder(&page))
+  for (const web::dom::Node* node = page.first_child(); node; node = node->NextInTreeOrder(&page))
     elements += node->is_element();
   state.counters["elements"] = static_cast<double>(elements);
   state.counters["matches"] = static_cast<double>(found);
@@ -116,27 +115,27 @@ std::string StyledPage(bool all_computed) {
 }
 
 void BM_InnerTextWithStyle(benchmark::State& state) {
-  auto document = embedded::dom::ParseDocument(StyledPage(state.range(0) == 1));
+  auto document = web::html::ParseDocument(StyledPage(state.range(0) == 1));
   size_t elements = 0;
-  for (const embedded::dom::Node* node = document->first_child(); node;
+  for (const web::dom::Node* node = document->first_child(); node;
        node = node->NextInTreeOrder(document.get()))
     elements += node->is_element();
   for (auto _ : state) {
     // As after a change of the page: the style sheets are read and the style computed again.
     document->BumpVersion();
-    benchmark::DoNotOptimize(embedded::css::InnerText(*document->body()));
+    benchmark::DoNotOptimize(web::css::InnerText(*document->body()));
   }
   state.counters["elements"] = static_cast<double>(elements);
   // The rules that set a property computed here (the others are dropped as the sheet is read).
   state.counters["rules_kept"] =
-      static_cast<double>(embedded::css::DocumentStyle::Of(*document).AuthorRuleCount());
+      static_cast<double>(web::css::DocumentStyle::Of(*document).AuthorRuleCount());
 }
 BENCHMARK(BM_InnerTextWithStyle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same text again with the style kept: what a second read of an unchanged page costs.
 void BM_InnerTextStyleKept(benchmark::State& state) {
-  auto document = embedded::dom::ParseDocument(StyledPage(false));
-  for (auto _ : state) benchmark::DoNotOptimize(embedded::css::InnerText(*document->body()));
+  auto document = web::html::ParseDocument(StyledPage(false));
+  for (auto _ : state) benchmark::DoNotOptimize(web::css::InnerText(*document->body()));
 }
 BENCHMARK(BM_InnerTextStyleKept)->Unit(benchmark::kMillisecond);
 

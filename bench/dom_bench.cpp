@@ -13,9 +13,9 @@
 
 namespace {
 
-using embedded::dom::Document;
-using embedded::dom::Element;
-using embedded::dom::Node;
+using web::dom::Document;
+using web::dom::Element;
+using web::dom::Node;
 
 // A page shaped like a real one: headings, paragraphs with links and inline markup, a list, a
 // table and a form, repeated until it is `bytes` long.
@@ -52,7 +52,7 @@ const std::string& Page() {
 void BM_ParseDocument(benchmark::State& state) {
   const std::string& page = Page();
   for (auto _ : state) {
-    std::shared_ptr<Document> document = embedded::dom::ParseDocument(page);
+    std::shared_ptr<Document> document = web::html::ParseDocument(page);
     benchmark::DoNotOptimize(document);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
@@ -65,13 +65,13 @@ void BM_DocumentMemory(benchmark::State& state) {
   double per_node = 0, per_node_beyond_text = 0;
   for (auto _ : state) {
     size_t before = mallinfo2().uordblks;
-    std::shared_ptr<Document> document = embedded::dom::ParseDocument(page);
+    std::shared_ptr<Document> document = web::html::ParseDocument(page);
     size_t after = mallinfo2().uordblks;
     size_t text = 0;
     for (const Node* node = document.get(); node != nullptr;
          node = node->NextInTreeOrder(document.get())) {
-      if (node->type() == embedded::dom::NodeType::kText) {
-        text += static_cast<const embedded::dom::Text*>(node)->data().size();
+      if (node->type() == web::dom::NodeType::kText) {
+        text += static_cast<const web::dom::Text*>(node)->data().size();
       } else if (const Element* element = node->as_element()) {
         for (const auto& attribute : element->attributes()) text += attribute.value.size();
       }
@@ -92,7 +92,7 @@ std::shared_ptr<Document> ListPage(int n) {
   for (int i = 0; i < n / 2; ++i) {
     page += "<li><a href=\"/p" + std::to_string(i) + "\">Item " + std::to_string(i) + "</a>";
   }
-  return embedded::dom::ParseDocument(page + "</ul>");
+  return web::html::ParseDocument(page + "</ul>");
 }
 
 void BM_OuterHtmlOfEveryElement(benchmark::State& state) {
@@ -102,7 +102,7 @@ void BM_OuterHtmlOfEveryElement(benchmark::State& state) {
     size_t total = 0;
     for (const Node* node = list->first_child(); node != nullptr;
          node = node->NextInTreeOrder(list)) {
-      if (node->is_element()) total += embedded::dom::SerializeOuter(*node).size();
+      if (node->is_element()) total += web::html::SerializeOuter(*node).size();
     }
     benchmark::DoNotOptimize(total);
   }
@@ -115,15 +115,15 @@ BENCHMARK(BM_OuterHtmlOfEveryElement)
     ->Complexity(benchmark::oN);
 
 void BM_InnerTextOfBody(benchmark::State& state) {
-  std::shared_ptr<Document> document = embedded::dom::ParseDocument(Page());
-  for (auto _ : state) benchmark::DoNotOptimize(embedded::css::InnerText(*document->body()));
+  std::shared_ptr<Document> document = web::html::ParseDocument(Page());
+  for (auto _ : state) benchmark::DoNotOptimize(web::css::InnerText(*document->body()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Page().size()));
 }
 BENCHMARK(BM_InnerTextOfBody)->Unit(benchmark::kMillisecond);
 
 void BM_SerializeDocument(benchmark::State& state) {
-  std::shared_ptr<Document> document = embedded::dom::ParseDocument(Page());
-  for (auto _ : state) benchmark::DoNotOptimize(embedded::dom::SerializeOuter(*document));
+  std::shared_ptr<Document> document = web::html::ParseDocument(Page());
+  for (auto _ : state) benchmark::DoNotOptimize(web::html::SerializeOuter(*document));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Page().size()));
 }
 BENCHMARK(BM_SerializeDocument)->Unit(benchmark::kMillisecond);
@@ -167,7 +167,7 @@ std::string HostilePage(int shape, int n) {
 void BM_Hostile(benchmark::State& state) {
   std::string page =
       HostilePage(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (auto _ : state) benchmark::DoNotOptimize(embedded::dom::ParseDocument(page));
+  for (auto _ : state) benchmark::DoNotOptimize(web::html::ParseDocument(page));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_Hostile)

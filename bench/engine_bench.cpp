@@ -44,7 +44,7 @@ std::string WritePage(const std::string& name, const std::string& html) {
 }
 
 ComPtr<IWebBrowser2> NewWindow() {
-  com_registry::SetDefaultClasses(&embedded::RegisterEmbeddedEngine);
+  com_registry::SetDefaultClasses(&engines::embedded::RegisterEmbeddedEngine);
   CLSID clsid;
   CLSIDFromProgID(u"InternetExplorer.Application", &clsid);
   ComPtr<IWebBrowser2> window;

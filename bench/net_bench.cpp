@@ -18,15 +18,16 @@ namespace fs = std::filesystem;
 void BM_ParseAbsoluteUrl(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        net::ParseUrl("https://www.Example.com:443/path/to/../page.html?query=1&b=2#top"));
+        web::url::ParseUrl("https://www.Example.com:443/path/to/../page.html?query=1&b=2#top"));
   }
 }
 BENCHMARK(BM_ParseAbsoluteUrl);
 
 void BM_ResolveRelativeUrl(benchmark::State& state) {
-  const std::optional<net::Url> base = net::ParseUrl("http://example.org/a/b/c/page.html?x=1");
+  const std::optional<web::url::Url> base =
+      web::url::ParseUrl("http://example.org/a/b/c/page.html?x=1");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(net::ParseUrl("../images/photo%20one.png?size=large", &*base));
+    benchmark::DoNotOptimize(web::url::ParseUrl("../images/photo%20one.png?size=large", &*base));
   }
 }
 BENCHMARK(BM_ResolveRelativeUrl);
@@ -39,12 +40,12 @@ std::string Page(const char* encoding, size_t bytes) {
           : "caf\xC3\xA9 na\xC3\xAFve \xE2\x82\xAC 10 \xE2\x80\x9Cquoted\xE2\x80\x9D";
   std::string utf8;
   while (utf8.size() < bytes) utf8 += "<td class=\"cell\">" + words + "</td>\n";
-  return net::EncodeFromUtf8(utf8, encoding, true);
+  return web::encoding::EncodeFromUtf8(utf8, encoding, true);
 }
 
 void BM_DecodeToUtf8(benchmark::State& state, const char* encoding) {
   const std::string bytes = Page(encoding, 1 << 20);
-  for (auto _ : state) benchmark::DoNotOptimize(net::DecodeToUtf8(bytes, encoding));
+  for (auto _ : state) benchmark::DoNotOptimize(web::encoding::DecodeToUtf8(bytes, encoding));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK_CAPTURE(BM_DecodeToUtf8, utf8, "UTF-8");
@@ -57,7 +58,7 @@ void BM_DetectEncoding(benchmark::State& state) {
       "<!DOCTYPE html><html lang=en><head><!-- site header -->"
       "<link rel=stylesheet href=/s.css><title>A page</title>"
       "<meta name=viewport content=\"width=device-width\"><meta charset=\"shift_jis\">";
-  for (auto _ : state) benchmark::DoNotOptimize(net::DetectEncoding(head, ""));
+  for (auto _ : state) benchmark::DoNotOptimize(web::encoding::DetectEncoding(head, ""));
 }
 BENCHMARK(BM_DetectEncoding);
 

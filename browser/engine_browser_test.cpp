@@ -23,7 +23,7 @@ TEST_F(EngineBrowserTest, NavigateShowsThePageAndGetUrlReportsIt) {
 TEST_F(EngineBrowserTest, NavigateAfterTheUserClosedTheWindowOpensANewOne) {
   Open("<p>first</p>", "first.html");
   ComPtr<IWebBrowser2> closed = SharedBrowser();
-  ASSERT_TRUE(embedded::TestHook_CloseWindow(closed.get()));
+  ASSERT_TRUE(engines::embedded::TestHook_CloseWindow(closed.get()));
   Go(WriteFile("second.html", "<p>second</p>"));
   EXPECT_NE(SharedBrowser().get(), closed.get());
   EXPECT_EQ(CallHandler(Lksp_GetHTMLItem, {u"p", u"0", u"1"}).text, u"second");

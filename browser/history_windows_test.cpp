@@ -82,7 +82,7 @@ TEST_F(HistoryWindowsTest, WindowsListsEveryWindowAndSelectWindowChoosesOne) {
   }
   EXPECT_EQ(Title(), u"One");
 
-  embedded::TestHook_QuitAllWindows();
+  engines::embedded::TestHook_QuitAllWindows();
   auto none = CallHandler(Lksp_Windows, {});
   EXPECT_EQ(none.kind, DataKind::kText);
   EXPECT_EQ(none.text, u"");
@@ -101,7 +101,7 @@ TEST_F(HistoryWindowsTest, LeaksAndHostFaults) {
   auto scene = [this] {
     SharedBrowser().reset();
     FrameSelector() = ArgumentBuffer{};
-    embedded::TestHook_QuitAllWindows();
+    engines::embedded::TestHook_QuitAllWindows();
     OpenTwoPages();
   };
   struct Call {

@@ -34,10 +34,10 @@ std::string Divs() {
 
 TEST_F(RepeatedLookupsTest, AThousandReadsWalkTheTreeOnce) {
   Open(Divs());
-  const embedded::LiveListWork before = embedded::LiveListWorkDone();
+  const engines::embedded::LiveListWork before = engines::embedded::LiveListWorkDone();
   for (int i = 0; i < 1000; ++i)
     ASSERT_EQ(Text(Lksp_GetHTMLItem, {u"div", Number(i * 7), u"1"}), Number(i * 7));
-  const embedded::LiveListWork after = embedded::LiveListWorkDone();
+  const engines::embedded::LiveListWork after = engines::embedded::LiveListWorkDone();
   // One walk over the page; a walk per call would be a thousand.
   EXPECT_LE(after.filter_calls - before.filter_calls, kDivs + kOtherElements);
   EXPECT_LE(after.builds - before.builds, 1u);
@@ -47,13 +47,13 @@ TEST_F(RepeatedLookupsTest, FillingAFormKeepsItsControlsAndTheFormsCollection) {
   std::string html = "<form name=f>";
   for (int i = 0; i < 50; ++i) html += "<input name=f" + std::to_string(i) + ">";
   Open(html + "</form>" + Divs());
-  const embedded::LiveListWork before = embedded::LiveListWorkDone();
+  const engines::embedded::LiveListWork before = engines::embedded::LiveListWorkDone();
   for (int i = 0; i < 1000; ++i) {
     const std::u16string field = u"f" + Number(i % 50);
     CallHandler(Lksp_InputText, {u"f", field, Number(i)});
     ASSERT_EQ(Text(Lksp_GetInputTagText, {u"f", field}), Number(i));
   }
-  const embedded::LiveListWork after = embedded::LiveListWorkDone();
+  const engines::embedded::LiveListWork after = engines::embedded::LiveListWorkDone();
   // The forms collection once, the form's controls once: values are no change of the tree.
   EXPECT_LE(after.filter_calls - before.filter_calls, kDivs + kOtherElements + 51);
   EXPECT_LE(after.builds - before.builds, 2u);

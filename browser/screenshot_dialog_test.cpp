@@ -33,7 +33,7 @@ TEST_F(EngineScreenshotDialogTest, NoRenderingAndNoDialogs) {
 
   auto scene = [this] {
     SharedBrowser().reset();
-    embedded::TestHook_QuitAllWindows();
+    engines::embedded::TestHook_QuitAllWindows();
     Open("<p>x</p>");
   };
   fake::ExpectHostFaultsContained(Lksp_Screenshot, {Widen(PathOf("s.png")), u"0"}, scene, 9);

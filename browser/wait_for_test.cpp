@@ -36,7 +36,7 @@ TEST_F(WaitForTest, AnswersOnceThePageHasLoaded) {
 TEST_F(WaitForTest, LeaksAndHostFaults) {
   auto scene = [this] {
     SharedBrowser().reset();
-    embedded::TestHook_QuitAllWindows();
+    engines::embedded::TestHook_QuitAllWindows();
     Open("<p>x</p>");
   };
   scene();

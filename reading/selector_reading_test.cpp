@@ -130,7 +130,7 @@ TEST_F(SelectorReadingTest, TheChosenFrameIsSearched) {
 TEST_F(SelectorReadingTest, LeaksAndHostFaults) {
   auto scene = [this] {
     SharedBrowser().reset();
-    embedded::TestHook_QuitAllWindows();
+    engines::embedded::TestHook_QuitAllWindows();
     Open(kPage);
   };
   struct Call {

@@ -70,7 +70,7 @@ TEST_F(TableTextTest, NoTableThereOrAnotherElement) {
 TEST_F(TableTextTest, LeaksAndHostFaults) {
   auto scene = [this] {
     SharedBrowser().reset();
-    embedded::TestHook_QuitAllWindows();
+    engines::embedded::TestHook_QuitAllWindows();
     Open("<table><tr><td colspan=2>a</td></tr><tr><td>b</td><td>c</td></tr></table>");
   };
   scene();

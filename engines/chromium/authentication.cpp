@@ -5,7 +5,7 @@
 #include "platform/net/credentials.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 std::string Text(const Json& object, const char* key) {
@@ -54,7 +54,7 @@ void OnFetchEvent(DevToolsClient& client, const Event& event) {
   std::optional<net::Credential> credential;
   if (Text(challenge, "source") == "Proxy") {
     credential = net::ProxyCredentials();
-  } else if (std::optional<net::Url> origin = net::ParseUrl(Text(challenge, "origin"))) {
+  } else if (std::optional<web::url::Url> origin = web::url::ParseUrl(Text(challenge, "origin"))) {
     credential = net::CredentialsFor(*origin);
   }
   if (again) credential.reset();
@@ -65,4 +65,4 @@ void OnFetchEvent(DevToolsClient& client, const Event& event) {
   Answer(client, event, request_id, credential);
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

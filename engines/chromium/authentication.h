@@ -13,7 +13,7 @@
 
 #include "engines/chromium/devtools_client.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 // Enables answering on `session` (again, with every request paused, once credentials are known).
 void PostAuthenticationSetUp(DevToolsClient& client, const std::string& session);
@@ -21,4 +21,4 @@ void PostAuthenticationSetUp(DevToolsClient& client, const std::string& session)
 // Answers a Fetch.* event of a session.
 void OnFetchEvent(DevToolsClient& client, const Event& event);
 
-}  // namespace chromium
+}  // namespace engines::chromium

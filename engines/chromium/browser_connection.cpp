@@ -10,7 +10,7 @@
 #include "platform/system/settings.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 void DebugLine(const std::string& line) {
@@ -350,4 +350,4 @@ void Browser::Lost() {
   for (auto& [id, session] : sessions_) session->MarkGone();
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

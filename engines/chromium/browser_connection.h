@@ -15,7 +15,7 @@
 #include "engines/chromium/devtools_client.h"
 #include "platform/com/com_base.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class PageSession;
 
@@ -93,4 +93,4 @@ class Browser {
   std::unordered_map<std::string, std::weak_ptr<PageSession>> routes_;      // by session id
 };
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 namespace fs = std::filesystem;
@@ -430,4 +430,4 @@ void RemoveAbandonedProfiles() {
   });
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -12,7 +12,7 @@
 
 #include "platform/system/profile_folder.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 // The binary to start: LARKSPUR_CHROMIUM (a path, or a name looked up on PATH), else chromium,
 // chromium-browser or google-chrome on PATH. Debian's /usr/bin/chromium is a shell script in
@@ -74,4 +74,4 @@ class BrowserProcess {
 // was killed leaves its profile behind).
 void RemoveAbandonedProfiles();
 
-}  // namespace chromium
+}  // namespace engines::chromium

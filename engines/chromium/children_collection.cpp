@@ -5,7 +5,7 @@
 #include "engines/chromium/protocol_fields.h"
 #include "platform/com/com_edge.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 ComPtr<ChildrenCollection> ChildrenCollection::Make(std::shared_ptr<DocumentState> document,
                                                     std::shared_ptr<Snapshot> found) {
@@ -99,4 +99,4 @@ HRESULT QueryAll(const std::shared_ptr<DocumentState>& document, int64_t root, B
   return S_OK;
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

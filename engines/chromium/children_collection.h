@@ -11,7 +11,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class ChildrenCollection final : public ComObjectBase, public IHTMLDOMChildrenCollection {
  public:
@@ -43,4 +43,4 @@ HRESULT QueryAll(const std::shared_ptr<DocumentState>& document, int64_t root, B
 HRESULT QueryAll(const std::shared_ptr<DocumentState>& document, int64_t root, BSTR selectors,
                  IHTMLDOMChildrenCollection** elements);
 
-}  // namespace chromium
+}  // namespace engines::chromium

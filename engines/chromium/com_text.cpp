@@ -1,6 +1,6 @@
 #include "engines/chromium/com_text.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 std::string Wtf8FromBstr(BSTR text) {
   if (!text) return {};
@@ -21,4 +21,4 @@ HRESULT ReturnJsonText(const Json& value, BSTR* out) {
   return ReturnWtf8(value.get_ref<const std::string&>(), out);
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

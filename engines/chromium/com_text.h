@@ -7,7 +7,7 @@
 #include "engines/chromium/json_text.h"
 #include "platform/com/com_base.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 // The text of a BSTR as WTF-8 (a null BSTR is empty).
 std::string Wtf8FromBstr(BSTR text);
@@ -18,4 +18,4 @@ HRESULT ReturnWtf8(std::string_view text, BSTR* out);
 // A JSON string value as a BSTR; anything else gives the empty text.
 HRESULT ReturnJsonText(const Json& value, BSTR* out);
 
-}  // namespace chromium
+}  // namespace engines::chromium

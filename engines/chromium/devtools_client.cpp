@@ -8,7 +8,7 @@
 #include "platform/system/settings.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 // How long a message may take to go out: the pipe is only full when the browser stopped reading.
@@ -222,4 +222,4 @@ void DevToolsClient::Disconnect() {
   if (disconnect_handler_) disconnect_handler_();
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

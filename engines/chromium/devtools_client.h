@@ -20,7 +20,7 @@
 #include "engines/chromium/json_text.h"
 #include "engines/chromium/transport.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 struct Event {
   std::string method;      // "Page.loadEventFired"
@@ -120,4 +120,4 @@ class DevToolsClient {
   std::vector<std::string> withheld_;  // as they appear inside a message's JSON strings
 };
 
-}  // namespace chromium
+}  // namespace engines::chromium

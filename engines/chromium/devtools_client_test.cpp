@@ -4,7 +4,7 @@
 
 #include "engines/chromium/stub_transport.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 using namespace std::chrono_literals;
@@ -138,4 +138,4 @@ TEST_F(DevToolsClientTest, ADetachedSessionAnswersItsWaitingCommands) {
 }
 
 }  // namespace
-}  // namespace chromium
+}  // namespace engines::chromium

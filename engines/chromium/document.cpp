@@ -8,7 +8,7 @@
 #include "engines/chromium/page_session.h"
 #include "platform/com/com_edge.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 ComPtr<Document> Document::Make(std::shared_ptr<DocumentState> state) {
   return ComPtr<Document>::adopt(new Document(std::move(state)));
@@ -197,4 +197,4 @@ HRESULT OtherDocument::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* 
   return DISP_E_MEMBERNOTFOUND;
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -10,7 +10,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class Document final : public ComObjectBase,
                        public IHTMLDocument2,
@@ -74,4 +74,4 @@ class OtherDocument final : public ComObjectBase, public IDispatch {
                  VARIANT* result, EXCEPINFO* exception, UINT* argument_error) override;
 };
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -10,7 +10,7 @@
 #include "platform/com/browser_interfaces.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 // A run of elements read at once starts at this many and grows four times each time a reader
@@ -348,4 +348,4 @@ void DocumentState::FlushReleases() {
       session_id_);
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

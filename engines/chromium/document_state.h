@@ -23,7 +23,7 @@
 #include "engines/chromium/json_text.h"
 #include "platform/com/com_base.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class PageSession;
 class Element;
@@ -167,4 +167,4 @@ class DocumentState : public std::enable_shared_from_this<DocumentState> {
   std::unordered_map<int64_t, std::string> frames_;  // frame element's handle -> its frame
 };
 
-}  // namespace chromium
+}  // namespace engines::chromium

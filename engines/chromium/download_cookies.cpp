@@ -11,7 +11,7 @@
 #include "platform/net/fetcher.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 struct Shared {
@@ -177,4 +177,4 @@ Json CookieParamOfLine(const std::string& line, bool removed) {
   return param;
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -10,7 +10,7 @@
 
 #include "engines/chromium/json_text.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class Browser;
 
@@ -27,4 +27,4 @@ std::string CookieFileLine(const Json& cookie);
 // for a line that is none. `removed`: the cookie is to go (it is set as expired long ago).
 Json CookieParamOfLine(const std::string& line, bool removed = false);
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 // The browser's cookies as the lines of a cookie file libcurl reads: host-only or for a domain
@@ -58,4 +58,4 @@ TEST(DownloadCookies, CookieFileLinesAsProtocolParameters) {
 }
 
 }  // namespace
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -10,7 +10,7 @@
 #include "platform/system/chosen_file.h"
 #include "platform/system/secret_values.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 Element::Element(std::shared_ptr<DocumentState> document, int64_t handle, ElementKind kind)
     : document_(std::move(document)), handle_(handle), kind_(kind) {}
@@ -527,4 +527,4 @@ HRESULT Element::querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection** e
   return ComEdge([&] { return QueryAll(document_, handle_, selectors, elements); });
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

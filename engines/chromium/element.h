@@ -13,7 +13,7 @@
 #include "platform/com/com_runtime.h"
 #include "platform/system/key_names.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class Element final : public ComObjectBase,
                       public IHTMLElement,
@@ -142,4 +142,4 @@ class Element final : public ComObjectBase,
 ComPtr<Element> ElementFromAnswer(const std::shared_ptr<DocumentState>& document,
                                   const Json& answer);
 
-}  // namespace chromium
+}  // namespace engines::chromium

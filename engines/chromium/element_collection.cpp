@@ -3,7 +3,7 @@
 #include "engines/chromium/element.h"
 #include "platform/com/com_edge.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 bool IsInteger(const VARIANT& value, int64_t* number) {
@@ -155,4 +155,4 @@ HRESULT ElementCollection::item(VARIANT name, VARIANT index, IDispatch** element
   });
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

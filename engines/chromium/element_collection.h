@@ -13,7 +13,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class ElementCollection final : public ComObjectBase, public IHTMLElementCollection {
  public:
@@ -58,4 +58,4 @@ HRESULT ItemOf(const std::shared_ptr<DocumentState>& document, const CollectionK
 IDispatch* MemberElement(const std::shared_ptr<DocumentState>& document, const Members& members,
                          size_t i);
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -8,7 +8,7 @@
 #include "platform/system/win32.h"
 #include "web/infra/utf.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 Engine& Instance_();
 
@@ -40,7 +40,7 @@ HRESULT NoBrowser(const std::string& error) {
   OutputDebugStringA(("Chromium engine: " + why + "\n").c_str());
   ComPtr<ICreateErrorInfo> info;
   if (SUCCEEDED(CreateErrorInfo(info.put()))) {
-    info->SetDescription(utf::Utf8ToUtf16(why).c_str());
+    info->SetDescription(web::infra::Utf8ToUtf16(why).c_str());
     ComPtr<IErrorInfo> readable;
     if (SUCCEEDED(info.As(&readable))) SetErrorInfo(0, readable.get());
   }
@@ -78,4 +78,4 @@ ComPtr<Window> Engine::WindowOf(const std::shared_ptr<PageSession>& page) {
 
 void Engine::Shutdown() { Forget(); }
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -10,7 +10,7 @@
 #include "engines/chromium/browser_connection.h"
 #include "platform/com/com_ptr.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class PageSession;
 class Window;
@@ -43,4 +43,4 @@ class Engine {
   SHANDLE_PTR next_handle_ = 0x30000;
 };
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -6,7 +6,7 @@
 #include "engines/chromium/window.h"
 #include "platform/com/com_runtime.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 void RegisterChromiumEngine() {
   com_registry::Register(
@@ -26,4 +26,4 @@ void RegisterChromiumEngine() {
   });
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -2,8 +2,8 @@
 // new page of the browser (starting or attaching to it first), CLSID_ShellWindows lists pages.
 #pragma once
 
-namespace chromium {
+namespace engines::chromium {
 
 void RegisterChromiumEngine();
 
-}  // namespace chromium
+}  // namespace engines::chromium

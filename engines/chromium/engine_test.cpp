@@ -24,7 +24,7 @@
 #include "platform/com/com_runtime.h"
 #include "testing/support/test_support.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 constexpr HRESULT kTimedOut = HRESULT_FROM_WIN32(1460);
@@ -604,4 +604,4 @@ TEST(EngineStartTest, ABrowserWithoutAListOfPagesIsRefused) {
 }
 
 }  // namespace
-}  // namespace chromium
+}  // namespace engines::chromium

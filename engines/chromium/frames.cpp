@@ -10,7 +10,7 @@
 #include "platform/com/com_edge.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 // The frame a frame element holds, by asking the protocol about the element once while the page
@@ -220,4 +220,4 @@ HRESULT FrameWindow::get_frames(IHTMLFramesCollection2** frames) {
   });
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -11,7 +11,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class FramesCollection final : public ComObjectBase, public IHTMLFramesCollection2 {
  public:
@@ -63,4 +63,4 @@ class FrameWindow final : public ComObjectBase, public IHTMLWindow2 {
 HRESULT DocumentObjectOf(const std::shared_ptr<class PageSession>& page,
                          const std::string& frame_id, ComPtr<IDispatch>* document);
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 // While a message holds lone surrogates, each is carried through the parser as two code points
@@ -324,4 +324,4 @@ std::string Wtf8FromUtf16(std::u16string_view text) {
   return out;
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace chromium {
+namespace engines::chromium {
 
 using Json = nlohmann::json;
 
@@ -28,4 +28,4 @@ std::string SerializeMessage(const Json& message);
 std::u16string Utf16FromWtf8(std::string_view text);
 std::string Wtf8FromUtf16(std::u16string_view text);
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 TEST(JsonText, LoneSurrogatesArriveAsTheUnitsThePageHad) {
@@ -57,4 +57,4 @@ TEST(JsonText, BytesThatAreNoWtf8BecomeReplacementCharacters) {
 }
 
 }  // namespace
-}  // namespace chromium
+}  // namespace engines::chromium

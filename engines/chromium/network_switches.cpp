@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,4 +142,4 @@ bool PrepareAuthorities(const std::string& profile, std::string* home, std::stri
   return true;
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

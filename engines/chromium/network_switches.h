@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace chromium {
+namespace engines::chromium {
 
 // The switches of a launched browser for LARKSPUR_USER_AGENT, LARKSPUR_PROXY (without its
 // credentials, which answer the proxy's challenge instead), no_proxy and LARKSPUR_INSECURE.
@@ -27,4 +27,4 @@ std::string BypassList(const std::string& no_proxy);
 // holds no certificate or the database cannot be made.
 bool PrepareAuthorities(const std::string& profile, std::string* home, std::string* error);
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -11,7 +11,7 @@
 #include "platform/system/settings.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 void PageSession::AnswerDialog(const Event& event) {
   const std::string type = Text(event.params, "type");
@@ -29,4 +29,4 @@ void PageSession::AnswerDialog(const Event& event) {
   browser_->client().Post("Page.handleJavaScriptDialog", answer, event.session_id);
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

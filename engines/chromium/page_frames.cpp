@@ -11,7 +11,7 @@
 #include "platform/system/settings.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 const FrameInfo* PageSession::Frame(const std::string& frame_id) const {
   auto found = frames_.find(frame_id);
@@ -147,4 +147,4 @@ void PageSession::StartFrameSession(const std::string& session_id) {
   client.Post("Runtime.runIfWaitingForDebugger", Json::object(), session_id);
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

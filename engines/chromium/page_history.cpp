@@ -10,7 +10,7 @@
 #include "platform/system/settings.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 HRESULT PageSession::GoInHistory(int step) {
   if (!alive()) return RPC_E_DISCONNECTED;
@@ -55,4 +55,4 @@ HRESULT PageSession::Reload() {
   return S_OK;
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -11,7 +11,7 @@
 #include "platform/system/settings.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 namespace {
 
@@ -243,4 +243,4 @@ void PageSession::OnPageEvent(const Event& event) {
   }
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

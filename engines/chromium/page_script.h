@@ -7,7 +7,7 @@
 // binding kMutationBinding, so that the engine may keep what it read until the page changes.
 #pragma once
 
-namespace chromium {
+namespace engines::chromium {
 
 // The name of the isolated world, and of the binding through which it reports mutations.
 inline constexpr const char* kWorldName = "larkspur";
@@ -22,4 +22,4 @@ extern const char* const kPageScript;
 // when the helpers are not installed in the context.
 extern const char* const kCallHelper;
 
-}  // namespace chromium
+}  // namespace engines::chromium

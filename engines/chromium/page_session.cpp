@@ -10,7 +10,7 @@
 #include "platform/system/settings.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 // How long a page may stay busy before its main thread is asked whether it still answers.
@@ -208,4 +208,4 @@ void PageSession::OnEvent(const Event& event) {
   }
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

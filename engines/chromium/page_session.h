@@ -14,7 +14,7 @@
 #include "engines/chromium/devtools_client.h"
 #include "platform/com/browser_interfaces.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class Browser;
 class DocumentState;
@@ -167,4 +167,4 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   std::map<std::pair<std::string, int64_t>, std::shared_ptr<DocumentState>> documents_;
 };
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 constexpr size_t kReadChunk = 1 << 16;
@@ -164,4 +164,4 @@ TransportStatus PipeTransport::ReadMore(Deadline deadline) {
   }
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

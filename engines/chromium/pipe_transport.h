@@ -6,7 +6,7 @@
 
 #include "engines/chromium/transport.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class PipeTransport final : public Transport {
  public:
@@ -32,4 +32,4 @@ class PipeTransport final : public Transport {
   bool closed_ = false;
 };
 
-}  // namespace chromium
+}  // namespace engines::chromium

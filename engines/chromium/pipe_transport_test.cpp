@@ -5,7 +5,7 @@
 
 #include <thread>
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 // A transport whose browser side is this test: `to_transport` feeds what it receives, and what
@@ -75,4 +75,4 @@ TEST(PipeTransport, SentMessagesAreNulFramedAndAClosedEndIsReported) {
 }
 
 }  // namespace
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -2,7 +2,7 @@
 
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 std::optional<std::string> OptionalText(const Json& value) {
@@ -79,4 +79,4 @@ bool ReadNames(const Json& answer, size_t members, std::vector<std::optional<std
   return true;
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -13,7 +13,7 @@
 #include "engines/chromium/json_text.h"
 #include "platform/com/com_base.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 // The member `key` of `object`; a null value when `object` is no object or has no such member.
 const Json& Member(const Json& object, std::string_view key);
@@ -36,4 +36,4 @@ bool ReadMembers(const Json& answer, std::vector<int64_t>* handles, std::string*
 bool ReadNames(const Json& answer, size_t members, std::vector<std::optional<std::string>>* ids,
                std::vector<std::optional<std::string>>* names);
 
-}  // namespace chromium
+}  // namespace engines::chromium

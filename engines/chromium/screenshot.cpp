@@ -13,7 +13,7 @@
 #include "platform/system/win32.h"
 #include "web/url/data_url.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 constexpr DWORD kErrorPathNotFound = 3;
@@ -73,7 +73,7 @@ HRESULT Capture(const std::shared_ptr<PageSession>& page, bool whole_page, bool 
   CallResult shot =
       client.Call("Page.captureScreenshot", parameters, page->session_id(), CommandTimeout());
   if (HRESULT status = StatusOfCall(shot, "the picture"); FAILED(status)) return status;
-  std::optional<std::string> bytes = net::ForgivingBase64Decode(Text(shot.result, "data"));
+  std::optional<std::string> bytes = web::url::ForgivingBase64Decode(Text(shot.result, "data"));
   if (!bytes || bytes->empty()) {
     return Malformed("Page.captureScreenshot", "data");
   }
@@ -134,4 +134,4 @@ HRESULT SavePagePicture(const std::shared_ptr<PageSession>& page, const std::str
   return S_OK;
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

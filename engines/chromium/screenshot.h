@@ -9,7 +9,7 @@
 
 #include "platform/com/com_base.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class PageSession;
 
@@ -25,4 +25,4 @@ HRESULT SavePagePicture(const std::shared_ptr<PageSession>& page, const std::str
 // The status of a failed write of a file, from its errno.
 HRESULT StatusOfWriteError(int error);
 
-}  // namespace chromium
+}  // namespace engines::chromium

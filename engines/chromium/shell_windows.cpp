@@ -4,7 +4,7 @@
 #include "engines/chromium/window.h"
 #include "platform/com/com_edge.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 ComPtr<ShellWindows> ShellWindows::Make() {
   return ComPtr<ShellWindows>::adopt(new ShellWindows());
@@ -59,4 +59,4 @@ HRESULT ShellWindows::Item(VARIANT index, IDispatch** window) {
   });
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -7,7 +7,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class ShellWindows final : public ComObjectBase, public IShellWindows {
  public:
@@ -25,4 +25,4 @@ class ShellWindows final : public ComObjectBase, public IShellWindows {
   ShellWindows() = default;
 };
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -13,7 +13,7 @@
 #include "engines/chromium/json_text.h"
 #include "engines/chromium/transport.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 struct StubScript {
   std::deque<std::string> incoming;
@@ -50,4 +50,4 @@ class StubTransport final : public Transport {
   std::shared_ptr<StubScript> script_;
 };
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace chromium {
+namespace engines::chromium {
 
 using Clock = std::chrono::steady_clock;
 using Deadline = Clock::time_point;
@@ -31,4 +31,4 @@ class Transport {
   virtual TransportStatus Receive(Deadline deadline, std::string* message) = 0;
 };
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -13,7 +13,7 @@
 #include "platform/system/key_names.h"
 #include "platform/system/secret_values.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 size_t CharacterLength(unsigned char lead) {
@@ -204,4 +204,4 @@ HRESULT Element::mouseAction(BSTR action) {
   });
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

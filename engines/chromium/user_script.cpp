@@ -9,7 +9,7 @@
 #include "engines/chromium/protocol_fields.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 // The objects a run leaves in the page, released together once its value has been read.
@@ -270,4 +270,4 @@ HRESULT RunUserScript(const std::shared_ptr<PageSession>& page, const std::strin
   return RPC_E_DISCONNECTED;
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -11,7 +11,7 @@
 #include "engines/chromium/json_text.h"
 #include "platform/com/com_base.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class PageSession;
 
@@ -27,4 +27,4 @@ HRESULT RunUserScript(const std::shared_ptr<PageSession>& page, const std::strin
 // (its stack left out), a thrown string as it is, anything else as the protocol describes it.
 std::string ExceptionMessage(const Json& details);
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 // What a thrown value says in the one debug line: an error without its stack, a thrown string
@@ -32,4 +32,4 @@ TEST(UserScript, ExceptionMessageIsOneLine) {
 }
 
 }  // namespace
-}  // namespace chromium
+}  // namespace engines::chromium

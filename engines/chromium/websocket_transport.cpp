@@ -11,7 +11,7 @@
 
 #include "engines/chromium/json_text.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 namespace asio = boost::asio;
@@ -268,4 +268,4 @@ std::unique_ptr<Transport> ConnectWebSocket(const std::string& address, Deadline
   return transport;
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -8,7 +8,7 @@
 
 #include "engines/chromium/transport.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 // The WebSocket address of a DevTools endpoint: a "ws://" address as it is; for
 // "http://host:port", the browser's own address as its /json/version answer names it. Empty,
@@ -20,4 +20,4 @@ std::string ResolveEndpoint(const std::string& endpoint, Deadline deadline, std:
 std::unique_ptr<Transport> ConnectWebSocket(const std::string& address, Deadline deadline,
                                             std::string* error);
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 namespace asio = boost::asio;
@@ -156,4 +156,4 @@ TEST(WebSocketTransport, EachMessageLeavesAsOneFrame) {
 }
 
 }  // namespace
-}  // namespace chromium
+}  // namespace engines::chromium

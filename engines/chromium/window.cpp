@@ -11,7 +11,7 @@
 #include "platform/net/local_file.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
 bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -253,4 +253,4 @@ HRESULT Window::get_LastDialog(BSTR* kind, BSTR* message, BSTR* answer) {
   });
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

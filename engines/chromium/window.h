@@ -10,7 +10,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 
-namespace chromium {
+namespace engines::chromium {
 
 class PageSession;
 
@@ -64,4 +64,4 @@ class Window final : public ComObjectBase, public IWebBrowser2 {
 // text without a scheme ("host", "host:port/path") an http address.
 std::string AddressFromTyped(const std::string& typed);
 
-}  // namespace chromium
+}  // namespace engines::chromium

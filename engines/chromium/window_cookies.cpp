@@ -16,11 +16,11 @@
 #include "platform/system/secret_values.h"
 #include "platform/system/win32.h"
 
-namespace chromium {
+namespace engines::chromium {
 namespace {
 
-std::optional<net::Url> WebAddress(BSTR text) {
-  std::optional<net::Url> url = net::ParseUrl(Wtf8FromBstr(text));
+std::optional<web::url::Url> WebAddress(BSTR text) {
+  std::optional<web::url::Url> url = web::url::ParseUrl(Wtf8FromBstr(text));
   if (!url || (url->scheme != "http" && url->scheme != "https")) return std::nullopt;
   return url;
 }
@@ -63,12 +63,12 @@ HRESULT Window::GetCookies(BSTR url, BSTR* cookies) {
     *cookies = nullptr;
     HRESULT status = Check();
     if (FAILED(status)) return status;
-    std::optional<net::Url> address = WebAddress(url);
+    std::optional<web::url::Url> address = WebAddress(url);
     if (!address) return E_INVALIDARG;
     Json answer;
-    status =
-        Ask(*page_, "Network.getCookies",
-            {{"urls", Json::array({address->Serialize(net::Url::Fragment::kExclude)})}}, &answer);
+    status = Ask(*page_, "Network.getCookies",
+                 {{"urls", Json::array({address->Serialize(web::url::Url::Fragment::kExclude)})}},
+                 &answer);
     if (FAILED(status)) return status;
     std::vector<Json> sent;
     for (const Json& cookie : answer["cookies"]) sent.push_back(cookie);
@@ -91,11 +91,11 @@ HRESULT Window::SetCookie(BSTR url, BSTR set_cookie) {
   return ComEdge([&]() -> HRESULT {
     HRESULT status = Check();
     if (FAILED(status)) return status;
-    std::optional<net::Url> address = WebAddress(url);
+    std::optional<web::url::Url> address = WebAddress(url);
     if (!address) return E_INVALIDARG;
     const net::SetCookieOutcome outcome = net::ParseSetCookie(
         Wtf8FromBstr(set_cookie), *address, static_cast<int64_t>(std::time(nullptr)));
-    const std::string from = address->Serialize(net::Url::Fragment::kExclude);
+    const std::string from = address->Serialize(web::url::Url::Fragment::kExclude);
     if (outcome.kind == net::SetCookieOutcome::kRefused) {
       DebugLine("the cookie for " + from + " is refused: " + outcome.reason);
       return S_FALSE;
@@ -136,7 +136,7 @@ HRESULT Window::SetCredentials(BSTR address, BSTR user, BSTR password) {
     HRESULT status = Check();
     if (FAILED(status)) return status;
     page_->browser()->client().Withhold(secret);
-    std::optional<net::Url> origin = WebAddress(address);
+    std::optional<web::url::Url> origin = WebAddress(address);
     if (!origin) return E_INVALIDARG;
     const bool answering = net::AnyCredentials();
     if (!net::SetCredentials(*origin, Wtf8FromBstr(user), secret)) return E_INVALIDARG;
@@ -148,4 +148,4 @@ HRESULT Window::SetCredentials(BSTR address, BSTR user, BSTR password) {
   });
 }
 
-}  // namespace chromium
+}  // namespace engines::chromium

@@ -5,7 +5,7 @@
 #include "engines/embedded/engine_test_fixture.h"
 #include "testing/site/test_site.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 class EngineBadInputTest : public EngineTest {
@@ -174,4 +174,4 @@ TEST_F(EngineBadInputTest, InvalidBytesInEveryEncoding) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

@@ -9,7 +9,7 @@
 #include "engines/embedded/text_util.h"
 #include "platform/com/com_edge.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 ComPtr<BrowserWindow> BrowserWindow::Open() {
   auto window = ComPtr<BrowserWindow>::adopt(new BrowserWindow());
@@ -63,7 +63,7 @@ HRESULT BrowserWindow::Navigate2(VARIANT* url, VARIANT*, VARIANT*, VARIANT*, VAR
   return ComEdge([&]() -> HRESULT {
     if (closed()) return RPC_E_DISCONNECTED;
     if (!url || url->vt != VT_BSTR) return E_INVALIDARG;
-    std::optional<net::Url> address = AddressFromUserInput(Utf8FromBstr(url->bstrVal));
+    std::optional<web::url::Url> address = AddressFromUserInput(Utf8FromBstr(url->bstrVal));
     if (!address) {
       std::string typed = Utf8FromBstr(url->bstrVal);
       context_->ShowAsNewEntry(ErrorPage(typed, INET_E_INVALID_URL, "The address is not valid."));
@@ -189,4 +189,4 @@ void BrowserWindow::Close() {
   Engine::Instance().RemoveWindow(this);
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -10,7 +10,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 class BrowserWindow final : public ComObjectBase, public IWebBrowser2 {
  public:
@@ -61,4 +61,4 @@ class BrowserWindow final : public ComObjectBase, public IWebBrowser2 {
   VARIANT_BOOL visible_ = VARIANT_FALSE;
 };
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -3,7 +3,7 @@
 
 #include "engines/embedded/engine_test_fixture.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 using BrowserWindowTest = EngineTest;
@@ -185,4 +185,4 @@ TEST_F(BrowserWindowTest, WindowClosedByItsUserAnswersEveryCallWithAFailure) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

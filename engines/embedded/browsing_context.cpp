@@ -6,13 +6,13 @@
 #include "platform/system/win32.h"
 #include "web/css/document_style.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
 // A load of a local file that a page which is not local asked for does not happen, as browsers
 // refuse it; the debug line says why nothing changed.
 bool Refused(const std::string& initiator, const std::string& address) {
-  std::optional<net::Url> url = net::ParseUrl(address);
+  std::optional<web::url::Url> url = web::url::ParseUrl(address);
   if (!url || net::InitiatorMayLoad(initiator, *url)) return false;
   OutputDebugStringA(
       ("Larkspur: the page " + initiator + " may not open the local file " + address + "\n")
@@ -27,7 +27,7 @@ bool Page::Disconnected() const {
   return !owner || owner->closed();
 }
 
-const std::optional<net::Url>& Page::BaseUrl() {
+const std::optional<web::url::Url>& Page::BaseUrl() {
   if (!base_url_known_ || base_url_version_ != document->version()) {
     base_url_ = DocumentBaseUrl(*document);
     base_url_version_ = document->version();
@@ -36,12 +36,12 @@ const std::optional<net::Url>& Page::BaseUrl() {
   return base_url_;
 }
 
-std::optional<net::Url> Page::Resolve(std::string_view reference) {
-  const std::optional<net::Url>& base = BaseUrl();
-  return net::ParseUrl(reference, base ? &*base : nullptr, QueryEncodingOf(*document));
+std::optional<web::url::Url> Page::Resolve(std::string_view reference) {
+  const std::optional<web::url::Url>& base = BaseUrl();
+  return web::url::ParseUrl(reference, base ? &*base : nullptr, QueryEncodingOf(*document));
 }
 
-std::shared_ptr<BrowsingContext> Page::FrameContextOf(dom::Element& container) {
+std::shared_ptr<BrowsingContext> Page::FrameContextOf(web::dom::Element& container) {
   for (const FrameSlot& slot : frames)
     if (slot.container == &container) return slot.context;
   auto owner = context.lock();
@@ -59,7 +59,7 @@ std::shared_ptr<BrowsingContext> BrowsingContext::CreateTop() {
 }
 
 std::shared_ptr<BrowsingContext> BrowsingContext::CreateFrame(const std::shared_ptr<Page>& owner,
-                                                              dom::Element* container) {
+                                                              web::dom::Element* container) {
   std::shared_ptr<BrowsingContext> frame(new BrowsingContext());
   frame->parent_ = weak_from_this();
   frame->owner_page_ = owner;
@@ -222,7 +222,7 @@ void BrowsingContext::NavigateWithBudget(const net::FetchRequest& request, Frame
   // A page that sends its reader on at once (an immediate meta refresh) is followed, a few
   // times at most, as a browser would before anyone could act on it.
   for (int refreshes = 0; refreshes < kMaxImmediateRefreshes && page->is_html; ++refreshes) {
-    std::optional<net::Url> target = ImmediateRefreshTarget(*page->document);
+    std::optional<web::url::Url> target = ImmediateRefreshTarget(*page->document);
     if (!target) break;
     net::FetchRequest next;
     next.url = target->Serialize();
@@ -244,12 +244,12 @@ namespace {
 
 // Linked style sheets load through the engine's fetcher (its limits, its cookies), with the
 // document as the referrer, when the page's text is first read.
-css::SheetResponse FetchStyleSheet(const std::string& url, const std::string& referrer) {
+web::css::SheetResponse FetchStyleSheet(const std::string& url, const std::string& referrer) {
   net::FetchRequest request;
   request.url = url;
   request.referrer = referrer;
   net::FetchResponse response = Engine::Instance().fetcher().Fetch(request);
-  css::SheetResponse sheet;
+  web::css::SheetResponse sheet;
   sheet.ok =
       SUCCEEDED(response.status) &&
       (response.http_status == 0 || (response.http_status >= 200 && response.http_status < 300));
@@ -266,10 +266,10 @@ void BrowsingContext::Show(std::shared_ptr<Page> page) {
   page->context = weak_from_this();
   page_ = std::move(page);
   if (page_->is_html) {
-    css::SetSheetFetcher(*page_->document,
-                         [referrer = page_->document->url](const std::string& url) {
-                           return FetchStyleSheet(url, referrer);
-                         });
+    web::css::SetSheetFetcher(*page_->document,
+                              [referrer = page_->document->url](const std::string& url) {
+                                return FetchStyleSheet(url, referrer);
+                              });
   }
   if (container_) container_->content_document = page_->document;
 }
@@ -290,17 +290,18 @@ bool BrowsingContext::ShowsAddressInChain(const std::string& url) const {
 void BrowsingContext::LoadFrames(FrameBudget& budget) {
   std::shared_ptr<Page> page = page_;
   if (!page || !page->is_html) return;
-  dom::Document& document = *page->document;
-  std::optional<net::Url> base = DocumentBaseUrl(document);
-  for (dom::Node* node = document.first_child(); node; node = node->NextInTreeOrder(&document)) {
-    dom::Element* element = node->as_element();
+  web::dom::Document& document = *page->document;
+  std::optional<web::url::Url> base = DocumentBaseUrl(document);
+  for (web::dom::Node* node = document.first_child(); node;
+       node = node->NextInTreeOrder(&document)) {
+    web::dom::Element* element = node->as_element();
     if (!element || !(element->IsHtml("iframe") || element->IsHtml("frame"))) continue;
     if (depth_ + 1 > kMaxFrameDepth || budget.frames_loaded >= kMaxFramesPerNavigation) break;
 
     const std::string* src = element->GetAttribute("src");
-    std::optional<net::Url> url;
-    if (src && !StripAsciiWhitespace(*src).empty())
-      url = net::ParseUrl(*src, base ? &*base : nullptr, QueryEncodingOf(document));
+    std::optional<web::url::Url> url;
+    if (src && !web::infra::StripAsciiWhitespace(*src).empty())
+      url = web::url::ParseUrl(*src, base ? &*base : nullptr, QueryEncodingOf(document));
     // A frame without an address, one nested too deep, one past the count, and one that would
     // show a document it is nested in stay empty (about:blank), as browsers leave them.
     bool load = url && url->scheme != "javascript" && !ShowsAddressInChain(url->Serialize()) &&
@@ -318,4 +319,4 @@ void BrowsingContext::LoadFrames(FrameBudget& budget) {
   }
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

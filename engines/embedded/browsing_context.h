@@ -21,7 +21,7 @@
 #include "web/dom/node.h"
 #include "web/url/url.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 class BrowsingContext;
 class HtmlElement;
@@ -49,12 +49,12 @@ struct SessionHistoryEntry {
 };
 
 struct FrameSlot {
-  dom::Element* container;  // the frame or iframe element
+  web::dom::Element* container;  // the frame or iframe element
   std::shared_ptr<BrowsingContext> context;
 };
 
 struct Page : std::enable_shared_from_this<Page> {
-  std::shared_ptr<dom::Document> document;  // always set; empty for a resource that is no HTML
+  std::shared_ptr<web::dom::Document> document;  // always set; empty for a resource that is no HTML
   bool is_html = true;
   // How the load that made it went: the HTTP status (0 for file:, data:, about: and failures),
   // and why it failed (empty when it loaded).
@@ -65,7 +65,7 @@ struct Page : std::enable_shared_from_this<Page> {
 
   // The COM objects alive for this page (one per node), so that a node keeps one identity.
   // Each object removes itself when it goes.
-  std::unordered_map<const dom::Node*, HtmlElement*> element_objects;
+  std::unordered_map<const web::dom::Node*, HtmlElement*> element_objects;
   ComDocument* document_object = nullptr;
   // The live lists handed out for this page's document, by what defines them.
   CollectionCache collections;
@@ -74,18 +74,18 @@ struct Page : std::enable_shared_from_this<Page> {
 
   // The document's base URL (DocumentBaseUrl), kept until the document changes: a walk over many
   // images or links finds it once.
-  const std::optional<net::Url>& BaseUrl();
+  const std::optional<web::url::Url>& BaseUrl();
   // `reference` resolved against it.
-  std::optional<net::Url> Resolve(std::string_view reference);
+  std::optional<web::url::Url> Resolve(std::string_view reference);
 
   // True once the window showing this page was quit or closed.
   bool Disconnected() const;
   // The frame context of a frame or iframe element of this page; made (showing about:blank) for
   // a frame element that was added after the page loaded.
-  std::shared_ptr<BrowsingContext> FrameContextOf(dom::Element& container);
+  std::shared_ptr<BrowsingContext> FrameContextOf(web::dom::Element& container);
 
  private:
-  std::optional<net::Url> base_url_;
+  std::optional<web::url::Url> base_url_;
   uint64_t base_url_version_ = 0;
   bool base_url_known_ = false;
 };
@@ -122,7 +122,7 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
   const std::vector<SessionHistoryEntry>& history() const { return history_; }
 
   // The frame element this context is shown in, or null for a window's context.
-  dom::Element* container() const { return container_; }
+  web::dom::Element* container() const { return container_; }
   // The context this frame is nested in; null for a window's context (or when it is gone).
   std::shared_ptr<BrowsingContext> parent() const { return parent_.lock(); }
   // The name links and forms target it by: a frame's name attribute, or the name a window was
@@ -140,7 +140,7 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
   BrowsingContext() = default;
   // A frame of `owner` (a page of this context) shown in `container`.
   std::shared_ptr<BrowsingContext> CreateFrame(const std::shared_ptr<Page>& owner,
-                                               dom::Element* container);
+                                               web::dom::Element* container);
   // Loads and shows the request's resource, following immediate refreshes. With `post_answer`,
   // a POST whose answer is the page shown leaves that answer there (null otherwise).
   void NavigateWithBudget(const net::FetchRequest& request, FrameBudget& budget,
@@ -162,7 +162,7 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
   // The page whose frame element shows this context. Once the parent shows another page, the
   // frame is gone with the page it belonged to, as browsers discard it.
   std::weak_ptr<Page> owner_page_;
-  dom::Element* container_ = nullptr;
+  web::dom::Element* container_ = nullptr;
   std::string window_name_;
   // Empty while the window shows the about:blank it was opened with (which the first
   // navigation replaces, as browsers do).
@@ -175,4 +175,4 @@ class BrowsingContext : public std::enable_shared_from_this<BrowsingContext> {
   READYSTATE ready_state_ = READYSTATE_COMPLETE;
 };
 
-}  // namespace embedded
+}  // namespace engines::embedded

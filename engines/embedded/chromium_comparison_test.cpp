@@ -12,7 +12,7 @@
 #include "engines/embedded/engine_test_fixture.h"
 #include "testing/site/test_site.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 // The Chromium the comparisons run: LARKSPUR_CHROMIUM when it names a program, else chromium on
@@ -312,4 +312,4 @@ TEST_F(ChromiumComparisonTest, ClicksMatchChromium) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-namespace embedded {
+namespace engines::embedded {
 
 std::shared_ptr<LiveElementList> CollectionCache::Find(
-    const dom::Document& document, const CollectionKey& key,
+    const web::dom::Document& document, const CollectionKey& key,
     const std::function<std::shared_ptr<LiveElementList>()>& make) {
   if (version_ != document.version()) {
     entries_.clear();
@@ -23,4 +23,4 @@ std::shared_ptr<LiveElementList> CollectionCache::Find(
   return list;
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -16,7 +16,7 @@
 
 #include "web/dom/node.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 class LiveElementList;
 
@@ -26,7 +26,7 @@ class LiveElementList;
 enum class CollectionKind { kAll, kForms, kTagName, kName, kFormControls, kOptions };
 
 struct CollectionKey {
-  const dom::Node* root;
+  const web::dom::Node* root;
   CollectionKind kind;
   std::string text;
   bool operator==(const CollectionKey&) const = default;
@@ -38,7 +38,7 @@ class CollectionCache {
   // recently asked lists only, and drops them all once the document's version moves: their
   // elements would be walked again anyway, and a root they name may be gone from the tree.
   std::shared_ptr<LiveElementList> Find(
-      const dom::Document& document, const CollectionKey& key,
+      const web::dom::Document& document, const CollectionKey& key,
       const std::function<std::shared_ptr<LiveElementList>()>& make);
 
   static constexpr size_t kCapacity = 16;
@@ -52,4 +52,4 @@ class CollectionCache {
   uint64_t version_ = 0;
 };
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -2,7 +2,7 @@
 #include "engines/embedded/collection_cache.h"
 #include "engines/embedded/engine_test_fixture.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 using CollectionTest = EngineTest;
@@ -187,4 +187,4 @@ TEST_F(CollectionTest, FormItemFindsItsListedControlsOnly) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

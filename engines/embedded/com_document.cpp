@@ -7,11 +7,11 @@
 #include "platform/com/com_edge.h"
 #include "web/forms/form_controls.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
 ElementFilter EveryElement() {
-  return [](const dom::Element&) { return true; };
+  return [](const web::dom::Element&) { return true; };
 }
 
 }  // namespace
@@ -22,15 +22,15 @@ ComPtr<IDispatch> DocumentObject(const std::shared_ptr<Page>& page) {
   return ComPtr<IDispatch>::adopt(static_cast<IHTMLDocument2*>(new ComDocument(page)));
 }
 
-std::string DocumentTitle(const dom::Document& document) {
-  for (const dom::Node* node = document.first_child(); node;
+std::string DocumentTitle(const web::dom::Document& document) {
+  for (const web::dom::Node* node = document.first_child(); node;
        node = node->NextInTreeOrder(&document)) {
-    const dom::Element* element = node->as_element();
+    const web::dom::Element* element = node->as_element();
     if (!element || !element->IsHtml("title")) continue;
     // https://html.spec.whatwg.org/#document.title: strip and collapse ASCII white space.
-    std::string text = controls::TextContent(*element), title;
+    std::string text = web::forms::TextContent(*element), title;
     bool space = false;
-    for (char c : StripAsciiWhitespace(text)) {
+    for (char c : web::infra::StripAsciiWhitespace(text)) {
       if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
         space = true;
         continue;
@@ -88,7 +88,7 @@ HRESULT ComDocument::Collection(CollectionKind kind, std::string text,
   if (!out) return E_POINTER;
   *out = nullptr;
   if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-  const dom::Document* document = page_->document.get();
+  const web::dom::Document* document = page_->document.get();
   auto list = SharedList(*page_, {document, kind, std::move(text)}, document, filter);
   *out = ElementCollection::Create(page_, std::move(list)).detach();
   return S_OK;
@@ -103,7 +103,8 @@ HRESULT ComDocument::get_forms(IHTMLElementCollection** forms) {
   return ComEdge([&]() -> HRESULT {
     return Collection(
         CollectionKind::kForms, "",
-        [] { return [](const dom::Element& element) { return element.IsHtml("form"); }; }, forms);
+        [] { return [](const web::dom::Element& element) { return element.IsHtml("form"); }; },
+        forms);
   });
 }
 
@@ -140,7 +141,7 @@ HRESULT ComDocument::get_body(IHTMLElement** body) {
     if (!body) return E_POINTER;
     *body = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    if (dom::Element* element = page_->document->body())
+    if (web::dom::Element* element = page_->document->body())
       *body = static_cast<IHTMLElement*>(HtmlElement::For(page_, *element).detach());
     return S_OK;
   });
@@ -183,10 +184,12 @@ HRESULT ComDocument::getElementsByTagName(BSTR tag_name, IHTMLElementCollection*
     return Collection(
         CollectionKind::kTagName, name,
         [&name]() -> ElementFilter {
-          return [name, lower = AsciiLowercase(name)](const dom::Element& element) {
-            if (element.name_space() == dom::Namespace::kHtml) return element.local_name() == lower;
-            return element.local_name() == name;
-          };
+          return
+              [name, lower = web::infra::AsciiLowercase(name)](const web::dom::Element& element) {
+                if (element.name_space() == web::dom::Namespace::kHtml)
+                  return element.local_name() == lower;
+                return element.local_name() == name;
+              };
         },
         elements);
   });
@@ -199,8 +202,8 @@ HRESULT ComDocument::getElementsByName(BSTR name, IHTMLElementCollection** eleme
     return Collection(
         CollectionKind::kName, wanted,
         [&wanted]() -> ElementFilter {
-          return [wanted](const dom::Element& element) {
-            if (element.name_space() != dom::Namespace::kHtml) return false;
+          return [wanted](const web::dom::Element& element) {
+            if (element.name_space() != web::dom::Namespace::kHtml) return false;
             const std::string* value = element.GetAttribute("name");
             return value && *value == wanted;
           };
@@ -216,9 +219,10 @@ HRESULT ComDocument::getElementById(BSTR id, IHTMLElement** element) {
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     std::string wanted = Utf8FromBstr(id);
     if (wanted.empty()) return S_OK;
-    dom::Document& document = *page_->document;
-    for (dom::Node* node = document.first_child(); node; node = node->NextInTreeOrder(&document)) {
-      dom::Element* candidate = node->as_element();
+    web::dom::Document& document = *page_->document;
+    for (web::dom::Node* node = document.first_child(); node;
+         node = node->NextInTreeOrder(&document)) {
+      web::dom::Element* candidate = node->as_element();
       if (!candidate) continue;
       const std::string* value = candidate->GetAttribute("id");
       if (value && *value == wanted) {
@@ -235,7 +239,7 @@ HRESULT ComDocument::get_documentElement(IHTMLElement** root) {
     if (!root) return E_POINTER;
     *root = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    if (dom::Element* element = page_->document->document_element())
+    if (web::dom::Element* element = page_->document->document_element())
       *root = static_cast<IHTMLElement*>(HtmlElement::For(page_, *element).detach());
     return S_OK;
   });
@@ -260,4 +264,4 @@ HRESULT ComDocument::selectByText(BSTR text, IHTMLDOMChildrenCollection** elemen
   return SelectByTextOf(page_, text, elements);
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -11,7 +11,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 class ComDocument final : public ComObjectBase,
                           public IHTMLDocument2,
@@ -55,7 +55,7 @@ class ComDocument final : public ComObjectBase,
   ~ComDocument() override;
   // The page's shared collection under `kind` and `text`, rooted at the document.
   HRESULT Collection(CollectionKind kind, std::string text,
-                     const std::function<std::function<bool(const dom::Element&)>()>& filter,
+                     const std::function<std::function<bool(const web::dom::Element&)>()>& filter,
                      IHTMLElementCollection** out);
 
   std::shared_ptr<Page> page_;
@@ -65,6 +65,6 @@ class ComDocument final : public ComObjectBase,
 ComPtr<IDispatch> DocumentObject(const std::shared_ptr<Page>& page);
 
 // The document's title: the first title element's text, white space stripped and collapsed.
-std::string DocumentTitle(const dom::Document& document);
+std::string DocumentTitle(const web::dom::Document& document);
 
-}  // namespace embedded
+}  // namespace engines::embedded

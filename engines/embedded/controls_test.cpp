@@ -1,7 +1,7 @@
 // Form controls keep their state apart from their markup; click runs each kind's activation.
 #include "engines/embedded/engine_test_fixture.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 using ControlsTest = EngineTest;
@@ -223,9 +223,9 @@ TEST_F(ControlsTest, FormsOpenedInTablesKeepTheirControls) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 // A select's options through item, and each option's text, value, label, index and selection.
@@ -289,4 +289,4 @@ TEST_F(ControlsTest, OptionsOfAList) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

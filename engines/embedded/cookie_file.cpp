@@ -12,7 +12,7 @@
 #include "platform/system/replacement_file.h"
 #include "platform/system/win32.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
 constexpr const char* kHeader =
@@ -84,4 +84,4 @@ void CookieFile::Save(net::Fetcher& fetcher) {
   written_ = text;
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -11,7 +11,7 @@
 #include "platform/net/fetcher.h"
 #include "platform/system/profile_folder.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 class CookieFile {
  public:
@@ -32,4 +32,4 @@ class CookieFile {
   std::string written_;  // the file's text as last read or written
 };
 
-}  // namespace embedded
+}  // namespace engines::embedded

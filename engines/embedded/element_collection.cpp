@@ -6,7 +6,7 @@
 #include "engines/embedded/text_util.h"
 #include "platform/com/com_edge.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
 // A position from an integer VARIANT; nullopt for any other type.
@@ -27,8 +27,9 @@ std::optional<int64_t> PositionOf(const VARIANT& value) {
   }
 }
 
-HRESULT ElementAt(const std::shared_ptr<Page>& page, const std::vector<dom::Element*>& elements,
-                  int64_t position, IDispatch** out) {
+HRESULT ElementAt(const std::shared_ptr<Page>& page,
+                  const std::vector<web::dom::Element*>& elements, int64_t position,
+                  IDispatch** out) {
   if (position < 0 || position >= static_cast<int64_t>(elements.size())) return S_OK;
   *out = ElementObject(page, *elements[static_cast<size_t>(position)]).detach();
   return S_OK;
@@ -44,7 +45,7 @@ LiveListWork& Work() {
 const LiveListWork& LiveListWorkDone() { return Work(); }
 
 std::shared_ptr<LiveElementList> SharedList(Page& page, const CollectionKey& key,
-                                            const dom::Node* root,
+                                            const web::dom::Node* root,
                                             const std::function<ElementFilter()>& filter,
                                             const std::function<ElementListBuilder()>& builder) {
   return page.collections.Find(*page.document, key, [&] {
@@ -53,8 +54,8 @@ std::shared_ptr<LiveElementList> SharedList(Page& page, const CollectionKey& key
   });
 }
 
-const std::vector<dom::Element*>& LiveElementList::elements() const {
-  const dom::Document& document = root_->document();
+const std::vector<web::dom::Element*>& LiveElementList::elements() const {
+  const web::dom::Document& document = root_->document();
   if (cached_ && cache_version_ == document.version()) return cache_;
   cache_.clear();
   ++Work().builds;
@@ -65,8 +66,8 @@ const std::vector<dom::Element*>& LiveElementList::elements() const {
     return cache_;
   }
   uint64_t filter_calls = 0;
-  for (const dom::Node* node = root_->first_child(); node;) {
-    auto* element = const_cast<dom::Element*>(node->as_element());
+  for (const web::dom::Node* node = root_->first_child(); node;) {
+    auto* element = const_cast<web::dom::Element*>(node->as_element());
     if (element) {
       ++filter_calls;
       if (filter_(*element)) cache_.push_back(element);
@@ -82,10 +83,10 @@ const std::vector<dom::Element*>& LiveElementList::elements() const {
   return cache_;
 }
 
-bool HasIdOrName(const dom::Element& element, const std::string& name) {
+bool HasIdOrName(const web::dom::Element& element, const std::string& name) {
   const std::string* id = element.GetAttribute("id");
   if (id && *id == name) return true;
-  if (element.name_space() != dom::Namespace::kHtml) return false;
+  if (element.name_space() != web::dom::Namespace::kHtml) return false;
   const std::string* name_attribute = element.GetAttribute("name");
   return name_attribute && *name_attribute == name;
 }
@@ -95,7 +96,7 @@ HRESULT CollectionItem(const std::shared_ptr<Page>& page, const LiveElementList&
   if (!out) return E_POINTER;
   *out = nullptr;
   if (page->Disconnected()) return RPC_E_DISCONNECTED;
-  const std::vector<dom::Element*>& elements = list.elements();
+  const std::vector<web::dom::Element*>& elements = list.elements();
   if (IsOmitted(name)) {
     if (IsOmitted(index)) return ElementAt(page, elements, 0, out);
     if (auto position = PositionOf(index)) return ElementAt(page, elements, *position, out);
@@ -107,18 +108,18 @@ HRESULT CollectionItem(const std::shared_ptr<Page>& page, const LiveElementList&
   // https://html.spec.whatwg.org/#dom-htmlallcollection-nameditem: one match gives the element,
   // several a collection of them.
   std::string wanted = Utf8FromBstr(name.bstrVal);
-  std::vector<dom::Element*> matches;
-  for (dom::Element* element : elements)
+  std::vector<web::dom::Element*> matches;
+  for (web::dom::Element* element : elements)
     if (HasIdOrName(*element, wanted)) matches.push_back(element);
   if (auto position = PositionOf(index)) return ElementAt(page, matches, *position, out);
   if (!IsOmitted(index)) return E_INVALIDARG;
   if (matches.empty()) return S_OK;
   if (matches.size() == 1) return ElementAt(page, matches, 0, out);
   ElementFilter outer = list.filter();
-  auto several =
-      ElementCollection::Create(page, list.root(), [outer, wanted](const dom::Element& element) {
-        return outer(element) && HasIdOrName(element, wanted);
-      });
+  auto several = ElementCollection::Create(page, list.root(),
+                                           [outer, wanted](const web::dom::Element& element) {
+                                             return outer(element) && HasIdOrName(element, wanted);
+                                           });
   *out = static_cast<IHTMLElementCollection*>(several.detach());
   return S_OK;
 }
@@ -129,7 +130,8 @@ ComPtr<ElementCollection> ElementCollection::Create(std::shared_ptr<Page> page,
 }
 
 ComPtr<ElementCollection> ElementCollection::Create(std::shared_ptr<Page> page,
-                                                    const dom::Node* root, ElementFilter filter,
+                                                    const web::dom::Node* root,
+                                                    ElementFilter filter,
                                                     ElementListBuilder builder) {
   return Create(std::move(page),
                 std::make_shared<LiveElementList>(root, std::move(filter), std::move(builder)));
@@ -170,4 +172,4 @@ HRESULT ElementCollection::item(VARIANT name, VARIANT index, IDispatch** element
   return ComEdge([&]() -> HRESULT { return CollectionItem(page_, *list_, name, index, element); });
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -15,29 +15,29 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 
-namespace embedded {
+namespace engines::embedded {
 
-using ElementFilter = std::function<bool(const dom::Element&)>;
+using ElementFilter = std::function<bool(const web::dom::Element&)>;
 
 // The elements under `root` (root excluded) that pass the filter, in tree order, cached against
 // the document's version.
 // When a builder is given, it makes the list in one pass (for filters that would cost a walk
 // per element); the filter must then agree with it.
-using ElementListBuilder = std::function<std::vector<dom::Element*>()>;
+using ElementListBuilder = std::function<std::vector<web::dom::Element*>()>;
 
 class LiveElementList {
  public:
-  LiveElementList(const dom::Node* root, ElementFilter filter, ElementListBuilder builder = {})
+  LiveElementList(const web::dom::Node* root, ElementFilter filter, ElementListBuilder builder = {})
       : root_(root), filter_(std::move(filter)), builder_(std::move(builder)) {}
-  const std::vector<dom::Element*>& elements() const;
-  const dom::Node* root() const { return root_; }
+  const std::vector<web::dom::Element*>& elements() const;
+  const web::dom::Node* root() const { return root_; }
   const ElementFilter& filter() const { return filter_; }
 
  private:
-  const dom::Node* root_;
+  const web::dom::Node* root_;
   ElementFilter filter_;
   ElementListBuilder builder_;
-  mutable std::vector<dom::Element*> cache_;
+  mutable std::vector<web::dom::Element*> cache_;
   mutable uint64_t cache_version_ = 0;
   mutable bool cached_ = false;
 };
@@ -54,7 +54,7 @@ const LiveListWork& LiveListWorkDone();
 // The page's list under `key`, made from `root` and `filter` (and `builder`) when the page keeps
 // none (CollectionCache).
 std::shared_ptr<LiveElementList> SharedList(
-    Page& page, const CollectionKey& key, const dom::Node* root,
+    Page& page, const CollectionKey& key, const web::dom::Node* root,
     const std::function<ElementFilter()>& filter,
     const std::function<ElementListBuilder()>& builder = {});
 
@@ -63,7 +63,7 @@ class ElementCollection final : public ComObjectBase, public IHTMLElementCollect
   static ComPtr<ElementCollection> Create(std::shared_ptr<Page> page,
                                           std::shared_ptr<const LiveElementList> list);
   // A collection of its own, kept by no page.
-  static ComPtr<ElementCollection> Create(std::shared_ptr<Page> page, const dom::Node* root,
+  static ComPtr<ElementCollection> Create(std::shared_ptr<Page> page, const web::dom::Node* root,
                                           ElementFilter filter, ElementListBuilder builder = {});
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
@@ -91,6 +91,6 @@ HRESULT CollectionItem(const std::shared_ptr<Page>& page, const LiveElementList&
                        const VARIANT& name, const VARIANT& index, IDispatch** out);
 
 // True when the element's id, or (for an HTML element) its name attribute, is `name`.
-bool HasIdOrName(const dom::Element& element, const std::string& name);
+bool HasIdOrName(const web::dom::Element& element, const std::string& name);
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -8,15 +8,15 @@
 #include "platform/system/secret_values.h"
 #include "web/forms/form_controls.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
 // The image's src resolved against the document, or as written when it does not resolve.
-std::string ImageAddress(Page& page, const dom::Element& image) {
+std::string ImageAddress(Page& page, const web::dom::Element& image) {
   // A reflected URL (img.src): none without the attribute; an empty one is the base URL.
   const std::string* src = image.GetAttribute("src");
   if (!src) return "";
-  std::optional<net::Url> url = page.Resolve(*src);
+  std::optional<web::url::Url> url = page.Resolve(*src);
   return url ? url->Serialize() : *src;
 }
 
@@ -26,10 +26,10 @@ HRESULT HtmlElement::put_value(BSTR value) {
   return ComEdge([&]() -> HRESULT {
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     // What goes into a password field is kept out of the host's traces.
-    if (controls::IsInput(*element_) && controls::InputType(*element_) == "password")
+    if (web::forms::IsInput(*element_) && web::forms::InputType(*element_) == "password")
       secret_values::Note(std::u16string_view(value ? value : u"", SysStringLen(value)));
     // A file input takes no text but the empty one, as in browsers.
-    return controls::SetValue(*element_, Utf8FromBstr(value)) ? S_OK : E_INVALIDARG;
+    return web::forms::SetValue(*element_, Utf8FromBstr(value)) ? S_OK : E_INVALIDARG;
   });
 }
 
@@ -38,7 +38,7 @@ HRESULT HtmlElement::get_value(BSTR* value) {
     if (!value) return E_POINTER;
     *value = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    return ReturnString(controls::Value(*element_), value);
+    return ReturnString(web::forms::Value(*element_), value);
   });
 }
 
@@ -48,8 +48,8 @@ HRESULT HtmlElement::get_type(BSTR* type) {
     *type = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     std::string kind;
-    if (controls::IsInput(*element_))
-      kind = controls::InputType(*element_);
+    if (web::forms::IsInput(*element_))
+      kind = web::forms::InputType(*element_);
     else if (element_->IsHtml("select"))
       kind = element_->HasAttribute("multiple") ? "select-multiple" : "select-one";
     else if (element_->IsHtml("textarea"))
@@ -71,8 +71,8 @@ HRESULT HtmlElement::get_name(BSTR* name) {
 HRESULT HtmlElement::put_checked(VARIANT_BOOL checked) {
   return ComEdge([&]() -> HRESULT {
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    if (!controls::IsInput(*element_)) return DISP_E_MEMBERNOTFOUND;
-    controls::SetCheckedness(*element_, checked != VARIANT_FALSE);
+    if (!web::forms::IsInput(*element_)) return DISP_E_MEMBERNOTFOUND;
+    web::forms::SetCheckedness(*element_, checked != VARIANT_FALSE);
     return S_OK;
   });
 }
@@ -82,8 +82,8 @@ HRESULT HtmlElement::get_checked(VARIANT_BOOL* checked) {
     if (!checked) return E_POINTER;
     *checked = VARIANT_FALSE;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    if (!controls::IsInput(*element_)) return DISP_E_MEMBERNOTFOUND;
-    *checked = controls::Checkedness(*element_) ? VARIANT_TRUE : VARIANT_FALSE;
+    if (!web::forms::IsInput(*element_)) return DISP_E_MEMBERNOTFOUND;
+    *checked = web::forms::Checkedness(*element_) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   });
 }
@@ -92,7 +92,7 @@ HRESULT HtmlElement::put_selectedIndex(LONG index) {
   return ComEdge([&]() -> HRESULT {
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     if (!element_->IsHtml("select")) return DISP_E_MEMBERNOTFOUND;
-    controls::SetSelectedIndex(*element_, index);
+    web::forms::SetSelectedIndex(*element_, index);
     return S_OK;
   });
 }
@@ -103,7 +103,7 @@ HRESULT HtmlElement::get_selectedIndex(LONG* index) {
     *index = -1;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     if (!element_->IsHtml("select")) return DISP_E_MEMBERNOTFOUND;
-    *index = controls::SelectedIndex(*element_);
+    *index = web::forms::SelectedIndex(*element_);
     return S_OK;
   });
 }
@@ -114,7 +114,7 @@ HRESULT HtmlElement::get_length(LONG* length) {
     *length = 0;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     if (element_->IsHtml("select"))
-      *length = static_cast<LONG>(controls::Options(*element_).size());
+      *length = static_cast<LONG>(web::forms::Options(*element_).size());
     else if (element_->IsHtml("form"))
       *length = static_cast<LONG>(FormControls()->elements().size());
     else
@@ -124,15 +124,17 @@ HRESULT HtmlElement::get_length(LONG* length) {
 }
 
 std::shared_ptr<const LiveElementList> HtmlElement::SelectOptions() {
-  const dom::Element* select = element_;
+  const web::dom::Element* select = element_;
   return SharedList(
       *page_, {select, CollectionKind::kOptions, ""}, element_,
       [select]() -> ElementFilter {
-        return [select](const dom::Element& element) {
-          return element.IsHtml("option") && controls::OptionOwner(element) == select;
+        return [select](const web::dom::Element& element) {
+          return element.IsHtml("option") && web::forms::OptionOwner(element) == select;
         };
       },
-      [select]() -> ElementListBuilder { return [select] { return controls::Options(*select); }; });
+      [select]() -> ElementListBuilder {
+        return [select] { return web::forms::Options(*select); };
+      });
 }
 
 HRESULT HtmlElement::OptionItem(const VARIANT& name, const VARIANT& index, IDispatch** option) {
@@ -146,7 +148,7 @@ HRESULT HtmlElement::get_text(BSTR* text) {
     *text = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     if (!element_->IsHtml("option")) return DISP_E_MEMBERNOTFOUND;
-    return ReturnString(controls::OptionText(*element_), text);
+    return ReturnString(web::forms::OptionText(*element_), text);
   });
 }
 
@@ -156,7 +158,7 @@ HRESULT HtmlElement::get_label(BSTR* label) {
     *label = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     if (!element_->IsHtml("option")) return DISP_E_MEMBERNOTFOUND;
-    return ReturnString(controls::OptionLabel(*element_), label);
+    return ReturnString(web::forms::OptionLabel(*element_), label);
   });
 }
 
@@ -166,7 +168,7 @@ HRESULT HtmlElement::get_selected(VARIANT_BOOL* selected) {
     *selected = VARIANT_FALSE;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     if (!element_->IsHtml("option")) return DISP_E_MEMBERNOTFOUND;
-    *selected = controls::OptionSelectedness(*element_) ? VARIANT_TRUE : VARIANT_FALSE;
+    *selected = web::forms::OptionSelectedness(*element_) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   });
 }
@@ -175,7 +177,7 @@ HRESULT HtmlElement::put_selected(VARIANT_BOOL selected) {
   return ComEdge([&]() -> HRESULT {
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     if (!element_->IsHtml("option")) return DISP_E_MEMBERNOTFOUND;
-    controls::SetOptionSelectedness(*element_, selected != VARIANT_FALSE);
+    web::forms::SetOptionSelectedness(*element_, selected != VARIANT_FALSE);
     return S_OK;
   });
 }
@@ -186,8 +188,8 @@ HRESULT HtmlElement::get_index(LONG* index) {
     *index = 0;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     if (!element_->IsHtml("option")) return DISP_E_MEMBERNOTFOUND;
-    if (const dom::Element* select = controls::OptionOwner(*element_)) {
-      std::vector<dom::Element*> options = controls::Options(*select);
+    if (const web::dom::Element* select = web::forms::OptionOwner(*element_)) {
+      std::vector<web::dom::Element*> options = web::forms::Options(*select);
       for (size_t i = 0; i < options.size(); ++i)
         if (options[i] == element_) *index = static_cast<LONG>(i);
     }
@@ -198,7 +200,7 @@ HRESULT HtmlElement::get_index(LONG* index) {
 HRESULT HtmlElement::SelectFile(BSTR local_path) {
   return ComEdge([&]() -> HRESULT {
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    if (!controls::IsInput(*element_) || controls::InputType(*element_) != "file")
+    if (!web::forms::IsInput(*element_) || web::forms::InputType(*element_) != "file")
       return DISP_E_MEMBERNOTFOUND;
     const std::string path = Utf8FromBstr(local_path);
     std::string chosen;
@@ -227,7 +229,7 @@ HRESULT HtmlElement::get_nameProp(BSTR* name) {
     if (!name) return E_POINTER;
     *name = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    std::optional<net::Url> url = net::ParseUrl(ImageAddress(*page_, *element_));
+    std::optional<web::url::Url> url = web::url::ParseUrl(ImageAddress(*page_, *element_));
     return ReturnString(url ? LastPathSegment(*url) : "", name);
   });
 }
@@ -242,4 +244,4 @@ HRESULT HtmlElement::get_alt(BSTR* alt) {
   });
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -3,7 +3,7 @@
 #include "engines/embedded/engine_test_fixture.h"
 #include "testing/fakes/engine_wrapper.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 using ElementTest = EngineTest;
@@ -244,9 +244,9 @@ TEST_F(ElementTest, ImagesReportTheirResolvedAddressAndFileName) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 // A table's own rows (head first, foot last, none of a nested table), a row's cells, and the
@@ -305,4 +305,4 @@ TEST_F(ElementTest, TablesRowsAndCells) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

@@ -8,7 +8,7 @@
 #include "platform/system/win32.h"
 #include "web/css/media_query.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 Engine& Engine::Instance() {
   // Destroyed when the module is unloaded: the windows' objects live in this module's code and
@@ -27,7 +27,7 @@ Engine::Engine() {
       [](net::Fetcher&) { Instance().KeepCookies(); });
   // The media queries of its pages see the viewport a script asked for.
   const settings::Viewport viewport = settings::PageViewport();
-  css::SetViewportSize(viewport.width, viewport.height);
+  web::css::SetViewportSize(viewport.width, viewport.height);
 }
 
 Engine::~Engine() {
@@ -82,4 +82,4 @@ SHANDLE_PTR Engine::NewWindowHandle() {
   return handle;
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -12,7 +12,7 @@
 #include "platform/net/fetcher.h"
 #include "web/dom/node.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 class BrowserWindow;
 
@@ -48,4 +48,4 @@ class Engine {
   SHANDLE_PTR next_handle_ = 0x10010;
 };
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -4,7 +4,7 @@
 #include "engines/embedded/engine.h"
 #include "engines/embedded/shell_windows.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 void RegisterEmbeddedEngine() {
   com_registry::Register(CLSID_BrowserApplication, u"InternetExplorer.Application",
@@ -21,4 +21,4 @@ void RegisterEmbeddedEngine() {
   });
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

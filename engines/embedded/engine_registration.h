@@ -3,8 +3,8 @@
 // CLSID_ShellWindows.
 #pragma once
 
-namespace embedded {
+namespace engines::embedded {
 
 void RegisterEmbeddedEngine();
 
-}  // namespace embedded
+}  // namespace engines::embedded

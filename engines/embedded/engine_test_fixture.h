@@ -18,7 +18,7 @@
 #include "platform/com/com_runtime.h"
 #include "testing/hooks/test_hooks.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -116,4 +116,4 @@ inline BStr EngineTest::Wide(std::string_view utf8) {
   return BStr::adopt(text);
 }
 
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

@@ -7,7 +7,7 @@
 #include "engines/embedded/engine_test_fixture.h"
 #include "testing/site/test_site.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 // The bytes record_uploads.py puts in every file: text and binary, CR LF, NUL, 0xFF, dashes.
@@ -125,4 +125,4 @@ TEST_F(FileUploadTest, AFileGoneBeforeTheSubmissionIsNotSent) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

@@ -7,20 +7,20 @@
 #include "platform/com/com_edge.h"
 #include "web/forms/form_controls.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 std::shared_ptr<const LiveElementList> HtmlElement::FormControls() {
-  const dom::Element* form = element_;
+  const web::dom::Element* form = element_;
   // Rooted at the document: controls outside the form join it with form=.
   return SharedList(
       *page_, {form, CollectionKind::kFormControls, ""}, &element_->document(),
       [form]() -> ElementFilter {
-        return [form](const dom::Element& element) {
-          return controls::IsListed(element) && controls::FormOwner(element) == form;
+        return [form](const web::dom::Element& element) {
+          return web::forms::IsListed(element) && web::forms::FormOwner(element) == form;
         };
       },
       [form]() -> ElementListBuilder {
-        return [form] { return controls::ListedElements(*form); };
+        return [form] { return web::forms::ListedElements(*form); };
       });
 }
 
@@ -34,7 +34,7 @@ HRESULT HtmlElement::item(VARIANT name, VARIANT index, IDispatch** control) {
   });
 }
 
-HRESULT HtmlElement::SubmitForm(dom::Element& form, const dom::Element* submitter) {
+HRESULT HtmlElement::SubmitForm(web::dom::Element& form, const web::dom::Element* submitter) {
   std::optional<net::FetchRequest> request;
   std::optional<UnsendableFile> unsendable;
   try {
@@ -65,7 +65,7 @@ HRESULT HtmlElement::reset() {
   return ComEdge([&]() -> HRESULT {
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     if (!element_->IsHtml("form")) return DISP_E_MEMBERNOTFOUND;
-    controls::ResetForm(*element_);
+    web::forms::ResetForm(*element_);
     return S_OK;
   });
 }
@@ -78,9 +78,9 @@ HRESULT HtmlElement::get_action(BSTR* action) {
     // https://html.spec.whatwg.org/#dom-fs-action: the resolved action, the document's address
     // when there is none.
     const std::string* attribute = element_->GetAttribute("action");
-    const dom::Document& document = element_->document();
+    const web::dom::Document& document = element_->document();
     if (!attribute || attribute->empty()) return ReturnString(document.url, action);
-    std::optional<net::Url> url = ResolveInDocument(document, *attribute);
+    std::optional<web::url::Url> url = ResolveInDocument(document, *attribute);
     return ReturnString(url ? url->Serialize() : *attribute, action);
   });
 }
@@ -91,10 +91,10 @@ HRESULT HtmlElement::get_method(BSTR* method) {
     *method = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     const std::string* attribute = element_->GetAttribute("method");
-    std::string value = attribute ? AsciiLowercase(*attribute) : "get";
+    std::string value = attribute ? web::infra::AsciiLowercase(*attribute) : "get";
     if (value != "post" && value != "dialog") value = "get";
     return ReturnString(value, method);
   });
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -12,11 +12,12 @@
 #include "web/url/content_type.h"
 #include "web/url/url.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
 // The attribute of the submitter that overrides the form's (formaction, formmethod...).
-const std::string* SubmissionAttribute(const dom::Element& form, const dom::Element* submitter,
+const std::string* SubmissionAttribute(const web::dom::Element& form,
+                                       const web::dom::Element* submitter,
                                        std::string_view form_name,
                                        std::string_view submitter_name) {
   if (submitter) {
@@ -25,9 +26,9 @@ const std::string* SubmissionAttribute(const dom::Element& form, const dom::Elem
   return form.GetAttribute(form_name);
 }
 
-bool HasDatalistAncestor(const dom::Element& element) {
-  for (const dom::Node* node = element.parent(); node; node = node->parent()) {
-    const dom::Element* ancestor = node->as_element();
+bool HasDatalistAncestor(const web::dom::Element& element) {
+  for (const web::dom::Node* node = element.parent(); node; node = node->parent()) {
+    const web::dom::Element* ancestor = node->as_element();
     if (ancestor && ancestor->IsHtml("datalist")) return true;
   }
   return false;
@@ -51,22 +52,23 @@ std::string NormalizeToCrlf(std::string_view text) {
   return result;
 }
 
-void Append(std::vector<net::FormEntry>& entries, std::string_view name, std::string_view value) {
-  net::FormEntry entry;
+void Append(std::vector<web::forms::FormEntry>& entries, std::string_view name,
+            std::string_view value) {
+  web::forms::FormEntry entry;
   entry.name = NormalizeToCrlf(name);
   entry.value = NormalizeToCrlf(value);
   entries.push_back(std::move(entry));
 }
 
 // https://html.spec.whatwg.org/#picking-an-encoding-for-the-form
-std::string PickEncoding(const dom::Element& form) {
+std::string PickEncoding(const web::dom::Element& form) {
   if (const std::string* accepted = form.GetAttribute("accept-charset")) {
     std::string_view labels = *accepted;
     while (!labels.empty()) {
       size_t end = labels.find_first_of(" \t\n\f\r");
       std::string_view label = labels.substr(0, end);
       if (!label.empty()) {
-        if (auto name = net::CanonicalEncoding(label)) return *name;
+        if (auto name = web::encoding::CanonicalEncoding(label)) return *name;
       }
       if (end == std::string_view::npos) break;
       labels.remove_prefix(end + 1);
@@ -80,12 +82,12 @@ std::string PickEncoding(const dom::Element& form) {
 
 // The entry of a file input: the chosen file's bytes, name and type (by its extension, as
 // browsers give it), or an empty file entry when none is chosen.
-net::FormEntry FileEntry(const dom::Element& input, std::string name) {
-  net::FormEntry entry;
+web::forms::FormEntry FileEntry(const web::dom::Element& input, std::string name) {
+  web::forms::FormEntry entry;
   entry.name = std::move(name);
   entry.is_file = true;
   entry.file_type = "application/octet-stream";
-  const dom::ControlState* state = input.control_state_if_any();
+  const web::dom::ControlState* state = input.control_state_if_any();
   if (!state || state->selected_file.empty()) return entry;
   const std::string& path = state->selected_file;
   std::error_code error;
@@ -99,29 +101,29 @@ net::FormEntry FileEntry(const dom::Element& input, std::string name) {
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
     throw UnsendableFile{E_ACCESSDENIED, "The file to send cannot be read: " + path, ""};
   entry.value = std::move(bytes);
-  entry.file_name = controls::ChosenFileName(input);
-  std::string type = net::MimeTypeForPath(entry.file_name);
+  entry.file_name = web::forms::ChosenFileName(input);
+  std::string type = web::url::MimeTypeForPath(entry.file_name);
   if (!type.empty()) entry.file_type = std::move(type);
   return entry;
 }
 
 }  // namespace
 
-std::vector<net::FormEntry> ConstructEntryList(const dom::Element& form,
-                                               const dom::Element* submitter) {
-  std::vector<net::FormEntry> entries;
+std::vector<web::forms::FormEntry> ConstructEntryList(const web::dom::Element& form,
+                                                      const web::dom::Element* submitter) {
+  std::vector<web::forms::FormEntry> entries;
   std::string charset = PickEncoding(form);
-  for (const dom::Element* field : controls::ListedElements(form)) {
+  for (const web::dom::Element* field : web::forms::ListedElements(form)) {
     // 5.1: skip controls in a datalist, disabled ones, buttons other than the submitter, and
     // check boxes and radio buttons that are not checked.
-    if (HasDatalistAncestor(*field) || controls::IsDisabled(*field)) continue;
+    if (HasDatalistAncestor(*field) || web::forms::IsDisabled(*field)) continue;
     bool is_input = field->IsHtml("input");
     if (!is_input && !field->IsHtml("button") && !field->IsHtml("select") &&
         !field->IsHtml("textarea"))
       continue;  // not submittable
-    std::string type = is_input ? controls::InputType(*field) : "";
-    if (controls::IsButtonLike(*field) && field != submitter) continue;
-    if (controls::IsCheckable(*field) && !controls::Checkedness(*field)) continue;
+    std::string type = is_input ? web::forms::InputType(*field) : "";
+    if (web::forms::IsButtonLike(*field) && field != submitter) continue;
+    if (web::forms::IsCheckable(*field) && !web::forms::Checkedness(*field)) continue;
 
     const std::string* name_attribute = field->GetAttribute("name");
     // 5.2: an image button sends the click coordinates (0,0: no pointer here).
@@ -136,18 +138,18 @@ std::vector<net::FormEntry> ConstructEntryList(const dom::Element& form,
     const std::string& name = *name_attribute;
 
     if (field->IsHtml("select")) {
-      for (const dom::Element* option : controls::Options(*field))
-        if (controls::Selectedness(*field, *option) && !controls::IsOptionDisabled(*option))
-          Append(entries, name, controls::OptionValue(*option));
-    } else if (controls::IsCheckable(*field)) {
+      for (const web::dom::Element* option : web::forms::Options(*field))
+        if (web::forms::Selectedness(*field, *option) && !web::forms::IsOptionDisabled(*option))
+          Append(entries, name, web::forms::OptionValue(*option));
+    } else if (web::forms::IsCheckable(*field)) {
       const std::string* value = field->GetAttribute("value");
       Append(entries, name, value ? *value : "on");
     } else if (type == "file") {
       entries.push_back(FileEntry(*field, NormalizeToCrlf(name)));
-    } else if (type == "hidden" && EqualsIgnoringAsciiCase(name, "_charset_")) {
+    } else if (type == "hidden" && web::infra::EqualsIgnoringAsciiCase(name, "_charset_")) {
       Append(entries, name, charset);
     } else {
-      Append(entries, name, controls::Value(*field));
+      Append(entries, name, web::forms::Value(*field));
     }
     // 5.12: dirname sends the text direction too.
     if (const std::string* dirname = field->GetAttribute("dirname")) {
@@ -158,32 +160,32 @@ std::vector<net::FormEntry> ConstructEntryList(const dom::Element& form,
   return entries;
 }
 
-std::optional<net::FetchRequest> PlanSubmission(const dom::Element& form,
-                                                const dom::Element* submitter) {
-  const dom::Document& document = form.document();
+std::optional<net::FetchRequest> PlanSubmission(const web::dom::Element& form,
+                                                const web::dom::Element* submitter) {
+  const web::dom::Document& document = form.document();
   // Steps 9 to 13: the action (default: the document's address), its scheme, the encoding type
   // and the method, each overridden by the submitter's form* attributes.
   const std::string* action_attribute =
       SubmissionAttribute(form, submitter, "action", "formaction");
   std::string action = action_attribute ? *action_attribute : "";
-  std::optional<net::Url> url =
-      action.empty() ? net::ParseUrl(document.url) : ResolveInDocument(document, action);
+  std::optional<web::url::Url> url =
+      action.empty() ? web::url::ParseUrl(document.url) : ResolveInDocument(document, action);
   if (!url) return std::nullopt;
 
   const std::string* method_attribute =
       SubmissionAttribute(form, submitter, "method", "formmethod");
-  std::string method = method_attribute ? AsciiLowercase(*method_attribute) : "get";
+  std::string method = method_attribute ? web::infra::AsciiLowercase(*method_attribute) : "get";
   if (method == "dialog") return std::nullopt;
   if (method != "post") method = "get";
 
   const std::string* enctype_attribute =
       SubmissionAttribute(form, submitter, "enctype", "formenctype");
-  std::string enctype = enctype_attribute ? AsciiLowercase(*enctype_attribute) : "";
+  std::string enctype = enctype_attribute ? web::infra::AsciiLowercase(*enctype_attribute) : "";
   if (enctype != "multipart/form-data" && enctype != "text/plain")
     enctype = "application/x-www-form-urlencoded";
 
   std::string encoding = PickEncoding(form);
-  std::vector<net::FormEntry> entries;
+  std::vector<web::forms::FormEntry> entries;
   try {
     entries = ConstructEntryList(form, submitter);
   } catch (UnsendableFile& unsendable) {
@@ -198,24 +200,24 @@ std::optional<net::FetchRequest> PlanSubmission(const dom::Element& form,
   // https://html.spec.whatwg.org/#submit-mutate-action and #submit-body
   if (scheme == "http" || scheme == "https") {
     if (method == "get") {
-      url->query = net::UrlEncodeEntries(entries, encoding);
+      url->query = web::forms::UrlEncodeEntries(entries, encoding);
     } else {
       request.method = "POST";
       if (enctype == "multipart/form-data") {
-        net::MultipartBody body = net::MultipartEncodeEntries(entries, encoding);
+        web::forms::MultipartBody body = web::forms::MultipartEncodeEntries(entries, encoding);
         request.body = std::move(body.body);
         request.content_type = std::move(body.content_type);
       } else if (enctype == "text/plain") {
-        request.body = net::TextPlainEncodeEntries(entries, encoding);
+        request.body = web::forms::TextPlainEncodeEntries(entries, encoding);
         request.content_type = "text/plain";
       } else {
-        request.body = net::UrlEncodeEntries(entries, encoding);
+        request.body = web::forms::UrlEncodeEntries(entries, encoding);
         request.content_type = "application/x-www-form-urlencoded";
       }
     }
   } else if (scheme == "file" || scheme == "ftp" || scheme == "data") {
     // Get action URL (these load no body): a GET replaces the query, a POST loads the action.
-    if (method == "get") url->query = net::UrlEncodeEntries(entries, encoding);
+    if (method == "get") url->query = web::forms::UrlEncodeEntries(entries, encoding);
   } else {
     return std::nullopt;  // javascript:, mailto: and the rest load nothing here
   }
@@ -223,4 +225,4 @@ std::optional<net::FetchRequest> PlanSubmission(const dom::Element& form,
   return request;
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

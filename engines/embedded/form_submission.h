@@ -9,7 +9,7 @@
 #include "web/dom/node.h"
 #include "web/forms/form_encoding.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 // A file chosen for a file input that cannot be sent: gone since, unreadable, or larger than the
 // largest load (LARKSPUR_MAX_PAGE_BYTES). The submission loads nothing then; the window shows
@@ -22,13 +22,13 @@ struct UnsendableFile {
 
 // https://html.spec.whatwg.org/#constructing-the-form-data-set: a chosen file's entry holds its
 // bytes, read now. Throws UnsendableFile.
-std::vector<net::FormEntry> ConstructEntryList(const dom::Element& form,
-                                               const dom::Element* submitter);
+std::vector<web::forms::FormEntry> ConstructEntryList(const web::dom::Element& form,
+                                                      const web::dom::Element* submitter);
 
 // The request that submitting `form` (with `submitter`, or null for submit()) makes its browsing
 // context load; nullopt when the submission loads nothing (a javascript: or mailto: action, a
 // dialog method, an action that is no URL). Throws UnsendableFile.
-std::optional<net::FetchRequest> PlanSubmission(const dom::Element& form,
-                                                const dom::Element* submitter);
+std::optional<net::FetchRequest> PlanSubmission(const web::dom::Element& form,
+                                                const web::dom::Element* submitter);
 
-}  // namespace embedded
+}  // namespace engines::embedded

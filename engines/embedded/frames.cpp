@@ -7,14 +7,15 @@
 #include "engines/embedded/text_util.h"
 #include "platform/com/com_edge.h"
 
-namespace embedded {
+namespace engines::embedded {
 
-std::vector<dom::Element*> FrameElementsOf(const Page& page) {
-  std::vector<dom::Element*> frames;
+std::vector<web::dom::Element*> FrameElementsOf(const Page& page) {
+  std::vector<web::dom::Element*> frames;
   if (!page.is_html) return frames;
-  dom::Document& document = *page.document;
-  for (dom::Node* node = document.first_child(); node; node = node->NextInTreeOrder(&document)) {
-    dom::Element* element = node->as_element();
+  web::dom::Document& document = *page.document;
+  for (web::dom::Node* node = document.first_child(); node;
+       node = node->NextInTreeOrder(&document)) {
+    web::dom::Element* element = node->as_element();
     if (element && (element->IsHtml("iframe") || element->IsHtml("frame")))
       frames.push_back(element);
   }
@@ -52,11 +53,11 @@ HRESULT FramesCollection::item(VARIANT* index, VARIANT* window) {
     VariantInit(window);
     if (!index) return E_INVALIDARG;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    std::vector<dom::Element*> frames = FrameElementsOf(*page_);
-    dom::Element* chosen = nullptr;
+    std::vector<web::dom::Element*> frames = FrameElementsOf(*page_);
+    web::dom::Element* chosen = nullptr;
     if (index->vt == VT_BSTR) {
       std::string name = Utf8FromBstr(index->bstrVal);
-      for (dom::Element* frame : frames) {
+      for (web::dom::Element* frame : frames) {
         if (HasIdOrName(*frame, name)) {
           chosen = frame;
           break;
@@ -132,7 +133,7 @@ HRESULT FrameWindow::get_name(BSTR* name) {
     if (!name) return E_POINTER;
     *name = nullptr;
     if (context_->closed()) return RPC_E_DISCONNECTED;
-    const dom::Element* container = context_->container();
+    const web::dom::Element* container = context_->container();
     const std::string* value = container ? container->GetAttribute("name") : nullptr;
     return ReturnString(value ? *value : "", name);
   });
@@ -156,4 +157,4 @@ HRESULT FrameWindow::execScript(BSTR, BSTR, VARIANT* result) {
   });
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

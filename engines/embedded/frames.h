@@ -9,11 +9,11 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 // The page's frame and iframe elements in tree order. Their browsing contexts are made when
 // they are asked for (Page::FrameContextOf), so a page of many frames costs nothing until then.
-std::vector<dom::Element*> FrameElementsOf(const Page& page);
+std::vector<web::dom::Element*> FrameElementsOf(const Page& page);
 
 class FramesCollection final : public ComObjectBase, public IHTMLFramesCollection2 {
  public:
@@ -54,4 +54,4 @@ class FrameWindow final : public ComObjectBase, public IHTMLWindow2 {
   std::shared_ptr<BrowsingContext> context_;
 };
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -3,7 +3,7 @@
 #include "engines/embedded/browsing_context.h"
 #include "engines/embedded/engine_test_fixture.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 using FramesTest = EngineTest;
@@ -232,4 +232,4 @@ TEST_F(FramesTest, TargetsChooseWhereLinksAndFormsLoad) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

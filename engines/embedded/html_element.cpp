@@ -10,7 +10,7 @@
 #include "web/forms/form_controls.h"
 #include "web/html/serializer.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
 // The markup of the element last read: a walk over many elements serialises each into the same
@@ -29,56 +29,58 @@ HRESULT ReturnMarkup(BSTR* out) {
 }
 
 // https://html.spec.whatwg.org/#category-label
-bool IsLabelable(const dom::Element& element) {
-  if (element.name_space() != dom::Namespace::kHtml) return false;
+bool IsLabelable(const web::dom::Element& element) {
+  if (element.name_space() != web::dom::Namespace::kHtml) return false;
   const std::string& name = element.local_name();
-  if (name == "input") return controls::InputType(element) != "hidden";
+  if (name == "input") return web::forms::InputType(element) != "hidden";
   return name == "button" || name == "meter" || name == "output" || name == "progress" ||
          name == "select" || name == "textarea";
 }
 
 // https://html.spec.whatwg.org/#labeled-control
-dom::Element* LabeledControl(const dom::Element& label) {
+web::dom::Element* LabeledControl(const web::dom::Element& label) {
   if (const std::string* for_id = label.GetAttribute("for")) {
-    const dom::Document& document = label.document();
-    for (const dom::Node* node = document.first_child(); node;
+    const web::dom::Document& document = label.document();
+    for (const web::dom::Node* node = document.first_child(); node;
          node = node->NextInTreeOrder(&document)) {
-      const dom::Element* element = node->as_element();
+      const web::dom::Element* element = node->as_element();
       if (!element) continue;
       const std::string* id = element->GetAttribute("id");
       if (id && *id == *for_id)
-        return IsLabelable(*element) ? const_cast<dom::Element*>(element) : nullptr;
+        return IsLabelable(*element) ? const_cast<web::dom::Element*>(element) : nullptr;
     }
     return nullptr;
   }
-  for (const dom::Node* node = label.first_child(); node; node = node->NextInTreeOrder(&label)) {
-    const dom::Element* element = node->as_element();
-    if (element && IsLabelable(*element)) return const_cast<dom::Element*>(element);
+  for (const web::dom::Node* node = label.first_child(); node;
+       node = node->NextInTreeOrder(&label)) {
+    const web::dom::Element* element = node->as_element();
+    if (element && IsLabelable(*element)) return const_cast<web::dom::Element*>(element);
   }
   return nullptr;
 }
 
-bool HasActivationBehavior(const dom::Element& element) {
-  if (element.name_space() != dom::Namespace::kHtml) return false;
+bool HasActivationBehavior(const web::dom::Element& element) {
+  if (element.name_space() != web::dom::Namespace::kHtml) return false;
   if ((element.IsHtml("a") || element.IsHtml("area")) && element.HasAttribute("href")) return true;
-  return controls::IsButtonLike(element) || controls::IsCheckable(element) ||
+  return web::forms::IsButtonLike(element) || web::forms::IsCheckable(element) ||
          element.IsHtml("label");
 }
 
 }  // namespace
 
-ComPtr<HtmlElement> HtmlElement::For(const std::shared_ptr<Page>& page, dom::Element& element) {
+ComPtr<HtmlElement> HtmlElement::For(const std::shared_ptr<Page>& page,
+                                     web::dom::Element& element) {
   auto found = page->element_objects.find(&element);
   if (found != page->element_objects.end()) return ComPtr<HtmlElement>(found->second);
   return ComPtr<HtmlElement>::adopt(new HtmlElement(page, element));
 }
 
-ComPtr<IDispatch> ElementObject(const std::shared_ptr<Page>& page, dom::Element& element) {
+ComPtr<IDispatch> ElementObject(const std::shared_ptr<Page>& page, web::dom::Element& element) {
   ComPtr<HtmlElement> object = HtmlElement::For(page, element);
   return ComPtr<IDispatch>::adopt(static_cast<IHTMLElement*>(object.detach()));
 }
 
-HtmlElement::HtmlElement(std::shared_ptr<Page> page, dom::Element& element)
+HtmlElement::HtmlElement(std::shared_ptr<Page> page, web::dom::Element& element)
     : page_(std::move(page)), element_(&element) {
   page_->element_objects[element_] = this;
 }
@@ -86,14 +88,14 @@ HtmlElement::HtmlElement(std::shared_ptr<Page> page, dom::Element& element)
 HtmlElement::~HtmlElement() { page_->element_objects.erase(element_); }
 
 bool HtmlElement::Answers(const IID& iid) const {
-  const dom::Element& e = *element_;
+  const web::dom::Element& e = *element_;
   if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement ||
       iid == DIID_DispHTMLInputElement || iid == IID_IElementSelector ||
       iid == IID_IElementUserInput)
     return true;
-  if (iid == IID_IHTMLInputElement) return controls::IsInput(e);
-  if (iid == DIID_DispIHTMLInputButtonElement) return controls::IsButtonLike(e);
-  if (iid == DIID_DispIHTMLOptionButtonElement) return controls::IsCheckable(e);
+  if (iid == IID_IHTMLInputElement) return web::forms::IsInput(e);
+  if (iid == DIID_DispIHTMLInputButtonElement) return web::forms::IsButtonLike(e);
+  if (iid == DIID_DispIHTMLOptionButtonElement) return web::forms::IsCheckable(e);
   if (iid == IID_IHTMLTextAreaElement) return e.IsHtml("textarea");
   if (iid == IID_IHTMLSelectElement) return e.IsHtml("select");
   if (iid == IID_IHTMLImgElement) return e.IsHtml("img");
@@ -103,7 +105,7 @@ bool HtmlElement::Answers(const IID& iid) const {
   if (iid == IID_IHTMLTableRow) return e.IsHtml("tr");
   if (iid == IID_IHTMLTableCell) return e.IsHtml("td") || e.IsHtml("th");
   if (iid == IID_IHTMLInputFileElement)
-    return controls::IsInput(e) && controls::InputType(e) == "file";
+    return web::forms::IsInput(e) && web::forms::InputType(e) == "file";
   return false;
 }
 
@@ -156,7 +158,7 @@ HRESULT HtmlElement::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS*
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     if (member == DISPID_IHTMLELEMENT_CLICK && (flags & DISPATCH_METHOD)) return click();
     if (member == DISPID_IHTMLELEMENT2_FOCUS && (flags & DISPATCH_METHOD)) return S_OK;
-    if (member == DISPID_IHTMLOPTIONBUTTON_CHECKED && controls::IsInput(*element_)) {
+    if (member == DISPID_IHTMLOPTIONBUTTON_CHECKED && web::forms::IsInput(*element_)) {
       if (flags & DISPATCH_PROPERTYPUT) {
         if (!params || params->cArgs != 1 || !params->rgvarg) return DISP_E_BADPARAMCOUNT;
         Variant flag;
@@ -183,11 +185,11 @@ HRESULT HtmlElement::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS*
 HRESULT HtmlElement::click() {
   return ComEdge([&]() -> HRESULT {
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    for (dom::Node* node = element_; node; node = node->parent()) {
-      dom::Element* target = node->as_element();
+    for (web::dom::Node* node = element_; node; node = node->parent()) {
+      web::dom::Element* target = node->as_element();
       if (!target || !HasActivationBehavior(*target)) continue;
       if (target->IsHtml("label")) {
-        dom::Element* control = LabeledControl(*target);
+        web::dom::Element* control = LabeledControl(*target);
         return control ? RunActivation(*control) : S_OK;
       }
       return RunActivation(*target);
@@ -196,21 +198,21 @@ HRESULT HtmlElement::click() {
   });
 }
 
-HRESULT HtmlElement::RunActivation(dom::Element& target) {
-  bool is_control = controls::IsListed(target);
-  if (is_control && controls::IsDisabled(target)) return S_OK;  // disabled controls take no click
+HRESULT HtmlElement::RunActivation(web::dom::Element& target) {
+  bool is_control = web::forms::IsListed(target);
+  if (is_control && web::forms::IsDisabled(target)) return S_OK;  // disabled controls take no click
   if (target.IsHtml("a") || target.IsHtml("area")) {
     const std::string* href = target.GetAttribute("href");
     if (!href) return S_OK;
-    std::optional<net::Url> url = page_->Resolve(*href);
+    std::optional<web::url::Url> url = page_->Resolve(*href);
     if (!url || url->scheme == "javascript") return S_OK;
     auto own = page_->context.lock();
     auto context = ChooseNavigable(own, LinkTarget(target));
     if (!context) return RPC_E_DISCONNECTED;
-    std::optional<net::Url> current = net::ParseUrl(target.document().url);
+    std::optional<web::url::Url> current = web::url::ParseUrl(target.document().url);
     if (context == own && url->fragment && current &&
-        current->Serialize(net::Url::Fragment::kExclude) ==
-            url->Serialize(net::Url::Fragment::kExclude)) {
+        current->Serialize(web::url::Url::Fragment::kExclude) ==
+            url->Serialize(web::url::Url::Fragment::kExclude)) {
       context->NavigateToFragment(url->Serialize());
       return S_OK;
     }
@@ -220,17 +222,17 @@ HRESULT HtmlElement::RunActivation(dom::Element& target) {
     request.initiator = target.document().url;
     return context->Navigate(request);
   }
-  if (controls::IsCheckable(target)) {
-    bool radio = controls::InputType(target) == "radio";
-    controls::SetCheckedness(target, radio ? true : !controls::Checkedness(target));
+  if (web::forms::IsCheckable(target)) {
+    bool radio = web::forms::InputType(target) == "radio";
+    web::forms::SetCheckedness(target, radio ? true : !web::forms::Checkedness(target));
     return S_OK;
   }
-  if (controls::IsSubmitButton(target)) {
-    dom::Element* form = controls::FormOwner(target);
+  if (web::forms::IsSubmitButton(target)) {
+    web::dom::Element* form = web::forms::FormOwner(target);
     return form ? SubmitForm(*form, &target) : S_OK;
   }
-  if (controls::IsResetButton(target)) {
-    if (dom::Element* form = controls::FormOwner(target)) controls::ResetForm(*form);
+  if (web::forms::IsResetButton(target)) {
+    if (web::dom::Element* form = web::forms::FormOwner(target)) web::forms::ResetForm(*form);
     return S_OK;
   }
   return S_OK;  // plain buttons
@@ -241,7 +243,7 @@ HRESULT HtmlElement::get_outerHTML(BSTR* html) {
     if (!html) return E_POINTER;
     *html = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    dom::SerializeOuter(*element_, ReusedMarkup());
+    web::html::SerializeOuter(*element_, ReusedMarkup());
     return ReturnMarkup(html);
   });
 }
@@ -251,7 +253,7 @@ HRESULT HtmlElement::put_outerHTML(BSTR html) {
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     // An element at the top of the document, or outside any tree, cannot be replaced.
     if (!element_->parent()) return E_INVALIDARG;
-    return dom::SetOuterHtml(*element_, Utf8FromBstr(html)) ? S_OK : E_INVALIDARG;
+    return web::html::SetOuterHtml(*element_, Utf8FromBstr(html)) ? S_OK : E_INVALIDARG;
   });
 }
 
@@ -260,7 +262,7 @@ HRESULT HtmlElement::get_innerHTML(BSTR* html) {
     if (!html) return E_POINTER;
     *html = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    dom::SerializeInner(*element_, ReusedMarkup());
+    web::html::SerializeInner(*element_, ReusedMarkup());
     return ReturnMarkup(html);
   });
 }
@@ -268,7 +270,7 @@ HRESULT HtmlElement::get_innerHTML(BSTR* html) {
 HRESULT HtmlElement::put_innerHTML(BSTR html) {
   return ComEdge([&]() -> HRESULT {
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    dom::SetInnerHtml(*element_, Utf8FromBstr(html));
+    web::html::SetInnerHtml(*element_, Utf8FromBstr(html));
     return S_OK;
   });
 }
@@ -278,14 +280,14 @@ HRESULT HtmlElement::get_innerText(BSTR* text) {
     if (!text) return E_POINTER;
     *text = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    return ReturnString(css::InnerText(*element_), text);
+    return ReturnString(web::css::InnerText(*element_), text);
   });
 }
 
 HRESULT HtmlElement::put_innerText(BSTR text) {
   return ComEdge([&]() -> HRESULT {
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    dom::SetInnerText(*element_, Utf8FromBstr(text));
+    web::dom::SetInnerText(*element_, Utf8FromBstr(text));
     return S_OK;
   });
 }
@@ -296,8 +298,10 @@ HRESULT HtmlElement::get_tagName(BSTR* tag_name) {
     *tag_name = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     const std::string& name = element_->local_name();
-    return ReturnString(
-        element_->name_space() == dom::Namespace::kHtml ? AsciiUppercase(name) : name, tag_name);
+    return ReturnString(element_->name_space() == web::dom::Namespace::kHtml
+                            ? web::infra::AsciiUppercase(name)
+                            : name,
+                        tag_name);
   });
 }
 
@@ -317,7 +321,8 @@ HRESULT HtmlElement::getAttribute(BSTR name, LONG, VARIANT* value) {
     VariantInit(value);
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     std::string wanted = Utf8FromBstr(name);
-    if (element_->name_space() == dom::Namespace::kHtml) wanted = AsciiLowercase(wanted);
+    if (element_->name_space() == web::dom::Namespace::kHtml)
+      wanted = web::infra::AsciiLowercase(wanted);
     const std::string* attribute = element_->GetAttribute(wanted);
     if (!attribute) {
       value->vt = VT_NULL;
@@ -337,8 +342,8 @@ HRESULT HtmlElement::get_parentElement(IHTMLElement** parent) {
     if (!parent) return E_POINTER;
     *parent = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    dom::Node* node = element_->parent();
-    dom::Element* element = node ? node->as_element() : nullptr;
+    web::dom::Node* node = element_->parent();
+    web::dom::Element* element = node ? node->as_element() : nullptr;
     if (element) *parent = static_cast<IHTMLElement*>(For(page_, *element).detach());
     return S_OK;
   });
@@ -354,4 +359,4 @@ HRESULT HtmlElement::querySelectorAll(BSTR selectors, IHTMLDOMChildrenCollection
       [&]() -> HRESULT { return QuerySelectorAllOf(page_, *element_, selectors, elements); });
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

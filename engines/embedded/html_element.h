@@ -15,7 +15,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 class HtmlElement final : public ComObjectBase,
                           public IHTMLElement,
@@ -36,7 +36,7 @@ class HtmlElement final : public ComObjectBase,
                           public IElementUserInput {
  public:
   // The element's object: the one alive for the node, or a new one.
-  static ComPtr<HtmlElement> For(const std::shared_ptr<Page>& page, dom::Element& element);
+  static ComPtr<HtmlElement> For(const std::shared_ptr<Page>& page, web::dom::Element& element);
 
   HRESULT QueryInterface(REFIID iid, void** object) override;
   LARKSPUR_COM_REFCOUNT
@@ -110,15 +110,15 @@ class HtmlElement final : public ComObjectBase,
   HRESULT pressKey(BSTR keys) override;
   HRESULT mouseAction(BSTR action) override;
 
-  dom::Element& element() const { return *element_; }
+  web::dom::Element& element() const { return *element_; }
 
  private:
-  HtmlElement(std::shared_ptr<Page> page, dom::Element& element);
+  HtmlElement(std::shared_ptr<Page> page, web::dom::Element& element);
   ~HtmlElement() override;
   bool Answers(const IID& iid) const;
   // Submits the element's form as the submitter's activation does (null submitter: submit()).
-  HRESULT SubmitForm(dom::Element& form, const dom::Element* submitter);
-  HRESULT RunActivation(dom::Element& target);
+  HRESULT SubmitForm(web::dom::Element& form, const web::dom::Element* submitter);
+  HRESULT RunActivation(web::dom::Element& target);
   // Types UTF-8 text into a text control at the end of its value, maxlength kept.
   HRESULT TypeCharacters(std::string_view text);
   // Enter in a text field: https://html.spec.whatwg.org/#implicit-submission
@@ -130,10 +130,10 @@ class HtmlElement final : public ComObjectBase,
   HRESULT OptionItem(const VARIANT& name, const VARIANT& index, IDispatch** option);
 
   std::shared_ptr<Page> page_;
-  dom::Element* element_;
+  web::dom::Element* element_;
 };
 
 // The element's object as the IDispatch that collections hand out.
-ComPtr<IDispatch> ElementObject(const std::shared_ptr<Page>& page, dom::Element& element);
+ComPtr<IDispatch> ElementObject(const std::shared_ptr<Page>& page, web::dom::Element& element);
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -4,13 +4,13 @@
 #include "engines/embedded/engine.h"
 #include "engines/embedded/text_util.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
-std::string BaseTarget(const dom::Document& document) {
-  for (const dom::Node* node = document.first_child(); node;
+std::string BaseTarget(const web::dom::Document& document) {
+  for (const web::dom::Node* node = document.first_child(); node;
        node = node->NextInTreeOrder(&document)) {
-    const dom::Element* element = node->as_element();
+    const web::dom::Element* element = node->as_element();
     if (!element || !element->IsHtml("base")) continue;
     if (const std::string* target = element->GetAttribute("target")) return *target;
   }
@@ -37,12 +37,12 @@ std::shared_ptr<BrowsingContext> FindFrame(const std::shared_ptr<BrowsingContext
 
 }  // namespace
 
-std::string LinkTarget(const dom::Element& link) {
+std::string LinkTarget(const web::dom::Element& link) {
   if (const std::string* target = link.GetAttribute("target")) return *target;
   return BaseTarget(link.document());
 }
 
-std::string FormTarget(const dom::Element& form, const dom::Element* submitter) {
+std::string FormTarget(const web::dom::Element& form, const web::dom::Element* submitter) {
   if (submitter) {
     if (const std::string* target = submitter->GetAttribute("formtarget")) return *target;
   }
@@ -53,14 +53,14 @@ std::string FormTarget(const dom::Element& form, const dom::Element* submitter) 
 std::shared_ptr<BrowsingContext> ChooseNavigable(const std::shared_ptr<BrowsingContext>& current,
                                                  const std::string& target) {
   if (!current || current->closed()) return nullptr;
-  std::string_view name = StripAsciiWhitespace(target);
-  if (name.empty() || EqualsIgnoringAsciiCase(name, "_self")) return current;
-  if (EqualsIgnoringAsciiCase(name, "_parent")) {
+  std::string_view name = web::infra::StripAsciiWhitespace(target);
+  if (name.empty() || web::infra::EqualsIgnoringAsciiCase(name, "_self")) return current;
+  if (web::infra::EqualsIgnoringAsciiCase(name, "_parent")) {
     auto parent = current->parent();
     return parent ? parent : current;
   }
-  if (EqualsIgnoringAsciiCase(name, "_top")) return TopOf(current);
-  bool blank = EqualsIgnoringAsciiCase(name, "_blank");
+  if (web::infra::EqualsIgnoringAsciiCase(name, "_top")) return TopOf(current);
+  bool blank = web::infra::EqualsIgnoringAsciiCase(name, "_blank");
   if (!blank) {
     std::string wanted(name);
     if (auto frame = FindFrame(TopOf(current), wanted)) return frame;
@@ -76,4 +76,4 @@ std::shared_ptr<BrowsingContext> ChooseNavigable(const std::shared_ptr<BrowsingC
   return window->context();
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -8,12 +8,12 @@
 
 #include "engines/embedded/browsing_context.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 // The target of a hyperlink (its target attribute, else the document's <base target>).
-std::string LinkTarget(const dom::Element& link);
+std::string LinkTarget(const web::dom::Element& link);
 // The target of a submission (the submitter's formtarget, the form's target, <base target>).
-std::string FormTarget(const dom::Element& form, const dom::Element* submitter);
+std::string FormTarget(const web::dom::Element& form, const web::dom::Element* submitter);
 
 // The context `target` names, seen from `current`: "" and "_self" the current one, "_parent" and
 // "_top" its ancestors, a name the frame of that name in the same window (or a window opened with
@@ -22,4 +22,4 @@ std::string FormTarget(const dom::Element& form, const dom::Element* submitter);
 std::shared_ptr<BrowsingContext> ChooseNavigable(const std::shared_ptr<BrowsingContext>& current,
                                                  const std::string& target);
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -11,7 +11,7 @@
 #include "web/html/html_parser.h"
 #include "web/url/url.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
 bool IsHtmlMimeType(const std::string& mime) {
@@ -50,17 +50,18 @@ bool IsTextMimeType(const std::string& mime) {
 }
 
 std::string DecodeBody(const net::FetchResponse& response, std::string* encoding) {
-  net::DetectedEncoding detected = net::DetectEncoding(response.body, response.charset);
+  web::encoding::DetectedEncoding detected =
+      web::encoding::DetectEncoding(response.body, response.charset);
   *encoding = detected.name;
   std::string_view bytes = response.body;
   bytes.remove_prefix(std::min(detected.bom_length, bytes.size()));
-  return net::DecodeToUtf8(bytes, detected.name);
+  return web::encoding::DecodeToUtf8(bytes, detected.name);
 }
 
 // Whether a page's resource is an HTML document (a text page is shown as one) or something else.
 enum class Resource { kHtml, kOther };
 
-std::shared_ptr<Page> NewPage(std::shared_ptr<dom::Document> document, Resource resource) {
+std::shared_ptr<Page> NewPage(std::shared_ptr<web::dom::Document> document, Resource resource) {
   auto page = std::make_shared<Page>();
   page->document = std::move(document);
   page->is_html = resource == Resource::kHtml;
@@ -70,7 +71,7 @@ std::shared_ptr<Page> NewPage(std::shared_ptr<dom::Document> document, Resource 
 }  // namespace
 
 std::shared_ptr<Page> BlankPage() {
-  auto document = dom::ParseDocument("");
+  auto document = web::html::ParseDocument("");
   document->url = "about:blank";
   return NewPage(std::move(document), Resource::kHtml);
 }
@@ -81,10 +82,10 @@ std::shared_ptr<Page> ErrorPage(const std::string& url, HRESULT status, const st
   std::string html =
       "<!DOCTYPE html><html><head><title>Page could not be loaded</title></head>"
       "<body><h1>Page could not be loaded</h1><p>" +
-      net::EscapeHtml(url) + "</p><p>" +
-      net::EscapeHtml(reason.empty() ? "The resource could not be loaded." : reason) + " (0x" +
-      code + ")</p></body></html>";
-  auto document = dom::ParseDocument(html);
+      web::encoding::EscapeHtml(url) + "</p><p>" +
+      web::encoding::EscapeHtml(reason.empty() ? "The resource could not be loaded." : reason) +
+      " (0x" + code + ")</p></body></html>";
+  auto document = web::html::ParseDocument(html);
   document->url = url;
   auto page = NewPage(std::move(document), Resource::kHtml);
   page->load_failure = (reason.empty() ? "the resource could not be loaded" : reason) +
@@ -100,7 +101,7 @@ std::shared_ptr<Page> PageFromBody(const net::FetchResponse& response) {
   if (IsHtmlMimeType(mime)) {
     std::string encoding;
     std::string text = DecodeBody(response, &encoding);
-    auto document = dom::ParseDocument(text);
+    auto document = web::html::ParseDocument(text);
     document->url = response.final_url;
     document->encoding = encoding;
     document->content_type = mime;
@@ -110,8 +111,8 @@ std::shared_ptr<Page> PageFromBody(const net::FetchResponse& response) {
     // Shown as browsers show text: an HTML document holding a pre.
     std::string encoding;
     std::string text = DecodeBody(response, &encoding);
-    auto document = dom::ParseDocument("<html><head></head><body><pre></pre></body></html>");
-    dom::Element* body = document->body();
+    auto document = web::html::ParseDocument("<html><head></head><body><pre></pre></body></html>");
+    web::dom::Element* body = document->body();
     if (body && body->first_child()) body->first_child()->AppendChild(document->CreateText(text));
     document->url = response.final_url;
     document->encoding = encoding;
@@ -119,7 +120,7 @@ std::shared_ptr<Page> PageFromBody(const net::FetchResponse& response) {
     return NewPage(std::move(document), Resource::kHtml);
   }
   // An image, a PDF, an octet stream...: the window shows it, but there is no HTML document.
-  auto document = dom::Document::Create();
+  auto document = web::dom::Document::Create();
   document->url = response.final_url;
   document->content_type = mime;
   return NewPage(std::move(document), Resource::kOther);
@@ -145,11 +146,11 @@ std::shared_ptr<Page> LoadPage(net::Fetcher& fetcher, const net::FetchRequest& r
   return PageFromResponse(*shared);
 }
 
-std::optional<net::Url> AddressFromUserInput(std::string_view input) {
-  std::string_view text = StripAsciiWhitespace(input);
-  if (text.empty()) return net::ParseUrl("about:blank");
-  if (text.front() == '/') return net::ParseUrl("file://" + std::string(text));
-  if (auto url = net::ParseUrl(text)) {
+std::optional<web::url::Url> AddressFromUserInput(std::string_view input) {
+  std::string_view text = web::infra::StripAsciiWhitespace(input);
+  if (text.empty()) return web::url::ParseUrl("about:blank");
+  if (text.front() == '/') return web::url::ParseUrl("file://" + std::string(text));
+  if (auto url = web::url::ParseUrl(text)) {
     // "localhost:8080" parses with the scheme "localhost"; a typed host name with a port means
     // http, as an address bar reads it.
     bool looks_like_host_and_port = !url->IsSpecial() && url->opaque_path && !url->path.empty() &&
@@ -166,21 +167,22 @@ std::optional<net::Url> AddressFromUserInput(std::string_view input) {
   if (has_scheme) return std::nullopt;
   // A path to a file or folder that is there opens it; anything else is a host name.
   const std::string file = net::FileAddressOfTypedPath(std::string(text));
-  if (!file.empty()) return net::ParseUrl(file);
-  return net::ParseUrl("http://" + std::string(text));
+  if (!file.empty()) return web::url::ParseUrl(file);
+  return web::url::ParseUrl("http://" + std::string(text));
 }
 
-std::optional<net::Url> ImmediateRefreshTarget(const dom::Document& document) {
-  for (const dom::Node* node = document.first_child(); node;
+std::optional<web::url::Url> ImmediateRefreshTarget(const web::dom::Document& document) {
+  for (const web::dom::Node* node = document.first_child(); node;
        node = node->NextInTreeOrder(&document)) {
-    const dom::Element* element = node->as_element();
+    const web::dom::Element* element = node->as_element();
     if (!element || !element->IsHtml("meta")) continue;
     const std::string* equiv = element->GetAttribute("http-equiv");
     const std::string* content = element->GetAttribute("content");
-    if (!equiv || !content || !EqualsIgnoringAsciiCase(StripAsciiWhitespace(*equiv), "refresh"))
+    if (!equiv || !content ||
+        !web::infra::EqualsIgnoringAsciiCase(web::infra::StripAsciiWhitespace(*equiv), "refresh"))
       continue;
     // 1-4: the time, digits with an optional fraction; only an immediate refresh is followed.
-    std::string_view input = StripAsciiWhitespace(*content);
+    std::string_view input = web::infra::StripAsciiWhitespace(*content);
     size_t digits = input.find_first_not_of("0123456789");
     std::string_view time = input.substr(0, digits);
     if (time.empty() && (input.empty() || input[0] != '.')) return std::nullopt;
@@ -188,12 +190,12 @@ std::optional<net::Url> ImmediateRefreshTarget(const dom::Document& document) {
     input.remove_prefix(time.size());
     input = input.substr(std::min(input.find_first_not_of("0123456789."), input.size()));
     // 5-10: a separator, then optionally "url" and "=", then the address, maybe quoted.
-    input = StripAsciiWhitespace(input);
+    input = web::infra::StripAsciiWhitespace(input);
     if (!input.empty() && (input[0] == ';' || input[0] == ',')) input.remove_prefix(1);
-    input = StripAsciiWhitespace(input);
-    if (input.size() >= 3 && EqualsIgnoringAsciiCase(input.substr(0, 3), "url")) {
-      std::string_view rest = StripAsciiWhitespace(input.substr(3));
-      if (!rest.empty() && rest[0] == '=') input = StripAsciiWhitespace(rest.substr(1));
+    input = web::infra::StripAsciiWhitespace(input);
+    if (input.size() >= 3 && web::infra::EqualsIgnoringAsciiCase(input.substr(0, 3), "url")) {
+      std::string_view rest = web::infra::StripAsciiWhitespace(input.substr(3));
+      if (!rest.empty() && rest[0] == '=') input = web::infra::StripAsciiWhitespace(rest.substr(1));
     }
     if (!input.empty() && (input[0] == '\'' || input[0] == '"')) {
       char quote = input[0];
@@ -201,37 +203,38 @@ std::optional<net::Url> ImmediateRefreshTarget(const dom::Document& document) {
       input = input.substr(0, input.find(quote));
     }
     if (input.empty()) return std::nullopt;  // a reload of the page itself
-    std::optional<net::Url> target = ResolveInDocument(document, input);
+    std::optional<web::url::Url> target = ResolveInDocument(document, input);
     if (!target || target->scheme == "javascript") return std::nullopt;
     return target;
   }
   return std::nullopt;
 }
 
-std::string QueryEncodingOf(const dom::Document& document) {
-  std::string encoding = net::OutputEncoding(document.encoding);
+std::string QueryEncodingOf(const web::dom::Document& document) {
+  std::string encoding = web::encoding::OutputEncoding(document.encoding);
   return encoding == "UTF-8" ? "" : encoding;
 }
 
-std::optional<net::Url> DocumentBaseUrl(const dom::Document& document) {
-  auto address = net::ParseUrl(document.url);
-  for (const dom::Node* node = document.first_child(); node;
+std::optional<web::url::Url> DocumentBaseUrl(const web::dom::Document& document) {
+  auto address = web::url::ParseUrl(document.url);
+  for (const web::dom::Node* node = document.first_child(); node;
        node = node->NextInTreeOrder(&document)) {
-    const dom::Element* element = node->as_element();
+    const web::dom::Element* element = node->as_element();
     if (!element || !element->IsHtml("base")) continue;
     const std::string* href = element->GetAttribute("href");
     if (!href) continue;
-    if (auto base = net::ParseUrl(*href, address ? &*address : nullptr, QueryEncodingOf(document)))
+    if (auto base =
+            web::url::ParseUrl(*href, address ? &*address : nullptr, QueryEncodingOf(document)))
       return base;
     break;
   }
   return address;
 }
 
-std::optional<net::Url> ResolveInDocument(const dom::Document& document,
-                                          std::string_view reference) {
+std::optional<web::url::Url> ResolveInDocument(const web::dom::Document& document,
+                                               std::string_view reference) {
   auto base = DocumentBaseUrl(document);
-  return net::ParseUrl(reference, base ? &*base : nullptr, QueryEncodingOf(document));
+  return web::url::ParseUrl(reference, base ? &*base : nullptr, QueryEncodingOf(document));
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -11,7 +11,7 @@
 #include "platform/net/fetcher.h"
 #include "web/url/url.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 // Fetches and builds the page; never null: a failed load gives an error page whose address is
 // the one asked for. With `response`, the response that arrived is left there (null when the
@@ -31,23 +31,23 @@ std::shared_ptr<Page> ErrorPage(const std::string& url, HRESULT status, const st
 // The address a window navigates to for what a caller typed, as an address bar reads it: an
 // absolute URL as it stands, "" as about:blank, an absolute path as a file URL, a bare host name
 // with http:. nullopt when nothing sensible comes out.
-std::optional<net::Url> AddressFromUserInput(std::string_view input);
+std::optional<web::url::Url> AddressFromUserInput(std::string_view input);
 
 // The address an immediate refresh (<meta http-equiv=refresh content="0; url=...">) sends the
 // document to; nullopt when there is none, when it waits first (an engine that loads
 // synchronously has no later moment to go), or when it only reloads the page.
 // https://html.spec.whatwg.org/#shared-declarative-refresh-steps
-std::optional<net::Url> ImmediateRefreshTarget(const dom::Document& document);
+std::optional<web::url::Url> ImmediateRefreshTarget(const web::dom::Document& document);
 
 // The document's base URL: its first <base href>, resolved against its address, or the address.
 // The encoding a document's addresses put their queries in (https://url.spec.whatwg.org/ with
 // the document's encoding, as links, frames and images of a legacy page request them): "" for
 // UTF-8 (and UTF-16, which submits as UTF-8).
-std::string QueryEncodingOf(const dom::Document& document);
-std::optional<net::Url> DocumentBaseUrl(const dom::Document& document);
+std::string QueryEncodingOf(const web::dom::Document& document);
+std::optional<web::url::Url> DocumentBaseUrl(const web::dom::Document& document);
 // `reference` resolved against the document's base URL (what links, form actions and image
 // sources mean).
-std::optional<net::Url> ResolveInDocument(const dom::Document& document,
-                                          std::string_view reference);
+std::optional<web::url::Url> ResolveInDocument(const web::dom::Document& document,
+                                               std::string_view reference);
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -7,7 +7,7 @@
 #include "web/html/html_parser.h"
 #include "web/html/serializer.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 TEST(AddressFromUserInput, ReadsAddressesAsAnAddressBarDoes) {
@@ -23,7 +23,7 @@ TEST(AddressFromUserInput, ReadsAddressesAsAnAddressBarDoes) {
       {"mailto:someone@example.com", "mailto:someone@example.com"},
   };
   for (const auto& [typed, expected] : cases) {
-    std::optional<net::Url> url = AddressFromUserInput(typed);
+    std::optional<web::url::Url> url = AddressFromUserInput(typed);
     ASSERT_TRUE(url) << typed;
     EXPECT_EQ(url->Serialize(), expected) << typed;
   }
@@ -60,7 +60,7 @@ TEST(PageFromResponse, TypesDecideWhatThePageIs) {
     EXPECT_EQ(page->document->url, "http://h/p");
     if (test.is_html) {
       ASSERT_TRUE(page->document->body());
-      EXPECT_EQ(dom::SerializeInner(*page->document->body()), test.body_html);
+      EXPECT_EQ(web::html::SerializeInner(*page->document->body()), test.body_html);
     }
   }
 }
@@ -78,9 +78,9 @@ TEST(ImmediateRefreshTarget, FollowsOnlyRefreshesWithoutDelay) {
       {"<meta name=refresh content=\"0; url=x.html\">", ""},
   };
   for (const auto& [markup, expected] : cases) {
-    auto document = dom::ParseDocument(markup);
+    auto document = web::html::ParseDocument(markup);
     document->url = "http://h/d/page.html";
-    std::optional<net::Url> target = ImmediateRefreshTarget(*document);
+    std::optional<web::url::Url> target = ImmediateRefreshTarget(*document);
     EXPECT_EQ(target ? target->Serialize() : "", expected) << markup;
   }
 }
@@ -115,4 +115,4 @@ TEST_F(NavigationTest, DataAndAboutAddresses) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

@@ -8,7 +8,7 @@
 #include "engines/embedded/engine_test_fixture.h"
 #include "testing/support/allocation_failure.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 using OutOfMemoryTest = EngineTest;
@@ -111,4 +111,4 @@ TEST_F(OutOfMemoryTest, ACollectionWalkAnswersAStatusAndTheCollectionStaysWhole)
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

@@ -9,7 +9,7 @@
 #include "platform/com/com_edge.h"
 #include "web/xpath/xpath.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
 // Moves the entry to the front (the most recently asked) and returns it.
@@ -24,19 +24,19 @@ uint64_t tree_walks = 0;
 // What root's query finds, then, host by host in tree order, what each open shadow root under
 // it finds (and the shadow roots in those, in turn), as Playwright's CSS engine pierces them.
 // Each tree is matched on its own: a combinator does not cross into a shadow tree.
-void QueryPiercing(const dom::Node& root, const css::SelectorList& list,
-                   std::vector<dom::Element*>& found) {
-  std::vector<dom::Element*> matches = css::QuerySelectorAll(root, list);
+void QueryPiercing(const web::dom::Node& root, const web::css::SelectorList& list,
+                   std::vector<web::dom::Element*>& found) {
+  std::vector<web::dom::Element*> matches = web::css::QuerySelectorAll(root, list);
   found.insert(found.end(), matches.begin(), matches.end());
-  auto pierce = [&](const dom::Node& node) {
-    const dom::Element* element = node.as_element();
+  auto pierce = [&](const web::dom::Node& node) {
+    const web::dom::Element* element = node.as_element();
     if (element && element->shadow_root() &&
-        element->shadow_root_mode() == dom::Element::ShadowRootMode::kOpen)
+        element->shadow_root_mode() == web::dom::Element::ShadowRootMode::kOpen)
       QueryPiercing(*element->shadow_root(), list, found);
   };
   pierce(root);
-  for (const dom::Node* node = root.first_child(); node;) {
-    const dom::Element* element = node->as_element();
+  for (const web::dom::Node* node = root.first_child(); node;) {
+    const web::dom::Element* element = node->as_element();
     if (element && element->IsHtml("template")) {  // its contents are not in the tree
       node = node->NextSkippingChildren(&root);
       continue;
@@ -56,13 +56,13 @@ const SelectorQueryCache::Parsed& SelectorQueryCache::Parse(std::string_view tex
   if (found != parsed_.end()) return Promote(parsed_, found);
   Parsed parsed;
   parsed.text = std::string(text);
-  parsed.list = css::ParseSelectorList(text, &parsed.error);
+  parsed.list = web::css::ParseSelectorList(text, &parsed.error);
   if (parsed_.size() == kParsedCapacity) parsed_.pop_back();
   parsed_.insert(parsed_.begin(), std::move(parsed));
   return parsed_.front();
 }
 
-ElementSnapshot SelectorQueryCache::Query(const dom::Node& root, std::string_view text,
+ElementSnapshot SelectorQueryCache::Query(const web::dom::Node& root, std::string_view text,
                                           std::string* error) {
   const Parsed& parsed = Parse(text);
   if (!parsed.list) {
@@ -70,16 +70,16 @@ ElementSnapshot SelectorQueryCache::Query(const dom::Node& root, std::string_vie
     return nullptr;
   }
   return Cached(root, text, [&] {
-    std::vector<dom::Element*> found;
+    std::vector<web::dom::Element*> found;
     QueryPiercing(root, *parsed.list, found);
     return found;
   });
 }
 
 ElementSnapshot SelectorQueryCache::Cached(
-    const dom::Node& root, std::string_view key,
-    const std::function<std::vector<dom::Element*>()>& find) {
-  const dom::Document& document = root.document();
+    const web::dom::Node& root, std::string_view key,
+    const std::function<std::vector<web::dom::Element*>()>& find) {
+  const web::dom::Document& document = root.document();
   if (version_ != document.version() || state_version_ != document.state_version()) {
     results_.clear();
     version_ = document.version();
@@ -90,13 +90,13 @@ ElementSnapshot SelectorQueryCache::Cached(
   });
   if (found != results_.end()) return Promote(results_, found).matches;
   ++tree_walks;
-  auto matches = std::make_shared<const std::vector<dom::Element*>>(find());
+  auto matches = std::make_shared<const std::vector<web::dom::Element*>>(find());
   if (results_.size() == kResultCapacity) results_.pop_back();
   results_.insert(results_.begin(), Result{&root, std::string(key), matches});
   return matches;
 }
 
-void SelectorQueryCache::Forget(const dom::Node& root, std::string_view key) {
+void SelectorQueryCache::Forget(const web::dom::Node& root, std::string_view key) {
   results_.erase(std::remove_if(results_.begin(), results_.end(),
                                 [&](const Result& result) {
                                   return result.root == &root && result.text == key;
@@ -152,8 +152,8 @@ HRESULT StaticElementList::item(LONG index, IDispatch** element) {
   });
 }
 
-HRESULT QuerySelectorAllOf(const std::shared_ptr<Page>& page, const dom::Node& root, BSTR selectors,
-                           IHTMLDOMChildrenCollection** elements) {
+HRESULT QuerySelectorAllOf(const std::shared_ptr<Page>& page, const web::dom::Node& root,
+                           BSTR selectors, IHTMLDOMChildrenCollection** elements) {
   return ComEdge([&] {
     if (!elements) return E_POINTER;
     *elements = nullptr;
@@ -165,8 +165,8 @@ HRESULT QuerySelectorAllOf(const std::shared_ptr<Page>& page, const dom::Node& r
   });
 }
 
-HRESULT QuerySelectorOf(const std::shared_ptr<Page>& page, const dom::Node& root, BSTR selectors,
-                        IHTMLElement** element) {
+HRESULT QuerySelectorOf(const std::shared_ptr<Page>& page, const web::dom::Node& root,
+                        BSTR selectors, IHTMLElement** element) {
   return ComEdge([&] {
     if (!element) return E_POINTER;
     *element = nullptr;
@@ -195,16 +195,16 @@ HRESULT SelectByXPathOf(const std::shared_ptr<Page>& page, BSTR expression,
     *elements = nullptr;
     if (page->Disconnected()) return RPC_E_DISCONNECTED;
     const std::string text = Utf8FromBstr(expression);
-    std::shared_ptr<const xpath::Expression> parsed = xpath::Parse(text, nullptr);
+    std::shared_ptr<const web::xpath::Expression> parsed = web::xpath::Parse(text, nullptr);
     if (!parsed) return E_SELECTOR_SYNTAX;
-    const dom::Document& document = *page->document;
+    const web::dom::Document& document = *page->document;
     bool failed = false;
     ElementSnapshot matches =
         page->selector_queries.Cached(document, EngineKey("xpath", text), [&] {
-          std::optional<std::vector<dom::Element*>> found =
-              xpath::SelectElements(*parsed, document, nullptr);
+          std::optional<std::vector<web::dom::Element*>> found =
+              web::xpath::SelectElements(*parsed, document, nullptr);
           failed = !found;
-          return found ? std::move(*found) : std::vector<dom::Element*>();
+          return found ? std::move(*found) : std::vector<web::dom::Element*>();
         });
     // An expression that gives no node-set gives none the next time either: not kept.
     if (failed) {
@@ -223,7 +223,7 @@ HRESULT SelectByTextOf(const std::shared_ptr<Page>& page, BSTR text,
     *elements = nullptr;
     if (page->Disconnected()) return RPC_E_DISCONNECTED;
     const std::string wanted = Utf8FromBstr(text);
-    const dom::Document& document = *page->document;
+    const web::dom::Document& document = *page->document;
     ElementSnapshot matches = page->selector_queries.Cached(
         document, EngineKey("text", wanted), [&] { return ElementsWithText(document, wanted); });
     *elements = StaticElementList::Create(page, std::move(matches)).detach();
@@ -231,4 +231,4 @@ HRESULT SelectByTextOf(const std::shared_ptr<Page>& page, BSTR text,
   });
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -23,23 +23,23 @@
 #include "web/css/selector.h"
 #include "web/dom/node.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 struct Page;
 
-using ElementSnapshot = std::shared_ptr<const std::vector<dom::Element*>>;
+using ElementSnapshot = std::shared_ptr<const std::vector<web::dom::Element*>>;
 
 class SelectorQueryCache {
  public:
   // The elements among root's descendants that match `text`, in tree order; null (and a message
   // in *error) when the selector does not parse.
-  ElementSnapshot Query(const dom::Node& root, std::string_view text, std::string* error);
+  ElementSnapshot Query(const web::dom::Node& root, std::string_view text, std::string* error);
   // What another selector engine finds, kept the same way under `key` (which names the engine
   // and the selector's text).
-  ElementSnapshot Cached(const dom::Node& root, std::string_view key,
-                         const std::function<std::vector<dom::Element*>()>& find);
+  ElementSnapshot Cached(const web::dom::Node& root, std::string_view key,
+                         const std::function<std::vector<web::dom::Element*>()>& find);
   // Drops what is kept under `key`.
-  void Forget(const dom::Node& root, std::string_view key);
+  void Forget(const web::dom::Node& root, std::string_view key);
 
   static constexpr size_t kResultCapacity = 16;
   static constexpr size_t kParsedCapacity = 16;
@@ -47,11 +47,11 @@ class SelectorQueryCache {
  private:
   struct Parsed {
     std::string text;
-    std::optional<css::SelectorList> list;
+    std::optional<web::css::SelectorList> list;
     std::string error;
   };
   struct Result {
-    const dom::Node* root;
+    const web::dom::Node* root;
     std::string text;
     ElementSnapshot matches;
   };
@@ -87,14 +87,14 @@ class StaticElementList final : public ComObjectBase, public IHTMLDOMChildrenCol
 uint64_t SelectorTreeWalks();
 
 // The two queries under `root` of the page, as the selector interfaces answer them.
-HRESULT QuerySelectorAllOf(const std::shared_ptr<Page>& page, const dom::Node& root, BSTR selectors,
-                           IHTMLDOMChildrenCollection** elements);
-HRESULT QuerySelectorOf(const std::shared_ptr<Page>& page, const dom::Node& root, BSTR selectors,
-                        IHTMLElement** element);
+HRESULT QuerySelectorAllOf(const std::shared_ptr<Page>& page, const web::dom::Node& root,
+                           BSTR selectors, IHTMLDOMChildrenCollection** elements);
+HRESULT QuerySelectorOf(const std::shared_ptr<Page>& page, const web::dom::Node& root,
+                        BSTR selectors, IHTMLElement** element);
 // The XPath and text engines over the page's document.
 HRESULT SelectByXPathOf(const std::shared_ptr<Page>& page, BSTR expression,
                         IHTMLDOMChildrenCollection** elements);
 HRESULT SelectByTextOf(const std::shared_ptr<Page>& page, BSTR text,
                        IHTMLDOMChildrenCollection** elements);
 
-}  // namespace embedded
+}  // namespace engines::embedded

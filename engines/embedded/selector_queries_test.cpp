@@ -5,7 +5,7 @@
 
 #include "engines/embedded/engine_test_fixture.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 using SelectorQueriesTest = EngineTest;
@@ -93,4 +93,4 @@ TEST_F(SelectorQueriesTest, ALoopOverTheMatchesWalksThePageOnce) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

@@ -4,7 +4,7 @@
 #include "engines/embedded/engine_test_fixture.h"
 #include "testing/site/test_site.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 class SessionHistoryTest : public EngineTest {
@@ -99,4 +99,4 @@ TEST_F(SessionHistoryTest, AClosedWindowAnswersDisconnected) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

@@ -4,7 +4,7 @@
 #include "engines/embedded/engine.h"
 #include "platform/com/com_edge.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 ComPtr<ShellWindows> ShellWindows::Create() {
   return ComPtr<ShellWindows>::adopt(new ShellWindows());
@@ -54,4 +54,4 @@ HRESULT ShellWindows::Item(VARIANT index, IDispatch** window) {
   });
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -5,7 +5,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 class ShellWindows final : public ComObjectBase, public IShellWindows {
  public:
@@ -23,4 +23,4 @@ class ShellWindows final : public ComObjectBase, public IShellWindows {
   ShellWindows() = default;
 };
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -8,7 +8,7 @@
 #include "platform/system/win32.h"
 #include "testing/site/test_site.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 class SiteNavigationTest : public EngineTest {
@@ -155,8 +155,8 @@ TEST_F(SiteNavigationTest, JapaneseRoundTripsThroughLegacyEncodings) {
               "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e");
     ASSERT_EQ(t->put_value(BStr(u"\u30c6\u30b9\u30c8\u20ac").get()), S_OK);
     ComPtr<IHTMLDocument2> document = DocumentOf<IHTMLDocument2>(window.get());
-    EXPECT_TRUE(EqualsIgnoringAsciiCase(Read([&](BSTR* s) { return document->get_charset(s); }),
-                                        test.charset));
+    EXPECT_TRUE(web::infra::EqualsIgnoringAsciiCase(
+        Read([&](BSTR* s) { return document->get_charset(s); }), test.charset));
     Submit(window.get(), u"f");
     EXPECT_EQ(LastEcho().query, test.expected);
     window->Quit();
@@ -329,4 +329,4 @@ TEST_F(SiteNavigationTest, APageFromTheNetworkCannotOpenLocalFiles) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

@@ -4,7 +4,7 @@
 #include "engines/embedded/engine_test_fixture.h"
 #include "testing/site/test_site.h"
 
-namespace embedded::testing {
+namespace engines::embedded::testing {
 namespace {
 
 class StyleLoadingTest : public EngineTest {
@@ -84,4 +84,4 @@ TEST_F(StyleLoadingTest, AnImportLoopEnds) {
 }
 
 }  // namespace
-}  // namespace embedded::testing
+}  // namespace engines::embedded::testing

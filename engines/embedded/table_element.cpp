@@ -8,44 +8,44 @@
 #include "engines/embedded/text_util.h"
 #include "platform/com/com_edge.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
-bool IsChildOf(const dom::Element& element, const dom::Element& parent) {
+bool IsChildOf(const web::dom::Element& element, const web::dom::Element& parent) {
   return element.parent() == &parent;
 }
 
-const dom::Element* ParentElement(const dom::Element& element) {
-  const dom::Node* parent = element.parent();
+const web::dom::Element* ParentElement(const web::dom::Element& element) {
+  const web::dom::Node* parent = element.parent();
   return parent ? parent->as_element() : nullptr;
 }
 
 // https://html.spec.whatwg.org/#dom-table-rows: rows of the table itself or of its own thead,
 // tbody and tfoot sections.
-bool IsRowOf(const dom::Element& row, const dom::Element& table) {
+bool IsRowOf(const web::dom::Element& row, const web::dom::Element& table) {
   if (!row.IsHtml("tr")) return false;
   if (IsChildOf(row, table)) return true;
-  const dom::Element* section = ParentElement(row);
+  const web::dom::Element* section = ParentElement(row);
   return section && IsChildOf(*section, table) &&
          (section->IsHtml("thead") || section->IsHtml("tbody") || section->IsHtml("tfoot"));
 }
 
 // The thead rows first, then those of the table and its tbody elements, then the tfoot rows.
-std::vector<dom::Element*> TableRows(const dom::Element& table) {
-  std::vector<dom::Element*> head, body, foot;
-  for (dom::Node* child = table.first_child(); child; child = child->next_sibling()) {
-    dom::Element* element = child->as_element();
+std::vector<web::dom::Element*> TableRows(const web::dom::Element& table) {
+  std::vector<web::dom::Element*> head, body, foot;
+  for (web::dom::Node* child = table.first_child(); child; child = child->next_sibling()) {
+    web::dom::Element* element = child->as_element();
     if (!element) continue;
     if (element->IsHtml("tr")) {
       body.push_back(element);
       continue;
     }
-    std::vector<dom::Element*>* into = element->IsHtml("thead")   ? &head
-                                       : element->IsHtml("tbody") ? &body
-                                       : element->IsHtml("tfoot") ? &foot
-                                                                  : nullptr;
+    std::vector<web::dom::Element*>* into = element->IsHtml("thead")   ? &head
+                                            : element->IsHtml("tbody") ? &body
+                                            : element->IsHtml("tfoot") ? &foot
+                                                                       : nullptr;
     if (!into) continue;
-    for (dom::Node* inner = element->first_child(); inner; inner = inner->next_sibling())
+    for (web::dom::Node* inner = element->first_child(); inner; inner = inner->next_sibling())
       if (inner->is_element() && inner->as_element()->IsHtml("tr"))
         into->push_back(inner->as_element());
   }
@@ -54,12 +54,14 @@ std::vector<dom::Element*> TableRows(const dom::Element& table) {
   return head;
 }
 
-bool IsCell(const dom::Element& element) { return element.IsHtml("td") || element.IsHtml("th"); }
+bool IsCell(const web::dom::Element& element) {
+  return element.IsHtml("td") || element.IsHtml("th");
+}
 
 // https://html.spec.whatwg.org/#rules-for-parsing-non-negative-integers; nullopt on failure.
 std::optional<long> NonNegativeInteger(const std::string* text) {
   if (!text) return std::nullopt;
-  std::string_view input = StripAsciiWhitespace(*text);
+  std::string_view input = web::infra::StripAsciiWhitespace(*text);
   if (!input.empty() && input[0] == '+') input.remove_prefix(1);
   if (input.empty() || input[0] < '0' || input[0] > '9') return std::nullopt;
   long value = 0;
@@ -78,10 +80,10 @@ HRESULT HtmlElement::get_rows(IHTMLElementCollection** rows) {
     *rows = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     if (!element_->IsHtml("table")) return DISP_E_MEMBERNOTFOUND;
-    const dom::Element* table = element_;
+    const web::dom::Element* table = element_;
     *rows = ElementCollection::Create(
                 page_, element_,
-                [table](const dom::Element& element) { return IsRowOf(element, *table); },
+                [table](const web::dom::Element& element) { return IsRowOf(element, *table); },
                 [table] { return TableRows(*table); })
                 .detach();
     return S_OK;
@@ -94,20 +96,21 @@ HRESULT HtmlElement::get_cells(IHTMLElementCollection** cells) {
     *cells = nullptr;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     if (!element_->IsHtml("tr")) return DISP_E_MEMBERNOTFOUND;
-    const dom::Element* row = element_;
-    *cells = ElementCollection::Create(
-                 page_, element_,
-                 [row](const dom::Element& element) {
-                   return IsCell(element) && IsChildOf(element, *row);
-                 },
-                 [row] {
-                   std::vector<dom::Element*> found;
-                   for (dom::Node* child = row->first_child(); child; child = child->next_sibling())
-                     if (child->is_element() && IsCell(*child->as_element()))
-                       found.push_back(child->as_element());
-                   return found;
-                 })
-                 .detach();
+    const web::dom::Element* row = element_;
+    *cells =
+        ElementCollection::Create(
+            page_, element_,
+            [row](const web::dom::Element& element) {
+              return IsCell(element) && IsChildOf(element, *row);
+            },
+            [row] {
+              std::vector<web::dom::Element*> found;
+              for (web::dom::Node* child = row->first_child(); child; child = child->next_sibling())
+                if (child->is_element() && IsCell(*child->as_element()))
+                  found.push_back(child->as_element());
+              return found;
+            })
+            .detach();
     return S_OK;
   });
 }
@@ -119,10 +122,10 @@ HRESULT HtmlElement::get_sectionRowIndex(LONG* index) {
     *index = -1;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     if (!element_->IsHtml("tr")) return DISP_E_MEMBERNOTFOUND;
-    const dom::Element* parent = ParentElement(*element_);
+    const web::dom::Element* parent = ParentElement(*element_);
     if (!parent) return S_OK;
     if (parent->IsHtml("table")) {
-      std::vector<dom::Element*> rows = TableRows(*parent);
+      std::vector<web::dom::Element*> rows = TableRows(*parent);
       auto found = std::find(rows.begin(), rows.end(), element_);
       if (found != rows.end()) *index = static_cast<LONG>(found - rows.begin());
       return S_OK;
@@ -130,7 +133,8 @@ HRESULT HtmlElement::get_sectionRowIndex(LONG* index) {
     if (!parent->IsHtml("thead") && !parent->IsHtml("tbody") && !parent->IsHtml("tfoot"))
       return S_OK;
     LONG position = 0;
-    for (const dom::Node* child = parent->first_child(); child; child = child->next_sibling()) {
+    for (const web::dom::Node* child = parent->first_child(); child;
+         child = child->next_sibling()) {
       if (child == element_) {
         *index = position;
         break;
@@ -167,4 +171,4 @@ HRESULT HtmlElement::get_rowSpan(LONG* span) {
   });
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

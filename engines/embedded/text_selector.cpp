@@ -7,7 +7,7 @@
 #include "web/forms/form_controls.h"
 #include "web/infra/ascii_case.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -39,29 +39,30 @@ struct ElementText {
 
 class TextReader {
  public:
-  explicit TextReader(const dom::Document& document) : head_(document.head()) {}
+  explicit TextReader(const web::dom::Document& document) : head_(document.head()) {}
 
-  bool Skipped(const dom::Element& element) const {
+  bool Skipped(const web::dom::Element& element) const {
     if (element.IsHtml("script") || element.IsHtml("noscript") || element.IsHtml("style"))
       return true;
     return head_ && element.IsInclusiveDescendantOf(head_);
   }
 
-  const ElementText& Of(const dom::Element& element) {
+  const ElementText& Of(const web::dom::Element& element) {
     auto found = cache_.find(&element);
     if (found != cache_.end()) return found->second;
     ElementText text;
-    if (element.IsHtml("input") &&
-        (controls::InputType(element) == "button" || controls::InputType(element) == "submit")) {
-      text.full = controls::Value(element);
+    if (element.IsHtml("input") && (web::forms::InputType(element) == "button" ||
+                                    web::forms::InputType(element) == "submit")) {
+      text.full = web::forms::Value(element);
       text.immediate.push_back(text.full);
     } else if (!element.IsHtml("template")) {
-      for (const dom::Node* child = element.first_child(); child; child = child->next_sibling()) {
-        if (child->type() == dom::NodeType::kText) {
-          const std::string& data = static_cast<const dom::Text*>(child)->data();
+      for (const web::dom::Node* child = element.first_child(); child;
+           child = child->next_sibling()) {
+        if (child->type() == web::dom::NodeType::kText) {
+          const std::string& data = static_cast<const web::dom::Text*>(child)->data();
           text.full += data;
           text.immediate.push_back(data);
-        } else if (const dom::Element* inner = child->as_element()) {
+        } else if (const web::dom::Element* inner = child->as_element()) {
           if (!Skipped(*inner)) text.full += Of(*inner).full;
         }
       }
@@ -70,8 +71,8 @@ class TextReader {
   }
 
  private:
-  const dom::Element* head_;
-  std::unordered_map<const dom::Element*, ElementText> cache_;
+  const web::dom::Element* head_;
+  std::unordered_map<const web::dom::Element*, ElementText> cache_;
 };
 
 // The unquoted text of "..." or '...', with \x read as x.
@@ -86,12 +87,13 @@ std::string Unquote(std::string_view quoted) {
 
 }  // namespace
 
-std::vector<dom::Element*> ElementsWithText(const dom::Node& root, std::string_view selector) {
+std::vector<web::dom::Element*> ElementsWithText(const web::dom::Node& root,
+                                                 std::string_view selector) {
   const bool strict = selector.size() > 1 &&
                       (selector.front() == '"' || selector.front() == '\'') &&
                       selector.back() == selector.front();
   std::string wanted = Normalize(strict ? Unquote(selector) : std::string(selector));
-  if (!strict) wanted = AsciiLowercase(wanted);
+  if (!strict) wanted = web::infra::AsciiLowercase(wanted);
   TextReader reader(root.document());
   std::function<bool(const ElementText&)> matches;
   if (strict) {
@@ -104,30 +106,31 @@ std::vector<dom::Element*> ElementsWithText(const dom::Node& root, std::string_v
     };
   } else {
     matches = [&](const ElementText& text) {
-      return AsciiLowercase(Normalize(text.full)).find(wanted) != std::string::npos;
+      return web::infra::AsciiLowercase(Normalize(text.full)).find(wanted) != std::string::npos;
     };
   }
 
-  std::vector<dom::Element*> found;
-  const dom::Element* outside = nullptr;  // a lax match inside it cannot be
-  auto consider = [&](dom::Element& element) {
+  std::vector<web::dom::Element*> found;
+  const web::dom::Element* outside = nullptr;  // a lax match inside it cannot be
+  auto consider = [&](web::dom::Element& element) {
     if (!strict && outside && element.IsInclusiveDescendantOf(outside)) return;
     if (reader.Skipped(element) || !matches(reader.Of(element))) {
       outside = &element;
       return;
     }
     bool child_matches = false;
-    for (const dom::Node* child = element.first_child(); child && !child_matches;
+    for (const web::dom::Node* child = element.first_child(); child && !child_matches;
          child = child->next_sibling()) {
-      const dom::Element* inner = child->as_element();
+      const web::dom::Element* inner = child->as_element();
       child_matches = inner && !reader.Skipped(*inner) && matches(reader.Of(*inner));
     }
     // The smallest elements that hold it; an exact match keeps its ancestors that match too.
     if (!child_matches || strict) found.push_back(&element);
   };
-  if (dom::Element* element = const_cast<dom::Node&>(root).as_element()) consider(*element);
-  for (dom::Node* node = root.NextInTreeOrder(&root); node;) {
-    dom::Element* element = node->as_element();
+  if (web::dom::Element* element = const_cast<web::dom::Node&>(root).as_element())
+    consider(*element);
+  for (web::dom::Node* node = root.NextInTreeOrder(&root); node;) {
+    web::dom::Element* element = node->as_element();
     if (element) consider(*element);
     // A template's contents live in a fragment of their own.
     node = element && element->IsHtml("template") ? node->NextSkippingChildren(&root)
@@ -136,4 +139,4 @@ std::vector<dom::Element*> ElementsWithText(const dom::Node& root, std::string_v
   return found;
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

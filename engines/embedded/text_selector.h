@@ -11,10 +11,11 @@
 
 #include "web/dom/node.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 // The matches among the elements of `root`'s subtree (root included when it is an element), in
 // tree order.
-std::vector<dom::Element*> ElementsWithText(const dom::Node& root, std::string_view selector);
+std::vector<web::dom::Element*> ElementsWithText(const web::dom::Node& root,
+                                                 std::string_view selector);
 
-}  // namespace embedded
+}  // namespace engines::embedded

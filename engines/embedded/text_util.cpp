@@ -2,7 +2,7 @@
 
 #include "platform/system/code_page.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
 constexpr size_t kReusedUnitsKept = 1 << 16;
@@ -25,4 +25,4 @@ HRESULT ReturnString(std::string_view utf8, BSTR* out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

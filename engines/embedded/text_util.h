@@ -8,7 +8,7 @@
 #include "platform/com/com_base.h"
 #include "web/infra/ascii_case.h"  // AsciiLowercase, EqualsIgnoringAsciiCase, StripAsciiWhitespace
 
-namespace embedded {
+namespace engines::embedded {
 
 // The UTF-8 form of a BSTR; a null BSTR is the empty string.
 std::string Utf8FromBstr(BSTR text);
@@ -17,4 +17,4 @@ std::string Utf8FromBstr(BSTR text);
 // cannot be made.
 HRESULT ReturnString(std::string_view utf8, BSTR* out);
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -15,21 +15,21 @@
 #include "web/css/rendering.h"
 #include "web/forms/form_controls.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
-bool IsTextControl(const dom::Element& element) {
+bool IsTextControl(const web::dom::Element& element) {
   if (element.IsHtml("textarea")) return true;
   if (!element.IsHtml("input")) return false;
-  const std::string type = controls::InputType(element);
+  const std::string type = web::forms::InputType(element);
   return type == "text" || type == "search" || type == "url" || type == "tel" || type == "email" ||
          type == "password" || type == "number";
 }
 
 // https://html.spec.whatwg.org/#field-that-blocks-implicit-submission
-bool BlocksImplicitSubmission(const dom::Element& element) {
+bool BlocksImplicitSubmission(const web::dom::Element& element) {
   if (!element.IsHtml("input")) return false;
-  const std::string type = controls::InputType(element);
+  const std::string type = web::forms::InputType(element);
   for (const char* blocking : {"text", "search", "email", "url", "tel", "password", "date", "month",
                                "week", "time", "datetime-local", "number"}) {
     if (type == blocking) return true;
@@ -47,8 +47,8 @@ size_t CodeUnits(std::string_view text) {
 }
 
 // The maxlength attribute as the HTML standard reads it (a valid non-negative integer), or -1.
-long MaxLength(const dom::Element& element) {
-  if (element.IsHtml("input") && controls::InputType(element) == "number") return -1;
+long MaxLength(const web::dom::Element& element) {
+  if (element.IsHtml("input") && web::forms::InputType(element) == "number") return -1;
   const std::string* text = element.GetAttribute("maxlength");
   if (!text) return -1;
   size_t i = 0;
@@ -79,12 +79,12 @@ HRESULT HtmlElement::get_isVisible(VARIANT_BOOL* visible) {
     *visible = VARIANT_FALSE;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     // Rendered (connected, not inside something that draws nothing) with a box of its own.
-    const css::ComputedStyle* style =
-        css::DocumentStyle::Of(element_->document()).StyleOf(*element_);
+    const web::css::ComputedStyle* style =
+        web::css::DocumentStyle::Of(element_->document()).StyleOf(*element_);
     if (!style) return S_OK;
-    const css::Display display = css::UsedDisplay(*element_, *style);
-    if (display == css::Display::kNone) return S_OK;
-    if (style->visibility != css::Visibility::kVisible) return S_OK;
+    const web::css::Display display = web::css::UsedDisplay(*element_, *style);
+    if (display == web::css::Display::kNone) return S_OK;
+    if (style->visibility != web::css::Visibility::kVisible) return S_OK;
     *visible = VARIANT_TRUE;
     return S_OK;
   });
@@ -95,7 +95,7 @@ HRESULT HtmlElement::get_isEnabled(VARIANT_BOOL* enabled) {
     if (!enabled) return E_POINTER;
     *enabled = VARIANT_FALSE;
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
-    *enabled = css::IsDisabledControl(*element_) ? VARIANT_FALSE : VARIANT_TRUE;
+    *enabled = web::css::IsDisabledControl(*element_) ? VARIANT_FALSE : VARIANT_TRUE;
     return S_OK;
   });
 }
@@ -103,10 +103,10 @@ HRESULT HtmlElement::get_isEnabled(VARIANT_BOOL* enabled) {
 HRESULT HtmlElement::TypeCharacters(std::string_view text) {
   if (!IsTextControl(*element_)) return E_INVALIDARG;
   // A control its user cannot change takes no typing, and says nothing.
-  if (controls::IsDisabled(*element_) || element_->HasAttribute("readonly")) return S_OK;
+  if (web::forms::IsDisabled(*element_) || element_->HasAttribute("readonly")) return S_OK;
   const bool is_input = element_->IsHtml("input");
   const long max_length = MaxLength(*element_);
-  std::string value = controls::Value(*element_);
+  std::string value = web::forms::Value(*element_);
   for (size_t i = 0; i < text.size();) {
     const size_t length = CharacterLength(static_cast<unsigned char>(text[i]));
     std::string_view character = text.substr(i, length);
@@ -114,7 +114,7 @@ HRESULT HtmlElement::TypeCharacters(std::string_view text) {
     if (character == "\r") continue;
     if (character == "\n" && is_input) {
       // Enter: what is typed so far stays, then the form is submitted.
-      controls::SetValue(*element_, value);
+      web::forms::SetValue(*element_, value);
       return ImplicitSubmission();
     }
     if (max_length >= 0 &&
@@ -122,27 +122,27 @@ HRESULT HtmlElement::TypeCharacters(std::string_view text) {
       continue;
     value += character;
   }
-  controls::SetValue(*element_, value);
+  web::forms::SetValue(*element_, value);
   return S_OK;
 }
 
 // https://html.spec.whatwg.org/#implicit-submission
 HRESULT HtmlElement::ImplicitSubmission() {
-  dom::Element* form = controls::FormOwner(*element_);
+  web::dom::Element* form = web::forms::FormOwner(*element_);
   if (!form) return S_OK;
-  const std::vector<dom::Element*> listed = controls::ListedElements(*form);
+  const std::vector<web::dom::Element*> listed = web::forms::ListedElements(*form);
   // The form's default button: its first submit button in tree order.
-  for (dom::Element* control : listed) {
-    if (!controls::IsSubmitButton(*control)) continue;
+  for (web::dom::Element* control : listed) {
+    if (!web::forms::IsSubmitButton(*control)) continue;
     // A default button that is disabled: nothing is submitted.
-    if (controls::IsDisabled(*control)) return S_OK;
+    if (web::forms::IsDisabled(*control)) return S_OK;
     // Fire a click at it: its activation behaviour submits the form with it as submitter.
     return RunActivation(*control);
   }
   // Without a submit button, only a form with at most one field that blocks implicit
   // submission is submitted.
   int blocking = 0;
-  for (dom::Element* control : listed) blocking += BlocksImplicitSubmission(*control) ? 1 : 0;
+  for (web::dom::Element* control : listed) blocking += BlocksImplicitSubmission(*control) ? 1 : 0;
   if (blocking > 1) return S_OK;
   return SubmitForm(*form, nullptr);
 }
@@ -151,7 +151,7 @@ HRESULT HtmlElement::typeText(BSTR text) {
   return ComEdge([&]() -> HRESULT {
     if (page_->Disconnected()) return RPC_E_DISCONNECTED;
     // What is typed into a password field is kept out of the host's traces.
-    if (element_->IsHtml("input") && controls::InputType(*element_) == "password")
+    if (element_->IsHtml("input") && web::forms::InputType(*element_) == "password")
       secret_values::Note(std::u16string_view(text ? text : u"", SysStringLen(text)));
     return TypeCharacters(Utf8FromBstr(text));
   });
@@ -167,20 +167,20 @@ HRESULT HtmlElement::pressKey(BSTR keys) {
     const std::string& key = chord.key.key;
     if (key == "Enter") {
       if (element_->IsHtml("textarea")) return TypeCharacters("\n");
-      if (element_->IsHtml("input") && !controls::IsButtonLike(*element_))
+      if (element_->IsHtml("input") && !web::forms::IsButtonLike(*element_))
         return ImplicitSubmission();
       // A button or a link does what a click does.
       return click();
     }
     if (key == "Backspace") {
       if (!IsTextControl(*element_)) return E_INVALIDARG;
-      if (controls::IsDisabled(*element_) || element_->HasAttribute("readonly")) return S_OK;
-      std::string value = controls::Value(*element_);
+      if (web::forms::IsDisabled(*element_) || element_->HasAttribute("readonly")) return S_OK;
+      std::string value = web::forms::Value(*element_);
       // The last character goes (the caret stands at the end).
       size_t end = value.size();
       while (end > 0 && (static_cast<unsigned char>(value[end - 1]) & 0xC0) == 0x80) --end;
       value.resize(end > 0 ? end - 1 : 0);
-      controls::SetValue(*element_, value);
+      web::forms::SetValue(*element_, value);
       return S_OK;
     }
     if (!chord.key.text.empty() && chord.key.key.size() >= 1 && chord.key.text == chord.key.key)
@@ -201,4 +201,4 @@ HRESULT HtmlElement::mouseAction(BSTR action) {
   });
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

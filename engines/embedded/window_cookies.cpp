@@ -12,12 +12,12 @@
 #include "platform/system/secret_values.h"
 #include "platform/system/win32.h"
 
-namespace embedded {
+namespace engines::embedded {
 namespace {
 
 // An absolute http or https address, or nullopt.
-std::optional<net::Url> WebAddress(BSTR text) {
-  std::optional<net::Url> url = net::ParseUrl(Utf8FromBstr(text));
+std::optional<web::url::Url> WebAddress(BSTR text) {
+  std::optional<web::url::Url> url = web::url::ParseUrl(Utf8FromBstr(text));
   if (!url || (url->scheme != "http" && url->scheme != "https")) return std::nullopt;
   return url;
 }
@@ -33,7 +33,7 @@ HRESULT BrowserWindow::GetCookies(BSTR url, BSTR* cookies) {
     if (!cookies) return E_POINTER;
     *cookies = nullptr;
     if (closed()) return RPC_E_DISCONNECTED;
-    std::optional<net::Url> address = WebAddress(url);
+    std::optional<web::url::Url> address = WebAddress(url);
     if (!address) return E_INVALIDARG;
     return ReturnString(net::CookieHeaderLines(Jar(), *address, Now(), "\r"), cookies);
   });
@@ -42,7 +42,7 @@ HRESULT BrowserWindow::GetCookies(BSTR url, BSTR* cookies) {
 HRESULT BrowserWindow::SetCookie(BSTR url, BSTR set_cookie) {
   return ComEdge([&] {
     if (closed()) return RPC_E_DISCONNECTED;
-    std::optional<net::Url> address = WebAddress(url);
+    std::optional<web::url::Url> address = WebAddress(url);
     if (!address) return E_INVALIDARG;
     const net::SetCookieOutcome outcome =
         net::ParseSetCookie(Utf8FromBstr(set_cookie), *address, Now());
@@ -71,11 +71,11 @@ HRESULT BrowserWindow::SetCredentials(BSTR address, BSTR user, BSTR password) {
   return ComEdge([&] {
     secret_values::Note(std::u16string_view(password ? password : u"", SysStringLen(password)));
     if (closed()) return RPC_E_DISCONNECTED;
-    std::optional<net::Url> origin = WebAddress(address);
+    std::optional<web::url::Url> origin = WebAddress(address);
     if (!origin) return E_INVALIDARG;
     return net::SetCredentials(*origin, Utf8FromBstr(user), Utf8FromBstr(password)) ? S_OK
                                                                                     : E_INVALIDARG;
   });
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

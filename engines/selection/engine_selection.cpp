@@ -13,11 +13,11 @@
 void RegisterConfiguredBrowserEngine() {
   std::string engine = settings::Text(settings::kBrowser);
   if (engine == "embedded") {
-    embedded::RegisterEmbeddedEngine();
+    engines::embedded::RegisterEmbeddedEngine();
     return;
   }
   if (engine == "chromium") {
-    chromium::RegisterChromiumEngine();
+    engines::chromium::RegisterChromiumEngine();
     return;
   }
   OutputDebugStringA(("Larkspur: unknown browser engine \"" + engine +

@@ -12,8 +12,8 @@ namespace larkspur_calc {
 
 // The system's one codec (web/infra/utf.h): invalid UTF-8 and unpaired surrogates become
 // U+FFFD.
-using utf::Utf16ToUtf8;
-using utf::Utf8ToUtf16;
+using web::infra::Utf16ToUtf8;
+using web::infra::Utf8ToUtf16;
 std::u16string Ascii(std::string_view text);
 
 // Upper and lower case for Latin (ASCII, Latin-1, Latin Extended-A), Greek and Cyrillic letters;

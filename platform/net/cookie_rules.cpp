@@ -39,7 +39,7 @@ bool IsIpAddress(const std::string& host) {
 }
 
 // RFC 6265 section 5.1.4: the directory of the request's path.
-std::string DefaultPath(const Url& url) {
+std::string DefaultPath(const web::url::Url& url) {
   const std::string& path = url.path;
   if (path.empty() || path[0] != '/') return "/";
   const size_t last = path.rfind('/');
@@ -60,7 +60,7 @@ bool PathMatches(const std::string& request_path, const std::string& cookie_path
 }
 
 // Secure cookies are set and sent only over https, and, as Chromium allows, to loopback.
-bool IsSecureAddress(const Url& url) {
+bool IsSecureAddress(const web::url::Url& url) {
   return url.scheme == "https" || url.host == "localhost" || url.host == "[::1]" ||
          url.host.rfind("127.", 0) == 0;
 }
@@ -153,7 +153,8 @@ std::optional<int64_t> ParseCookieDate(std::string_view text) {
   return static_cast<int64_t>(seconds);
 }
 
-SetCookieOutcome ParseSetCookie(std::string_view set_cookie, const Url& url, int64_t now) {
+SetCookieOutcome ParseSetCookie(std::string_view set_cookie, const web::url::Url& url,
+                                int64_t now) {
   SetCookieOutcome outcome;
   auto refuse = [&](std::string reason) {
     outcome.kind = SetCookieOutcome::kRefused;
@@ -259,7 +260,7 @@ SetCookieOutcome ParseSetCookie(std::string_view set_cookie, const Url& url, int
   return outcome;
 }
 
-bool CookieMatches(const Cookie& cookie, const Url& url, int64_t now) {
+bool CookieMatches(const Cookie& cookie, const web::url::Url& url, int64_t now) {
   if (url.scheme != "http" && url.scheme != "https") return false;
   if (cookie.expires != 0 && cookie.expires <= now) return false;
   if (cookie.host_only ? url.host != cookie.domain : !DomainMatches(url.host, cookie.domain))
@@ -268,8 +269,8 @@ bool CookieMatches(const Cookie& cookie, const Url& url, int64_t now) {
   return !cookie.secure || IsSecureAddress(url);
 }
 
-std::string CookieHeaderLines(const std::vector<Cookie>& cookies, const Url& url, int64_t now,
-                              std::string_view separator) {
+std::string CookieHeaderLines(const std::vector<Cookie>& cookies, const web::url::Url& url,
+                              int64_t now, std::string_view separator) {
   std::vector<const Cookie*> sent;
   for (const Cookie& cookie : cookies)
     if (CookieMatches(cookie, url, now)) sent.push_back(&cookie);

@@ -40,19 +40,19 @@ struct SetCookieOutcome {
 // The cookie that `set_cookie` (a Set-Cookie header's value) sets for an answer from `url` at
 // time `now`: stored, removed (it has expired: the cookie of the same name, domain and path
 // goes), or refused with the reason.
-SetCookieOutcome ParseSetCookie(std::string_view set_cookie, const Url& url, int64_t now);
+SetCookieOutcome ParseSetCookie(std::string_view set_cookie, const web::url::Url& url, int64_t now);
 
 // A cookie date (RFC 6265 section 5.1.1) as seconds since 1970; nullopt when it is none.
 std::optional<int64_t> ParseCookieDate(std::string_view text);
 
 // True when a browser sends `cookie` with a request for `url` at `now`: domain, path, Secure and
 // expiry.
-bool CookieMatches(const Cookie& cookie, const Url& url, int64_t now);
+bool CookieMatches(const Cookie& cookie, const web::url::Url& url, int64_t now);
 
 // "name=value" of the cookies sent to `url`, longer paths first, otherwise in the order given
 // (the order they were first set), each on a line of its own ending in `separator` but the last.
-std::string CookieHeaderLines(const std::vector<Cookie>& cookies, const Url& url, int64_t now,
-                              std::string_view separator);
+std::string CookieHeaderLines(const std::vector<Cookie>& cookies, const web::url::Url& url,
+                              int64_t now, std::string_view separator);
 
 // `jar` after `outcome`: a stored cookie replaces the one of its name, domain and path (in its
 // place when the value is the same, else as the newest, last) or comes last; a removed one goes.

@@ -8,7 +8,7 @@ namespace net {
 namespace {
 
 // "https://host:443": the origin with its port always written.
-std::optional<std::string> OriginKey(const Url& url) {
+std::optional<std::string> OriginKey(const web::url::Url& url) {
   if (url.scheme != "http" && url.scheme != "https") return std::nullopt;
   if (url.host.empty()) return std::nullopt;
   const std::string port = url.port.empty() ? (url.scheme == "https" ? "443" : "80") : url.port;
@@ -23,7 +23,8 @@ std::map<std::string, Credential>& Stored() {
 
 }  // namespace
 
-bool SetCredentials(const Url& address, const std::string& user, const std::string& password) {
+bool SetCredentials(const web::url::Url& address, const std::string& user,
+                    const std::string& password) {
   const std::optional<std::string> key = OriginKey(address);
   if (!key) return false;
   if (user.empty())
@@ -33,7 +34,7 @@ bool SetCredentials(const Url& address, const std::string& user, const std::stri
   return true;
 }
 
-std::optional<Credential> CredentialsFor(const Url& url) {
+std::optional<Credential> CredentialsFor(const web::url::Url& url) {
   const std::optional<std::string> key = OriginKey(url);
   if (!key) return std::nullopt;
   auto found = Stored().find(*key);
@@ -50,8 +51,9 @@ std::optional<Credential> ProxyCredentials() {
   const std::string user_info = proxy.substr(start, at - start);
   const size_t colon = user_info.find(':');
   Credential credential;
-  credential.user = PercentDecode(user_info.substr(0, colon));
-  if (colon != std::string::npos) credential.password = PercentDecode(user_info.substr(colon + 1));
+  credential.user = web::url::PercentDecode(user_info.substr(0, colon));
+  if (colon != std::string::npos)
+    credential.password = web::url::PercentDecode(user_info.substr(colon + 1));
   if (credential.user.empty()) return std::nullopt;
   return credential;
 }

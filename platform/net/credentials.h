@@ -19,9 +19,10 @@ struct Credential {
 // The credentials of `address`'s origin (scheme, host and port; the port its scheme's default
 // when it names none) from now on; an empty `user` forgets them. False for an address that has
 // no such origin (not http or https).
-bool SetCredentials(const Url& address, const std::string& user, const std::string& password);
+bool SetCredentials(const web::url::Url& address, const std::string& user,
+                    const std::string& password);
 // The credentials set for the origin of `url`, if any.
-std::optional<Credential> CredentialsFor(const Url& url);
+std::optional<Credential> CredentialsFor(const web::url::Url& url);
 // The credentials of the proxy named by LARKSPUR_PROXY (its user:password@, percent-decoded).
 std::optional<Credential> ProxyCredentials();
 // True when any challenge could be answered: credentials set for some origin, or the proxy's.

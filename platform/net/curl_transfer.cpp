@@ -138,7 +138,8 @@ void ConfigureNetwork(const CurlApi& api, CURL* curl, const NetworkSettings& net
 // (user:password@) answer the challenge as browsers let them.
 void ConfigureCredentials(const CurlApi& api, CURL* curl, const TransferRequest& request) {
   std::optional<Credential> credential;
-  if (std::optional<Url> url = ParseUrl(request.url)) credential = CredentialsFor(*url);
+  if (std::optional<web::url::Url> url = web::url::ParseUrl(request.url))
+    credential = CredentialsFor(*url);
   api.easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
   api.easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
   api.easy_setopt(curl, CURLOPT_USERNAME, credential ? credential->user.c_str() : nullptr);
@@ -242,7 +243,7 @@ void ReadResponse(const CurlApi& api, CURL* curl, const TransferRequest& request
 
 // The cookies the answer set (every Set-Cookie header, a redirect's too), by the browser's rules;
 // those the rules refuse are dropped, as browsers drop them.
-void KeepCookies(const CurlApi& api, CURL* curl, const Url& url, int64_t now,
+void KeepCookies(const CurlApi& api, CURL* curl, const web::url::Url& url, int64_t now,
                  std::vector<Cookie>& jar) {
   curl_header* header = nullptr;
   if (api.easy_header(curl, "Set-Cookie", 0, CURLH_HEADER, -1, &header) != CURLHE_OK) return;
@@ -311,7 +312,7 @@ TransferResult CurlSession::Perform(const TransferRequest& request, BodySink& si
   HeaderList headers(*api);
   const NetworkSettings network = Network();
   // The jar's cookies for this address, in the order a browser sends them.
-  const std::optional<Url> url = ParseUrl(request.url);
+  const std::optional<web::url::Url> url = web::url::ParseUrl(request.url);
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
   if (url) {
     const std::string cookies = CookieHeaderLines(jar_, *url, now, "; ");

@@ -44,17 +44,17 @@ FetchResponse Failure(HRESULT status, std::string error, std::string url = "") {
 }
 
 // A folder opens as a page listing its entries, as browsers show one.
-FetchResponse DirectoryListing(const Url& url, const std::filesystem::path& folder) {
+FetchResponse DirectoryListing(const web::url::Url& url, const std::filesystem::path& folder) {
   std::vector<std::pair<std::string, bool>> entries;  // name, is a folder
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     entries.emplace_back(entry.path().filename().string(), entry.is_directory(error));
   }
   std::sort(entries.begin(), entries.end());
-  std::string title = "Index of " + EscapeHtml(folder.string());
+  std::string title = "Index of " + web::encoding::EscapeHtml(folder.string());
   std::string body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
                      "</title></head><body>\n<h1>" + title + "</h1>\n<ul>\n";
-  std::string base = url.Serialize(Url::Fragment::kExclude);
+  std::string base = url.Serialize(web::url::Url::Fragment::kExclude);
   if (base.back() != '/') base += '/';
   if (folder.has_relative_path()) body += "<li><a href=\"../\">..</a></li>\n";
   for (const auto& [name, is_folder] : entries) {
@@ -70,8 +70,8 @@ FetchResponse DirectoryListing(const Url& url, const std::filesystem::path& fold
       }
     }
     if (is_folder) href += '/';
-    body += "<li><a href=\"" + base + href + "\">" + EscapeHtml(name) + (is_folder ? "/" : "") +
-            "</a></li>\n";
+    body += "<li><a href=\"" + base + href + "\">" + web::encoding::EscapeHtml(name) +
+            (is_folder ? "/" : "") + "</a></li>\n";
   }
   body += "</ul>\n</body></html>\n";
   FetchResponse response;
@@ -85,7 +85,7 @@ FetchResponse DirectoryListing(const Url& url, const std::filesystem::path& fold
 
 // A local file: read here rather than through libcurl, so that only a regular file is read (a
 // FIFO would block the load for ever).
-FetchResponse LocalFile(const Url& url, const std::string& path, uint64_t max_bytes) {
+FetchResponse LocalFile(const web::url::Url& url, const std::string& path, uint64_t max_bytes) {
   FetchResponse response;
   response.status = ReadLocalFile(path, max_bytes, &response.body);
   if (FAILED(response.status)) {
@@ -97,8 +97,8 @@ FetchResponse LocalFile(const Url& url, const std::string& path, uint64_t max_by
     return Failure(response.status, reason + path, url.Serialize());
   }
   response.final_url = url.Serialize();
-  response.mime_type = MimeTypeForPath(url.path);
-  if (response.mime_type.empty()) response.mime_type = SniffMimeType(response.body);
+  response.mime_type = web::url::MimeTypeForPath(url.path);
+  if (response.mime_type.empty()) response.mime_type = web::url::SniffMimeType(response.body);
   return response;
 }
 
@@ -120,9 +120,9 @@ void EndBrowserFetch(Fetcher& fetcher) {
   if (browser_fetch_ended) browser_fetch_ended(fetcher);
 }
 
-bool InitiatorMayLoad(const std::string& initiator, const Url& target) {
+bool InitiatorMayLoad(const std::string& initiator, const web::url::Url& target) {
   if (target.scheme != "file" || initiator.empty()) return true;
-  std::optional<Url> page = ParseUrl(initiator);
+  std::optional<web::url::Url> page = web::url::ParseUrl(initiator);
   return page && page->scheme == "file";
 }
 
@@ -150,13 +150,13 @@ struct Fetcher::Impl {
 
   // One hop of an http, https or ftp load, no redirects followed. Fills http_status and the
   // content type; the body goes to `sink`, a redirect's Location to `location`.
-  FetchResponse Perform(const Url& url, const FetchRequest& request, Clock::time_point deadline,
-                        BodySink& sink, std::string& location) {
+  FetchResponse Perform(const web::url::Url& url, const FetchRequest& request,
+                        Clock::time_point deadline, BodySink& sink, std::string& location) {
     const long remaining_ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
     if (remaining_ms <= 0) return Failure(INET_E_CONNECTION_TIMEOUT, "the load took too long");
     TransferRequest transfer;
-    transfer.url = url.Serialize(Url::Fragment::kExclude);
+    transfer.url = url.Serialize(web::url::Url::Fragment::kExclude);
     transfer.method = request.method;
     transfer.body = request.body;
     transfer.content_type = request.content_type;
@@ -171,7 +171,7 @@ struct Fetcher::Impl {
     response.status = S_OK;
     response.http_status = result.http_status;
     if (!result.content_type.empty()) {
-      ContentType parsed = ParseContentType(result.content_type);
+      web::url::ContentType parsed = web::url::ParseContentType(result.content_type);
       response.mime_type = parsed.mime_type;
       response.charset = parsed.charset;
     }
@@ -199,7 +199,7 @@ FetchResponse Fetcher::Fetch(const FetchRequest& request) {
   FetchResponse response = FetchOverNetwork(request, sink);
   if (SUCCEEDED(response.status)) {
     response.body = std::move(body);
-    if (response.mime_type.empty()) response.mime_type = SniffMimeType(response.body);
+    if (response.mime_type.empty()) response.mime_type = web::url::SniffMimeType(response.body);
   }
   return response;
 }
@@ -216,7 +216,7 @@ FetchResponse Fetcher::Fetch(const FetchRequest& request, BodySink& sink) {
 }
 
 std::optional<FetchResponse> Fetcher::FetchLocally(const FetchRequest& request) {
-  std::optional<Url> url = ParseUrl(request.url);
+  std::optional<web::url::Url> url = web::url::ParseUrl(request.url);
   if (!url) return Failure(INET_E_INVALID_URL, "not a valid URL: " + request.url, request.url);
 
   if (url->scheme == "about") {
@@ -230,7 +230,7 @@ std::optional<FetchResponse> Fetcher::FetchLocally(const FetchRequest& request) 
     return blank;
   }
   if (url->scheme == "data") {
-    std::optional<DataUrlResource> data = DecodeDataUrl(*url);
+    std::optional<web::url::DataUrlResource> data = web::url::DecodeDataUrl(*url);
     if (!data) return Failure(INET_E_DOWNLOAD_FAILURE, "malformed data: URL", url->Serialize());
     if (data->body.size() > impl_->limits.max_bytes) {
       return Failure(E_OUTOFMEMORY, "the resource is larger than the size limit", url->Serialize());
@@ -258,7 +258,7 @@ std::optional<FetchResponse> Fetcher::FetchLocally(const FetchRequest& request) 
                      url->Serialize());
     }
     std::error_code error;
-    const std::filesystem::path path(PercentDecode(url->path));
+    const std::filesystem::path path(web::url::PercentDecode(url->path));
     if (std::filesystem::is_directory(path, error)) return DirectoryListing(*url, path);
     return LocalFile(*url, path.string(), impl_->limits.max_bytes);
   }
@@ -266,7 +266,7 @@ std::optional<FetchResponse> Fetcher::FetchLocally(const FetchRequest& request) 
 }
 
 FetchResponse Fetcher::FetchOverNetwork(const FetchRequest& request, BodySink& sink) {
-  std::optional<Url> url = ParseUrl(request.url);
+  std::optional<web::url::Url> url = web::url::ParseUrl(request.url);
   const Clock::time_point deadline =
       Clock::now() + std::chrono::milliseconds(impl_->limits.total_timeout_ms);
   FetchRequest current = request;
@@ -276,7 +276,7 @@ FetchResponse Fetcher::FetchOverNetwork(const FetchRequest& request, BodySink& s
     FetchResponse response = impl_->Perform(*url, current, deadline, sink, location);
     if (FAILED(response.status) || location.empty()) {
       // The document's address: the last URL asked for, with the fragment that came along.
-      Url final_url = *url;
+      web::url::Url final_url = *url;
       final_url.fragment = fragment;
       response.final_url = final_url.Serialize();
       return response;
@@ -285,7 +285,7 @@ FetchResponse Fetcher::FetchOverNetwork(const FetchRequest& request, BodySink& s
     if (redirects >= impl_->limits.max_redirects) {
       return Failure(INET_E_REDIRECT_FAILED, "too many redirects", url->Serialize());
     }
-    std::optional<Url> next = ParseUrl(location, &*url);
+    std::optional<web::url::Url> next = web::url::ParseUrl(location, &*url);
     const bool may_follow =
         next && (next->scheme == "http" || next->scheme == "https" ||
                  (next->scheme == "ftp" && request.kind == TransferKind::kDownload));
@@ -302,7 +302,7 @@ FetchResponse Fetcher::FetchOverNetwork(const FetchRequest& request, BodySink& s
       current.content_type.clear();
     }
     if (next->fragment) fragment = next->fragment;
-    current.referrer = url->Serialize(Url::Fragment::kExclude);
+    current.referrer = url->Serialize(web::url::Url::Fragment::kExclude);
     url = std::move(next);
   }
 }

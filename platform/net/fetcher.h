@@ -40,7 +40,7 @@ struct FetchRequest {
 // True when a load of `target` asked for by `initiator` (a page's address, or "" for the user)
 // may go ahead: only the user and pages that are local files themselves open file: addresses,
 // as browsers allow.
-bool InitiatorMayLoad(const std::string& initiator, const Url& target);
+bool InitiatorMayLoad(const std::string& initiator, const web::url::Url& target);
 
 struct FetchResponse {
   HRESULT status = E_FAIL;  // S_OK when a response (of any HTTP status) arrived whole

@@ -75,7 +75,7 @@ HRESULT URLDownloadToFileA(IUnknown* caller, const char* url, const char* file_n
   (void)status_callback;
   if (!url || !*url || !file_name || !*file_name) return E_INVALIDARG;
 
-  std::optional<net::Url> parsed = net::ParseUrl(url);
+  std::optional<web::url::Url> parsed = web::url::ParseUrl(url);
   if (!parsed) return INET_E_INVALID_URL;
   const std::string& scheme = parsed->scheme;
   if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "file") {
@@ -100,9 +100,9 @@ HRESULT URLDownloadToFileA(IUnknown* caller, const char* url, const char* file_n
 
   // A file address names a file: its query and fragment are no part of the path.
   const HRESULT status =
-      scheme == "file" ? net::CopyLocalFile(net::PercentDecode(parsed->path),
+      scheme == "file" ? net::CopyLocalFile(web::url::PercentDecode(parsed->path),
                                             net::FetchLimits::FromSettings().max_bytes, file.fd())
-                       : Transfer(parsed->Serialize(net::Url::Fragment::kExclude), file.fd());
+                       : Transfer(parsed->Serialize(web::url::Url::Fragment::kExclude), file.fd());
   if (FAILED(status)) return status;
   if (file.Commit(target.name) != 0) return INET_E_DOWNLOAD_FAILURE;
   return S_OK;

@@ -53,7 +53,7 @@ std::string Current() { return settings::Text(settings::kCodePage); }
 bool ToUtf16(std::string_view bytes, const std::string& cp, std::u16string& out) {
   out.clear();
   if (IsUtf8(cp)) {
-    utf::Utf8ToUtf16(bytes, out);
+    web::infra::Utf8ToUtf16(bytes, out);
     return true;
   }
   Converter& converter = ConverterFor("UTF-16LE", cp);
@@ -87,7 +87,7 @@ bool FromUtf16(std::u16string_view units, const std::string& cp, std::string& ou
   out.clear();
   if (used_replacement) *used_replacement = false;
   if (IsUtf8(cp)) {
-    const bool replaced = utf::Utf16ToUtf8(units, out, replacement);
+    const bool replaced = web::infra::Utf16ToUtf8(units, out, replacement);
     if (used_replacement) *used_replacement = replaced;
     return true;
   }
@@ -141,7 +141,7 @@ size_t CharacterBoundary(std::string_view bytes, const std::string& cp, size_t l
       --start;
     if (start == end) return end;
     size_t probe = start;
-    const char32_t c = utf::NextUtf8(bytes, probe);
+    const char32_t c = web::infra::NextUtf8(bytes, probe);
     const bool valid = c != 0xFFFD || bytes.substr(start, probe - start) == "\xEF\xBF\xBD";
     return (valid && probe > end) ? start : end;
   }

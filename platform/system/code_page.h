@@ -28,7 +28,7 @@ bool FromUtf16(std::u16string_view units, const std::string& code_page, std::str
 size_t CharacterBoundary(std::string_view bytes, const std::string& code_page, size_t limit);
 
 // UTF-8 <-> UTF-16 without iconv: the system's one codec (utf.h).
-using utf::Utf16ToUtf8;
-using utf::Utf8ToUtf16;
+using web::infra::Utf16ToUtf8;
+using web::infra::Utf8ToUtf16;
 
 }  // namespace code_page

@@ -29,7 +29,7 @@ class EnginePageTest : public ::testing::Test {
     com_registry::Reset();
     SharedBrowser().reset();
     FrameSelector() = ArgumentBuffer{};
-    embedded::TestHook_QuitAllWindows();
+    engines::embedded::TestHook_QuitAllWindows();
     objects_at_start_ = LiveComObjects();
     folder_ = std::filesystem::temp_directory_path() /
               ("larkspur-functions-" + std::to_string(::getpid()) + "-" +
@@ -40,7 +40,7 @@ class EnginePageTest : public ::testing::Test {
   void TearDown() override {
     SharedBrowser().reset();
     FrameSelector() = ArgumentBuffer{};
-    embedded::TestHook_QuitAllWindows();
+    engines::embedded::TestHook_QuitAllWindows();
     if (site_) site_->stop();
     EXPECT_EQ(LiveComObjects(), objects_at_start_) << "COM objects were not released";
     std::error_code ignored;

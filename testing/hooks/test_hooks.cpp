@@ -3,7 +3,7 @@
 #include "engines/embedded/browser_window.h"
 #include "engines/embedded/engine.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 bool TestHook_CloseWindow(IWebBrowser2* window) {
   for (const ComPtr<BrowserWindow>& open : Engine::Instance().windows()) {
@@ -36,4 +36,4 @@ void TestHook_QuitAllWindows() {
   }
 }
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -9,7 +9,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/net/fetcher.h"
 
-namespace embedded {
+namespace engines::embedded {
 
 // Closes the window as its user would: it leaves the window list and answers every call, as do
 // its documents and elements, with RPC_E_DISCONNECTED. False for an object that is no window of
@@ -28,4 +28,4 @@ void TestHook_UseDefaultFetchLimits();
 // Quits every open window (to start a test from an empty window list).
 void TestHook_QuitAllWindows();
 
-}  // namespace embedded
+}  // namespace engines::embedded

@@ -13,8 +13,9 @@
 #include "web/html/html_parser.h"
 #include "web/html/serializer.h"
 
-using namespace embedded::dom;
-using embedded::css::InnerText;
+using namespace web::dom;
+using namespace web::html;
+using web::css::InnerText;
 
 namespace {
 
@@ -36,8 +37,8 @@ std::string Json(const std::string& text) {
 }
 
 // Linked style sheets of the pages are local files.
-embedded::css::SheetResponse ReadSheet(const std::string& url) {
-  embedded::css::SheetResponse response;
+web::css::SheetResponse ReadSheet(const std::string& url) {
+  web::css::SheetResponse response;
   if (url.rfind("file://", 0) != 0) return response;
   std::ifstream in(url.substr(7), std::ios::binary);
   if (!in) return response;
@@ -71,15 +72,15 @@ int main(int argc, char** argv) {
     // Decoded as a page from a file is: a byte order mark, the <meta> prescan, UTF-8 detection,
     // windows-1252.
     std::string raw = bytes.str();
-    net::DetectedEncoding encoding = net::DetectEncoding(raw, "");
-    std::string text =
-        net::DecodeToUtf8(std::string_view(raw).substr(encoding.bom_length), encoding.name);
+    web::encoding::DetectedEncoding encoding = web::encoding::DetectEncoding(raw, "");
+    std::string text = web::encoding::DecodeToUtf8(
+        std::string_view(raw).substr(encoding.bom_length), encoding.name);
     std::shared_ptr<Document> document = ParseDocument(text);
     document->encoding = encoding.name;
     char* absolute = realpath(argv[i], nullptr);
     document->url = std::string("file://") + (absolute ? absolute : argv[i]);
     free(absolute);
-    embedded::css::SetSheetFetcher(*document, ReadSheet);
+    web::css::SetSheetFetcher(*document, ReadSheet);
     const Element* body = document->body();
     const Element* t = FindById(*document, "t");
     std::cout << "{\"page\": " << Json(argv[i])

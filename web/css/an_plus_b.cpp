@@ -6,7 +6,7 @@
 
 #include "web/infra/ascii_case.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 // Browsers keep An+B in 32-bit integers and clamp what does not fit.
@@ -46,7 +46,7 @@ class Reader {
     const ComponentValue& value = values_[position_];
     if (value.kind != ComponentValue::Kind::kToken) return nullptr;
     if (stop_at_of_ && value.token.type == TokenType::kIdent &&
-        AsciiLowercase(value.token.value) == "of")
+        infra::AsciiLowercase(value.token.value) == "of")
       return nullptr;
     return &value.token;
   }
@@ -134,7 +134,7 @@ std::optional<AnPlusB> ParseAnPlusB(const std::vector<ComponentValue>& values, s
   if (!first) return std::nullopt;
   std::optional<AnPlusB> result;
   if (first->type == TokenType::kIdent) {
-    std::string ident = AsciiLowercase(first->value);
+    std::string ident = infra::AsciiLowercase(first->value);
     // odd | even
     if (ident == "odd") {
       result = AnPlusB{2, 1};
@@ -151,7 +151,7 @@ std::optional<AnPlusB> ParseAnPlusB(const std::vector<ComponentValue>& values, s
     // '+'n...: no white space between the '+' and the n.
     const Token* ident = reader.Next();
     if (ident && ident->type == TokenType::kIdent) {
-      std::string lower = AsciiLowercase(ident->value);
+      std::string lower = infra::AsciiLowercase(ident->value);
       if (lower.rfind("n", 0) == 0)
         result = ParseFromNIdent(reader, 1, std::string_view(lower).substr(1));
     }
@@ -159,7 +159,7 @@ std::optional<AnPlusB> ParseAnPlusB(const std::vector<ComponentValue>& values, s
     // <integer>: B alone.
     result = AnPlusB{0, Clamp(first->number)};
   } else if (first->type == TokenType::kDimension && first->numeric_type == NumericType::kInteger) {
-    std::string unit = AsciiLowercase(first->value);
+    std::string unit = infra::AsciiLowercase(first->value);
     int a = Clamp(first->number);
     if (unit == "n") {
       // <n-dimension>, then what may follow An.
@@ -180,4 +180,4 @@ std::optional<AnPlusB> ParseAnPlusB(const std::vector<ComponentValue>& values, s
   return result;
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

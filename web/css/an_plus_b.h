@@ -7,7 +7,7 @@
 
 #include "web/css/component_value.h"
 
-namespace embedded::css {
+namespace web::css {
 
 struct AnPlusB {
   int a = 0;
@@ -20,4 +20,4 @@ struct AnPlusB {
 std::optional<AnPlusB> ParseAnPlusB(const std::vector<ComponentValue>& values, size_t* position,
                                     bool stop_at_of);
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -1,6 +1,6 @@
 #include "web/css/ancestor_filter.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 // FNV-1a over a salt and the name (lower-cased when folding).
@@ -51,4 +51,4 @@ void AncestorFilter::Update(const dom::Element& element, int delta) {
   }
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

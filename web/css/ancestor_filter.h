@@ -10,7 +10,7 @@
 
 #include "web/dom/node.h"
 
-namespace embedded::css {
+namespace web::css {
 
 // The hashes a selector's compounds and the filter agree on; 0 is never one.
 uint32_t TagHash(std::string_view lower_name);
@@ -38,4 +38,4 @@ class AncestorFilter {
   std::array<uint8_t, 1u << 12> counts_{};
 };
 
-}  // namespace embedded::css
+}  // namespace web::css

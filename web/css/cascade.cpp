@@ -4,7 +4,7 @@
 #include <optional>
 #include <tuple>
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 // https://www.w3.org/TR/css-cascade-5/#cascade-origin: user-agent normal < author normal <
@@ -236,4 +236,4 @@ std::optional<uint8_t> FirstLetterTransform(const dom::Element& element, const C
   }
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -10,7 +10,7 @@
 #include "web/css/computed_style.h"
 #include "web/css/rule_set.h"
 
-namespace embedded::css {
+namespace web::css {
 
 struct CascadeSources {
   const RuleSet* user_agent = nullptr;
@@ -39,4 +39,4 @@ std::optional<uint8_t> FirstLetterTransform(const dom::Element& element, const C
                                             const CascadeSources& sources,
                                             SelectorMatcher& matcher);
 
-}  // namespace embedded::css
+}  // namespace web::css

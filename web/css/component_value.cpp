@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 TokenType MirrorOf(TokenType opening) {
@@ -102,4 +102,4 @@ std::vector<ComponentValue> ParseListOfComponentValues(std::string_view input) {
   return values;
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

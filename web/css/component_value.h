@@ -7,7 +7,7 @@
 
 #include "web/css/tokenizer.h"
 
-namespace embedded::css {
+namespace web::css {
 
 // Blocks and functions nested deeper than this are consumed but not kept: their component value
 // is marked `too_deep` and holds nothing (a selector or declaration holding one is invalid).
@@ -49,4 +49,4 @@ ComponentValue ConsumeComponentValue(TokenStream& stream, int depth = 0);
 // https://www.w3.org/TR/css-syntax-3/#parse-list-of-component-values
 std::vector<ComponentValue> ParseListOfComponentValues(std::string_view input);
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace embedded::css {
+namespace web::css {
 
 enum class PropertyId : uint8_t {
   kDisplay,
@@ -199,4 +199,4 @@ inline void ComputedStyle::Set(PropertyId id, uint8_t value) {
   }
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -21,14 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view body = rest.substr(0, second);
   std::string_view selector = second == std::string_view::npos ? "*" : rest.substr(second + 1);
 
-  auto document = embedded::dom::ParseDocument("<!DOCTYPE html><style>" + std::string(sheet) +
-                                               "</style><body>" + std::string(body));
-  if (embedded::dom::Element* root = document->body()) {
+  auto document = web::html::ParseDocument("<!DOCTYPE html><style>" + std::string(sheet) +
+                                           "</style><body>" + std::string(body));
+  if (web::dom::Element* root = document->body()) {
     root->SetAttribute("style", sheet);
-    embedded::css::InnerText(*root);
+    web::css::InnerText(*root);
   }
-  embedded::css::MatchesMediaQueryList(sheet);
-  if (auto list = embedded::css::ParseSelectorList(selector, nullptr))
-    embedded::css::QuerySelectorAll(*document, *list);
+  web::css::MatchesMediaQueryList(sheet);
+  if (auto list = web::css::ParseSelectorList(selector, nullptr))
+    web::css::QuerySelectorAll(*document, *list);
   return 0;
 }

@@ -10,7 +10,7 @@
 #include "web/infra/ascii_case.h"
 #include "web/url/url.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 bool IsAsciiWhitespace(char c) {
@@ -29,7 +29,8 @@ bool HasToken(std::string_view list, std::string_view token) {
     while (i < list.size() && IsAsciiWhitespace(list[i])) ++i;
     size_t start = i;
     while (i < list.size() && !IsAsciiWhitespace(list[i])) ++i;
-    if (i > start && EqualsIgnoringAsciiCase(list.substr(start, i - start), token)) return true;
+    if (i > start && infra::EqualsIgnoringAsciiCase(list.substr(start, i - start), token))
+      return true;
   }
   return false;
 }
@@ -42,7 +43,7 @@ bool IsCssType(const dom::Element& element) {
   if (value.empty()) return true;
   size_t semicolon = value.find(';');
   if (semicolon != std::string_view::npos) value = Strip(value.substr(0, semicolon));
-  return EqualsIgnoringAsciiCase(value, "text/css");
+  return infra::EqualsIgnoringAsciiCase(value, "text/css");
 }
 
 // A media attribute that is absent or matches this device.
@@ -65,8 +66,8 @@ bool IsTemplate(const dom::Node& node) {
 
 // https://html.spec.whatwg.org/#document-base-url: the first base element with an href,
 // resolved against the document's address; else the address.
-std::optional<net::Url> BaseUrl(const dom::Document& document) {
-  std::optional<net::Url> address = net::ParseUrl(document.url);
+std::optional<url::Url> BaseUrl(const dom::Document& document) {
+  std::optional<url::Url> address = url::ParseUrl(document.url);
   for (const dom::Node* node = document.first_child(); node;
        node = IsTemplate(*node) ? node->NextSkippingChildren(&document)
                                 : node->NextInTreeOrder(&document)) {
@@ -74,7 +75,7 @@ std::optional<net::Url> BaseUrl(const dom::Document& document) {
     if (!element || !element->IsHtml("base")) continue;
     const std::string* href = element->GetAttribute("href");
     if (!href) continue;
-    std::optional<net::Url> base = net::ParseUrl(*href, address ? &*address : nullptr);
+    std::optional<url::Url> base = url::ParseUrl(*href, address ? &*address : nullptr);
     if (base) return base;
     break;
   }
@@ -137,7 +138,7 @@ std::optional<LoadedSheet> DocumentStyle::Load(const std::string& url) {
 void DocumentStyle::BuildAuthorRules() {
   SheetLoader loader = [this](const std::string& url) { return Load(url); };
   StyleSheetBuilder builder(&loader);
-  std::optional<net::Url> base = BaseUrl(document_);
+  std::optional<url::Url> base = BaseUrl(document_);
   std::string base_url = base ? base->Serialize() : document_.url;
   // The sheets in tree order:
   // https://drafts.csswg.org/cssom/#documentorshadowroot-document-or-shadow-root-css-style-sheets
@@ -162,9 +163,9 @@ void DocumentStyle::BuildAuthorRules() {
     if (!rel || !HasToken(*rel, "stylesheet") || HasToken(*rel, "alternate")) continue;
     if (!href || Strip(*href).empty() || element->HasAttribute("disabled")) continue;
     if (!IsCssType(*element) || !MediaMatches(*element)) continue;
-    std::optional<net::Url> url = net::ParseUrl(*href, base ? &*base : nullptr);
+    std::optional<url::Url> url = url::ParseUrl(*href, base ? &*base : nullptr);
     if (!url) continue;
-    std::optional<LoadedSheet> sheet = Load(url->Serialize(net::Url::Fragment::kExclude));
+    std::optional<LoadedSheet> sheet = Load(url->Serialize(url::Url::Fragment::kExclude));
     if (sheet) builder.AddSheet(sheet->text, sheet->url);
   }
   std::vector<uint32_t> ranks = builder.LayerRanks();
@@ -237,4 +238,4 @@ void DocumentStyle::ComputeStyles() {
   }
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -19,7 +19,7 @@
 #include "web/css/rule_set.h"
 #include "web/dom/node.h"
 
-namespace embedded::css {
+namespace web::css {
 
 // What a fetch of a style sheet gave.
 struct SheetResponse {
@@ -69,4 +69,4 @@ class DocumentStyle : public dom::DocumentAttachment {
   friend void SetSheetFetcher(const dom::Document& document, SheetFetcher fetcher);
 };
 
-}  // namespace embedded::css
+}  // namespace web::css

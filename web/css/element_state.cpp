@@ -7,12 +7,12 @@
 #include "web/infra/ascii_case.h"
 #include "web/infra/utf.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 bool AttributeIs(const dom::Element& element, std::string_view name, std::string_view value) {
   const std::string* attribute = element.GetAttribute(name);
-  return attribute && EqualsIgnoringAsciiCase(*attribute, value);
+  return attribute && infra::EqualsIgnoringAsciiCase(*attribute, value);
 }
 
 template <size_t N>
@@ -59,11 +59,11 @@ const dom::Element* SelectOf(const dom::Element& option) {
 }
 
 bool InRadioGroupOf(const dom::Element& radio, const dom::Element& other) {
-  if (!other.IsHtml("input") || controls::InputType(other) != "radio") return false;
+  if (!other.IsHtml("input") || forms::InputType(other) != "radio") return false;
   const std::string* name = radio.GetAttribute("name");
   const std::string* other_name = other.GetAttribute("name");
   if (!name || !other_name || name->empty() || *name != *other_name) return false;
-  return controls::FormOwner(radio) == controls::FormOwner(other);
+  return forms::FormOwner(radio) == forms::FormOwner(other);
 }
 
 // https://html.spec.whatwg.org/#valid-custom-element-name
@@ -132,7 +132,7 @@ const std::string* LangAttributeOf(const dom::Element& element) {
 // a '-', without regard to ASCII case (CSS 2's :lang(), which Chromium keeps).
 bool LanguageInRange(std::string_view range, std::string_view tag) {
   if (range.empty() || tag.size() < range.size()) return false;
-  if (!EqualsIgnoringAsciiCase(tag.substr(0, range.size()), range)) return false;
+  if (!infra::EqualsIgnoringAsciiCase(tag.substr(0, range.size()), range)) return false;
   return tag.size() == range.size() || tag[range.size()] == '-';
 }
 
@@ -155,7 +155,7 @@ Direction StrongDirection(char32_t c) {
 
 Direction FirstStrong(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
-    Direction d = StrongDirection(utf::NextUtf8(text, at));
+    Direction d = StrongDirection(infra::NextUtf8(text, at));
     if (d != Direction::kNone) return d;
   }
   return Direction::kNone;
@@ -166,7 +166,7 @@ Direction DirectionOf(const dom::Element& element);
 // https://html.spec.whatwg.org/#auto-directionality
 Direction AutoDirection(const dom::Element& element) {
   if (element.IsHtml("textarea") || element.IsHtml("input")) {
-    Direction d = FirstStrong(controls::Value(element));
+    Direction d = FirstStrong(forms::Value(element));
     return d == Direction::kNone ? Direction::kLtr : d;
   }
   for (const dom::Node* node = element.first_child(); node;) {
@@ -194,7 +194,7 @@ Direction DirectionOf(const dom::Element& element) {
     if (AttributeIs(element, "dir", "auto")) return AutoDirection(element);
     // bdi without a valid dir: auto; a telephone input: ltr.
     if (element.IsHtml("bdi")) return AutoDirection(element);
-    if (element.IsHtml("input") && controls::InputType(element) == "tel") return Direction::kLtr;
+    if (element.IsHtml("input") && forms::InputType(element) == "tel") return Direction::kLtr;
   }
   // Otherwise the parent's; the root's is ltr.
   const dom::Element* parent = ParentElementOf(element);
@@ -213,10 +213,10 @@ bool IsLink(const dom::Element& element) {
 bool IsDisabledControl(const dom::Element& element) {
   if (!IsFormControlForEnabling(element)) return false;
   if (element.local_name() == "optgroup") return element.HasAttribute("disabled");
-  if (element.local_name() == "option") return controls::IsOptionDisabled(element);
+  if (element.local_name() == "option") return forms::IsOptionDisabled(element);
   // Buttons, inputs, selects, text areas and field sets: their own attribute or a disabled
   // field set around them (https://html.spec.whatwg.org/#concept-fe-disabled).
-  return controls::IsDisabled(element);
+  return forms::IsDisabled(element);
 }
 
 bool IsEnabled(const dom::Element& element) {
@@ -225,11 +225,11 @@ bool IsEnabled(const dom::Element& element) {
 
 bool IsChecked(const dom::Element& element) {
   if (element.IsHtml("input")) {
-    return controls::IsCheckable(element) && controls::Checkedness(element);
+    return forms::IsCheckable(element) && forms::Checkedness(element);
   }
   if (element.IsHtml("option")) {
     if (const dom::Element* select = SelectOf(element))
-      return controls::Selectedness(*select, element);
+      return forms::Selectedness(*select, element);
     const dom::ControlState* state = element.control_state_if_any();
     if (state && state->dirty_selected) return state->selected;
     return element.HasAttribute("selected");
@@ -242,14 +242,13 @@ bool IsIndeterminate(const dom::Element& element) {
   if (element.IsHtml("progress")) return !element.HasAttribute("value");
   // A radio button whose group has no checked button (a check box is indeterminate only when a
   // script says so).
-  if (!element.IsHtml("input") || controls::InputType(element) != "radio") return false;
-  if (controls::Checkedness(element)) return false;
+  if (!element.IsHtml("input") || forms::InputType(element) != "radio") return false;
+  if (forms::Checkedness(element)) return false;
   const dom::Document& document = element.document();
   for (const dom::Node* node = document.first_child(); node;
        node = node->NextInTreeOrder(&document)) {
     const dom::Element* other = node->as_element();
-    if (other && other != &element && InRadioGroupOf(element, *other) &&
-        controls::Checkedness(*other))
+    if (other && other != &element && InRadioGroupOf(element, *other) && forms::Checkedness(*other))
       return false;
   }
   return true;
@@ -257,20 +256,20 @@ bool IsIndeterminate(const dom::Element& element) {
 
 bool IsDefault(const dom::Element& element) {
   if (element.IsHtml("option")) return element.HasAttribute("selected");
-  if (controls::IsCheckable(element)) return element.HasAttribute("checked");
-  if (!controls::IsSubmitButton(element)) return false;
+  if (forms::IsCheckable(element)) return element.HasAttribute("checked");
+  if (!forms::IsSubmitButton(element)) return false;
   // https://html.spec.whatwg.org/#default-button: the form's first submit button in tree order.
-  const dom::Element* form = controls::FormOwner(element);
+  const dom::Element* form = forms::FormOwner(element);
   if (!form) return false;
-  for (const dom::Element* control : controls::ListedElements(*form))
-    if (controls::IsSubmitButton(*control)) return control == &element;
+  for (const dom::Element* control : forms::ListedElements(*form))
+    if (forms::IsSubmitButton(*control)) return control == &element;
   return false;
 }
 
 bool IsRequired(const dom::Element& element) {
   if (!element.HasAttribute("required")) return false;
   if (element.IsHtml("select") || element.IsHtml("textarea")) return true;
-  return element.IsHtml("input") && RequiredApplies(controls::InputType(element));
+  return element.IsHtml("input") && RequiredApplies(forms::InputType(element));
 }
 
 bool IsOptional(const dom::Element& element) {
@@ -284,20 +283,20 @@ bool IsOptional(const dom::Element& element) {
 bool IsReadWrite(const dom::Element& element) {
   // https://html.spec.whatwg.org/#selector-read-write
   if (element.IsHtml("input")) {
-    return ReadonlyApplies(controls::InputType(element)) && !element.HasAttribute("readonly") &&
-           !controls::IsDisabled(element);
+    return ReadonlyApplies(forms::InputType(element)) && !element.HasAttribute("readonly") &&
+           !forms::IsDisabled(element);
   }
   if (element.IsHtml("textarea"))
-    return !element.HasAttribute("readonly") && !controls::IsDisabled(element);
+    return !element.HasAttribute("readonly") && !forms::IsDisabled(element);
   // Editing hosts and what they hold: the nearest contenteditable decides. Foreign elements are
   // neither read-write nor read-only, as in Chromium.
   for (const dom::Element* e = &element; e; e = ParentElementOf(*e)) {
     const std::string* editable = e->GetAttribute("contenteditable");
     if (!editable || e->name_space() != dom::Namespace::kHtml) continue;
-    if (editable->empty() || EqualsIgnoringAsciiCase(*editable, "true") ||
-        EqualsIgnoringAsciiCase(*editable, "plaintext-only"))
+    if (editable->empty() || infra::EqualsIgnoringAsciiCase(*editable, "true") ||
+        infra::EqualsIgnoringAsciiCase(*editable, "plaintext-only"))
       return true;
-    if (EqualsIgnoringAsciiCase(*editable, "false")) return false;
+    if (infra::EqualsIgnoringAsciiCase(*editable, "false")) return false;
   }
   return false;
 }
@@ -307,10 +306,10 @@ bool IsPlaceholderShown(const dom::Element& element) {
   static constexpr std::array<std::string_view, 7> kTypes = {"text",  "search",   "url",   "tel",
                                                              "email", "password", "number"};
   bool supports = element.IsHtml("textarea") ||
-                  (element.IsHtml("input") && IsOneOf(controls::InputType(element), kTypes));
+                  (element.IsHtml("input") && IsOneOf(forms::InputType(element), kTypes));
   if (!supports) return false;
   // AD-HOC: as Chromium, an empty placeholder counts.
-  return element.HasAttribute("placeholder") && controls::Value(element).empty();
+  return element.HasAttribute("placeholder") && forms::Value(element).empty();
 }
 
 bool IsDefined(const dom::Element& element) {
@@ -326,7 +325,7 @@ const dom::Element* TargetElement(const dom::Document& document) {
   if (hash == std::string::npos) return nullptr;
   std::string fragment = url.substr(hash + 1);
   const dom::Element* target = IndicatedElement(document, fragment);
-  return target ? target : IndicatedElement(document, utf::SanitizeUtf8(PercentDecode(fragment)));
+  return target ? target : IndicatedElement(document, infra::SanitizeUtf8(PercentDecode(fragment)));
 }
 
 std::string PragmaLanguage(const dom::Document& document) {
@@ -370,4 +369,4 @@ bool MatchesDirection(const dom::Element& element, std::string_view direction) {
          (direction == "rtl" && d == Direction::kRtl);
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

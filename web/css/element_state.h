@@ -10,7 +10,7 @@
 #include "web/css/selector.h"
 #include "web/dom/node.h"
 
-namespace embedded::css {
+namespace web::css {
 
 // :link and :any-link: a and area elements with an href attribute (no link is ever visited).
 bool IsLink(const dom::Element& element);
@@ -42,4 +42,4 @@ bool MatchesLanguage(const dom::Element& element, const std::vector<std::string>
 // :dir(): https://html.spec.whatwg.org/#the-directionality
 bool MatchesDirection(const dom::Element& element, std::string_view direction);
 
-}  // namespace embedded::css
+}  // namespace web::css

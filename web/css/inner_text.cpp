@@ -17,7 +17,7 @@
 #include "web/css/rendering.h"
 #include "web/css/text_transform.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -543,4 +543,4 @@ std::string InnerText(const dom::Element& element) {
   return walker.Run(element, *style);
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

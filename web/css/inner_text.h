@@ -9,8 +9,8 @@
 
 #include "web/dom/node.h"
 
-namespace embedded::css {
+namespace web::css {
 
 std::string InnerText(const dom::Element& element);
 
-}  // namespace embedded::css
+}  // namespace web::css

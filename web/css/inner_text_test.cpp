@@ -13,7 +13,7 @@
 #include "web/html/html_parser.h"
 #include "web/html/serializer.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 using dom::Element;
@@ -295,10 +295,10 @@ Element* FindById(Node& root, std::string_view id) {
 }
 
 std::string TextOf(const TextCase& c) {
-  auto document = dom::ParseDocument(std::string("<head><style>") + kSheet +
-                                     "</style></head><body><div id=container></div>");
+  auto document = html::ParseDocument(std::string("<head><style>") + kSheet +
+                                      "</style></head><body><div id=container></div>");
   Element* container = FindById(*document, "container");
-  dom::SetInnerHtml(*container, c.markup);
+  html::SetInnerHtml(*container, c.markup);
   Element* target = FindById(*container, "target");
   if (target == nullptr) target = container->first_child()->as_element();
   return target ? InnerText(*target) : "(no element)";
@@ -343,14 +343,14 @@ TEST(InnerTextGetter, ChromiumsDepartures) {
 
 TEST(InnerTextGetterOutsideRendering, GivesTheTextContent) {
   // Not rendered (hidden, or not in the document): the text as it stands, white space and all.
-  auto document = dom::ParseDocument("<div hidden> abc  <b>def</b> </div><script> x  y </script>");
+  auto document = html::ParseDocument("<div hidden> abc  <b>def</b> </div><script> x  y </script>");
   Element* hidden = document->body()->first_child()->as_element();
   EXPECT_EQ(InnerText(*hidden), " abc  def ");
   EXPECT_EQ(InnerText(*document->body()->last_child()->as_element()), " x  y ");
   Element* detached = document->CreateElement("p");
-  dom::SetInnerHtml(*detached, "a  <br> b");
+  html::SetInnerHtml(*detached, "a  <br> b");
   EXPECT_EQ(InnerText(*detached), "a   b");
 }
 
 }  // namespace
-}  // namespace embedded::css
+}  // namespace web::css

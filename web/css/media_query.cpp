@@ -8,7 +8,7 @@
 
 #include "web/infra/ascii_case.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 // The device. Its viewport (CSS pixels, the screen alike) is the engine's to set.
@@ -45,7 +45,7 @@ struct FeatureValue {
 };
 
 std::optional<double> LengthInPx(double value, std::string_view unit) {
-  std::string u = AsciiLowercase(unit);
+  std::string u = infra::AsciiLowercase(unit);
   if (u == "px") return value;
   if (u == "em" || u == "rem") return value * kFontSize;
   if (u == "ex" || u == "rex" || u == "ch" || u == "rch") return value * kFontSize / 2;
@@ -69,7 +69,7 @@ std::optional<double> LengthInPx(double value, std::string_view unit) {
 }
 
 std::optional<double> ResolutionInDppx(double value, std::string_view unit) {
-  std::string u = AsciiLowercase(unit);
+  std::string u = infra::AsciiLowercase(unit);
   if (u == "dppx" || u == "x") return value;
   if (u == "dpi") return value / 96;
   if (u == "dpcm") return value * 2.54 / 96;
@@ -202,7 +202,7 @@ class QueryParser {
   }
   std::string PeekIdent() const {
     if (AtEnd() || !values_[i_].IsToken(TokenType::kIdent)) return "";
-    return AsciiLowercase(values_[i_].token.value);
+    return infra::AsciiLowercase(values_[i_].token.value);
   }
 
   // <media-condition> (or <media-condition-without-or>).
@@ -269,7 +269,7 @@ class QueryParser {
     if (parts.empty()) return std::nullopt;
     // <mf-boolean> = <mf-name>
     if (parts.size() == 1 && parts[0]->IsToken(TokenType::kIdent)) {
-      std::string name = AsciiLowercase(parts[0]->token.value);
+      std::string name = infra::AsciiLowercase(parts[0]->token.value);
       std::optional<FeatureValue> device = DeviceValue(name);
       if (!device) return Kleene::kUnknown;
       if (device->is_ident)
@@ -279,7 +279,7 @@ class QueryParser {
     // <mf-plain> = <mf-name> : <mf-value>
     if (parts.size() >= 3 && parts[0]->IsToken(TokenType::kIdent) &&
         parts[1]->IsToken(TokenType::kColon)) {
-      std::string name = AsciiLowercase(parts[0]->token.value);
+      std::string name = infra::AsciiLowercase(parts[0]->token.value);
       std::string prefix;
       if (name.rfind("min-", 0) == 0 || name.rfind("max-", 0) == 0) {
         prefix = name.substr(0, 3);
@@ -326,7 +326,7 @@ class QueryParser {
     size_t name_at = parts.size();
     for (size_t i = 0; i < parts.size(); ++i) {
       if (parts[i]->IsToken(TokenType::kIdent) &&
-          IsRangeFeature(AsciiLowercase(parts[i]->token.value))) {
+          IsRangeFeature(infra::AsciiLowercase(parts[i]->token.value))) {
         name_at = i;
         break;
       }
@@ -334,11 +334,11 @@ class QueryParser {
     if (name_at == parts.size()) {
       for (size_t i = 0; i < parts.size(); ++i)
         if (parts[i]->IsToken(TokenType::kIdent) &&
-            !DeviceValue(AsciiLowercase(parts[i]->token.value)))
+            !DeviceValue(infra::AsciiLowercase(parts[i]->token.value)))
           return Kleene::kUnknown;
       return std::nullopt;
     }
-    FeatureValue device = *DeviceValue(AsciiLowercase(parts[name_at]->token.value));
+    FeatureValue device = *DeviceValue(infra::AsciiLowercase(parts[name_at]->token.value));
     Kleene result = Kleene::kTrue;
     // Left of the name: value op.
     if (name_at > 0) {
@@ -380,7 +380,7 @@ class QueryParser {
       const ComponentValue& p = *parts[begin];
       if (p.IsToken(TokenType::kIdent)) {
         v.is_ident = true;
-        v.ident = AsciiLowercase(p.token.value);
+        v.ident = infra::AsciiLowercase(p.token.value);
         return v;
       }
       if (p.IsToken(TokenType::kNumber)) {
@@ -468,4 +468,4 @@ bool MatchesMediaQueryList(std::string_view text) {
   return MatchesMediaQueryList(ParseListOfComponentValues(text));
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

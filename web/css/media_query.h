@@ -8,7 +8,7 @@
 
 #include "web/css/component_value.h"
 
-namespace embedded::css {
+namespace web::css {
 
 // The size of the viewport and screen in CSS pixels, set before any page is styled.
 void SetViewportSize(double width, double height);
@@ -19,4 +19,4 @@ bool MatchesMediaQueryList(const std::vector<ComponentValue>& values);
 // The same for the text of a media attribute or of @import's media.
 bool MatchesMediaQueryList(std::string_view text);
 
-}  // namespace embedded::css
+}  // namespace web::css

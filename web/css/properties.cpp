@@ -6,7 +6,7 @@
 
 #include "web/infra/ascii_case.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 // The identifiers of a value made only of identifiers and white space (lower case); nullopt when
@@ -16,7 +16,7 @@ std::optional<std::vector<std::string>> Idents(const std::vector<ComponentValue>
   for (const ComponentValue& v : value) {
     if (v.IsToken(TokenType::kWhitespace)) continue;
     if (!v.IsToken(TokenType::kIdent)) return std::nullopt;
-    idents.push_back(AsciiLowercase(v.token.value));
+    idents.push_back(infra::AsciiLowercase(v.token.value));
   }
   return idents;
 }
@@ -673,4 +673,4 @@ bool SupportsDeclaration(std::string_view name, const std::vector<ComponentValue
                        std::end(kOtherProperties);
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -9,7 +9,7 @@
 #include "web/css/computed_style.h"
 #include "web/css/rule_parser.h"
 
-namespace embedded::css {
+namespace web::css {
 
 // https://www.w3.org/TR/css-cascade-5/#defaulting-keywords
 enum class CssWideKeyword : uint8_t { kNone, kInitial, kInherit, kUnset, kRevert, kRevertLayer };
@@ -35,4 +35,4 @@ void ExpandDeclaration(const ParsedDeclaration& declaration, std::vector<Declara
 // properties that browsers know are supported with any value.
 bool SupportsDeclaration(std::string_view name, const std::vector<ComponentValue>& value);
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 template <size_t N>
@@ -115,4 +115,4 @@ Display UsedDisplay(const dom::Element& element, const ComputedStyle& style) {
   return style.display;
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -6,7 +6,7 @@
 #include "web/css/computed_style.h"
 #include "web/dom/node.h"
 
-namespace embedded::css {
+namespace web::css {
 
 // https://html.spec.whatwg.org/#replaced-elements: img, input, textarea, iframe, video, audio,
 // canvas, embed, object, frame, meter, progress. Their children are not rendered.
@@ -23,4 +23,4 @@ bool ChildIsRendered(const dom::Element& parent, const dom::Node& child);
 // and a MathML token a block, what SVG does not draw is none).
 Display UsedDisplay(const dom::Element& element, const ComputedStyle& style);
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -5,7 +5,7 @@
 
 #include "web/infra/ascii_case.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 // A declaration value longer than this is dropped rather than kept (no property this engine
@@ -112,7 +112,7 @@ class RuleParser {
   std::optional<ParsedRule> ConsumeAtRule(int depth, bool nested) {
     ParsedRule rule;
     rule.is_at_rule = true;
-    rule.name = AsciiLowercase(stream_.Consume().value);
+    rule.name = infra::AsciiLowercase(stream_.Consume().value);
     while (true) {
       const Token& next = stream_.Peek();
       if (next.type == TokenType::kSemicolon) {
@@ -220,7 +220,7 @@ class RuleParser {
     }
     if (stream_.Peek().type == TokenType::kSemicolon) stream_.Consume();
     ParsedDeclaration declaration;
-    declaration.name = AsciiLowercase(consumed[0].token.value);
+    declaration.name = infra::AsciiLowercase(consumed[0].token.value);
     if (too_long || (options_.wants_property && !options_.wants_property(declaration.name))) return;
     declaration.value.assign(std::make_move_iterator(consumed.begin() + value_start),
                              std::make_move_iterator(consumed.end()));
@@ -233,7 +233,7 @@ class RuleParser {
       while (bang > 0 && IsWhitespace(declaration.value[bang])) --bang;
       const ComponentValue& word = declaration.value[last];
       if (declaration.value[bang].IsDelim('!') && word.IsToken(TokenType::kIdent) &&
-          AsciiLowercase(word.token.value) == "important") {
+          infra::AsciiLowercase(word.token.value) == "important") {
         declaration.important = true;
         declaration.value.resize(bang);
         TrimWhitespace(declaration.value);
@@ -280,4 +280,4 @@ std::vector<ParsedDeclaration> ParseDeclarationList(std::string_view text,
   return parser.ConsumeDeclarationList();
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

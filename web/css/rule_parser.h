@@ -15,7 +15,7 @@
 
 #include "web/css/component_value.h"
 
-namespace embedded::css {
+namespace web::css {
 
 // https://www.w3.org/TR/css-syntax-3/#declaration
 struct ParsedDeclaration {
@@ -50,4 +50,4 @@ void ParseStyleSheet(std::string_view text, const ParseOptions& options,
 std::vector<ParsedDeclaration> ParseDeclarationList(std::string_view text,
                                                     const ParseOptions& options);
 
-}  // namespace embedded::css
+}  // namespace web::css

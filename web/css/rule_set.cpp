@@ -2,7 +2,7 @@
 
 #include "web/infra/ascii_case.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 bool HasUpper(std::string_view text) {
@@ -80,7 +80,7 @@ RuleSet::RuleSet(std::vector<StyleRule> rules, const std::vector<uint32_t>& laye
 std::string_view RuleSet::Key(std::string_view name, bool fold_case) {
   if (!fold_case || !HasUpper(name)) return name;
   std::string folded(name);
-  for (char& c : folded) c = ToAsciiLowercase(c);
+  for (char& c : folded) c = infra::ToAsciiLowercase(c);
   folded_keys_.push_back(std::move(folded));
   return folded_keys_.back();
 }
@@ -150,7 +150,7 @@ void RuleSet::CollectMatching(const dom::Element& element, SelectorMatcher& matc
     if (buckets.empty()) return;
     if (fold && HasUpper(key)) {
       folded.assign(key);
-      for (char& c : folded) c = ToAsciiLowercase(c);
+      for (char& c : folded) c = infra::ToAsciiLowercase(c);
       key = folded;
     }
     auto found = buckets.find(key);
@@ -184,4 +184,4 @@ void RuleSet::CollectMatching(const dom::Element& element, SelectorMatcher& matc
   CollectFrom(universal_, element, matcher, ancestors, out);
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

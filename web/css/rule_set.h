@@ -15,7 +15,7 @@
 #include "web/css/selector_matcher.h"
 #include "web/css/style_sheet.h"
 
-namespace embedded::css {
+namespace web::css {
 
 struct RuleEntry {
   const ComplexSelector* selector;
@@ -71,4 +71,4 @@ class RuleSet {
   std::vector<RuleEntry> before_, after_, first_letter_;
 };
 
-}  // namespace embedded::css
+}  // namespace web::css

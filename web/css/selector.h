@@ -17,7 +17,7 @@
 
 #include "web/dom/node.h"
 
-namespace embedded::css {
+namespace web::css {
 
 struct SelectorList;
 
@@ -181,4 +181,4 @@ std::vector<dom::Element*> QuerySelectorAll(const dom::Node& root, const Selecto
 // each saturated at 1023, so that packed values compare as the triples do.
 uint32_t Specificity(const ComplexSelector& selector);
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -11,11 +11,11 @@
 #include "web/css/element_state.h"
 #include "web/infra/ascii_case.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 bool Equals(std::string_view a, std::string_view b, bool ignore_case) {
-  return ignore_case ? EqualsIgnoringAsciiCase(a, b) : a == b;
+  return ignore_case ? infra::EqualsIgnoringAsciiCase(a, b) : a == b;
 }
 
 bool IsAsciiWhitespace(char c) {
@@ -109,7 +109,7 @@ bool MatchesAttribute(const SimpleSelector& selector, const dom::Element& elemen
     // Attribute names in an HTML document are matched in lower case on HTML elements; on
     // foreign ones (viewBox) without regard to case, as browsers do.
     if (html ? name.local_name != selector.lower_name
-             : !EqualsIgnoringAsciiCase(name.local_name, selector.name))
+             : !infra::EqualsIgnoringAsciiCase(name.local_name, selector.name))
       continue;
     bool ignore_case = false;
     switch (selector.attribute_case) {
@@ -280,7 +280,7 @@ bool SelectorMatcher::MatchesSimple(const SimpleSelector& simple, const dom::Ele
       if (simple.name_space == NamespaceMatch::kNone) return false;
       if (element.name_space() == dom::Namespace::kHtml)
         return element.local_name() == simple.lower_name;
-      return EqualsIgnoringAsciiCase(element.local_name(), simple.name);
+      return infra::EqualsIgnoringAsciiCase(element.local_name(), simple.name);
     case SimpleSelector::Kind::kId: {
       // Quirks mode documents compare ids and classes without regard to ASCII case.
       const std::string* id = element.GetAttribute("id");
@@ -570,4 +570,4 @@ std::vector<dom::Element*> QuerySelectorAll(const dom::Node& root, const Selecto
   return found;
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -9,7 +9,7 @@
 
 #include "web/css/selector.h"
 
-namespace embedded::css {
+namespace web::css {
 
 // The tree as selectors see it: a template's children belong to its contents (a fragment), so
 // they have no parent element and the template has no children.
@@ -64,4 +64,4 @@ class SelectorMatcher {
   std::vector<NthMemo> nth_memos_;
 };
 
-}  // namespace embedded::css
+}  // namespace web::css

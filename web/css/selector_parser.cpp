@@ -11,7 +11,7 @@
 #include "web/css/selector.h"
 #include "web/infra/ascii_case.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 using Values = std::vector<ComponentValue>;
@@ -368,7 +368,7 @@ class SelectorParser {
     } else {
       simple.kind = SimpleSelector::Kind::kType;
       simple.name = values[at].token.value;
-      simple.lower_name = AsciiLowercase(simple.name);
+      simple.lower_name = infra::AsciiLowercase(simple.name);
     }
     compound.simple_selectors.push_back(std::move(simple));
     i = at + 1;
@@ -413,7 +413,7 @@ class SelectorParser {
       return false;
     }
     simple.name = values[i].token.value;
-    simple.lower_name = AsciiLowercase(simple.name);
+    simple.lower_name = infra::AsciiLowercase(simple.name);
     ++i;
     skip_whitespace();
     if (i == end) {
@@ -457,7 +457,7 @@ class SelectorParser {
     skip_whitespace();
     // <attr-modifier> = i | s
     if (i < end && values[i].IsToken(TokenType::kIdent)) {
-      std::string modifier = AsciiLowercase(values[i].token.value);
+      std::string modifier = infra::AsciiLowercase(values[i].token.value);
       if (modifier == "i") {
         simple.attribute_case = AttributeCase::kInsensitive;
       } else if (modifier == "s") {
@@ -488,7 +488,7 @@ class SelectorParser {
       return false;
     }
     const ComponentValue& value = values[name_at];
-    std::string name = AsciiLowercase(value.token.value);
+    std::string name = infra::AsciiLowercase(value.token.value);
     i = name_at + 1;
     bool legacy_element =
         !element && !value.IsFunction() &&
@@ -613,7 +613,7 @@ class SelectorParser {
         return false;
       }
       simple.pseudo_class = PseudoClass::kDir;
-      simple.value = AsciiLowercase(*ident);
+      simple.value = infra::AsciiLowercase(*ident);
       return true;
     }
     if (name == "host" || name == "host-context") {
@@ -735,4 +735,4 @@ std::optional<SelectorList> ParseSelectorList(std::string_view text, std::string
   return list;
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

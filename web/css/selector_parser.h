@@ -10,7 +10,7 @@
 #include "web/css/component_value.h"
 #include "web/css/selector.h"
 
-namespace embedded::css {
+namespace web::css {
 
 // What a pseudo-class that is valid but not evaluated here (:invalid...) does: make the selector
 // an error (querySelectorAll), or match nothing (a style sheet keeps its rule).
@@ -22,4 +22,4 @@ std::optional<SelectorList> ParseSelectorValues(
     const std::vector<ComponentValue>& values, std::shared_ptr<const SelectorList> parent,
     std::string* error, UnsupportedPseudoClasses mode = UnsupportedPseudoClasses::kError);
 
-}  // namespace embedded::css
+}  // namespace web::css

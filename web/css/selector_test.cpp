@@ -13,7 +13,7 @@
 
 #include "web/html/html_parser.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 const std::string kDirectory = std::string(LARKSPUR_SOURCE_DIR) + "/tests/chromium/selectors/";
@@ -45,7 +45,7 @@ struct Page {
 Page LoadPage(const std::string& name) {
   std::string file = name.substr(0, name.find('#'));
   Page page;
-  page.document = dom::ParseDocument(ReadFile(kDirectory + file));
+  page.document = html::ParseDocument(ReadFile(kDirectory + file));
   page.document->url = "file://" + kDirectory + name;
   for (const dom::Node* node = page.document->first_child(); node;
        node = node->NextInTreeOrder(page.document.get())) {
@@ -130,7 +130,7 @@ TEST(SelectorTest, ErrorsSayWhy) {
 
 // The s flag forces case-sensitive matching of attributes HTML otherwise compares without case.
 TEST(SelectorTest, CaseSensitivityFlags) {
-  auto document = dom::ParseDocument("<div id=a type=Text></div><div id=b type=text></div>");
+  auto document = html::ParseDocument("<div id=a type=Text></div><div id=b type=text></div>");
   auto ids = [&](const char* selector) {
     std::string result;
     for (dom::Element* e : QuerySelectorAll(*document, *ParseSelectorList(selector, nullptr)))
@@ -184,9 +184,9 @@ TEST(SelectorTest, DeepAndLongSelectors) {
   EXPECT_TRUE(ParseSelectorList(nested, nullptr));
   std::string chain = "div";
   for (int i = 0; i < 2000; ++i) chain += " div";
-  auto document = dom::ParseDocument("<div><div><div><p>x</p></div></div></div>");
+  auto document = html::ParseDocument("<div><div><div><p>x</p></div></div></div>");
   EXPECT_TRUE(QuerySelectorAll(*document, *ParseSelectorList(chain, nullptr)).empty());
 }
 
 }  // namespace
-}  // namespace embedded::css
+}  // namespace web::css

@@ -3,7 +3,7 @@
 
 #include "web/css/selector.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 struct Triple {
@@ -85,4 +85,4 @@ uint32_t Specificity(const ComplexSelector& selector) {
   return Pack(total);
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -9,11 +9,11 @@
 #include "web/css/inner_text.h"
 #include "web/html/html_parser.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 std::string BodyTextWithSheet(const std::string& sheet, const std::string& body) {
-  auto document = dom::ParseDocument("<!DOCTYPE html><style>" + sheet + "</style><body>" + body);
+  auto document = html::ParseDocument("<!DOCTYPE html><style>" + sheet + "</style><body>" + body);
   return InnerText(*document->body());
 }
 
@@ -66,12 +66,12 @@ TEST(StyleBadInputTest, BytesThatAreNotText) {
   for (int i = 0; i < 64; ++i) garbage += bytes;
   // Whatever the bytes do to the rules they are in, a later sheet still applies.
   auto document =
-      dom::ParseDocument("<!DOCTYPE html><style>" + garbage +
-                         "</style><style>.a { display: none }</style><body>"
-                         "<p class=a>a</p><p style=\"" +
-                         std::string("\xFF\xFE display: none; \x80") + "\">b</p><p>c</p>");
+      html::ParseDocument("<!DOCTYPE html><style>" + garbage +
+                          "</style><style>.a { display: none }</style><body>"
+                          "<p class=a>a</p><p style=\"" +
+                          std::string("\xFF\xFE display: none; \x80") + "\">b</p><p>c</p>");
   EXPECT_EQ(InnerText(*document->body()), "b\n\nc");
 }
 
 }  // namespace
-}  // namespace embedded::css
+}  // namespace web::css

@@ -12,7 +12,7 @@
 #include "web/css/inner_text.h"
 #include "web/html/html_parser.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 const std::filesystem::path kPages =
@@ -42,7 +42,7 @@ TEST(StyleGoldenTest, BodyTextIsChromiums) {
     ++pages;
     std::filesystem::path expected = entry.path();
     expected.replace_extension(".txt");
-    auto document = dom::ParseDocument(ReadFile(entry.path()));
+    auto document = html::ParseDocument(ReadFile(entry.path()));
     document->url = "file://" + entry.path().string();
     SetSheetFetcher(*document, ReadSheet);
     ASSERT_NE(document->body(), nullptr);
@@ -52,4 +52,4 @@ TEST(StyleGoldenTest, BodyTextIsChromiums) {
 }
 
 }  // namespace
-}  // namespace embedded::css
+}  // namespace web::css

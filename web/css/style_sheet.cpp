@@ -8,7 +8,7 @@
 #include "web/infra/ascii_case.h"
 #include "web/url/url.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 bool WantsRulesOf(std::string_view name) {
@@ -166,7 +166,7 @@ void StyleSheetBuilder::AddImport(const ParsedRule& rule, const Context& context
   const ComponentValue& first = prelude[i];
   if (first.IsToken(TokenType::kUrl) || first.IsToken(TokenType::kString)) {
     address = first.token.value;
-  } else if (first.IsFunction() && AsciiLowercase(first.token.value) == "url") {
+  } else if (first.IsFunction() && infra::AsciiLowercase(first.token.value) == "url") {
     bool found = false;
     for (const ComponentValue& v : first.values) {
       if (v.IsToken(TokenType::kString) && !found) {
@@ -186,11 +186,11 @@ void StyleSheetBuilder::AddImport(const ParsedRule& rule, const Context& context
   std::optional<uint32_t> layer;
   bool anonymous_layer = false;
   if (i < prelude.size() && prelude[i].IsToken(TokenType::kIdent) &&
-      AsciiLowercase(prelude[i].token.value) == "layer") {
+      infra::AsciiLowercase(prelude[i].token.value) == "layer") {
     anonymous_layer = true;
     ++i;
   } else if (i < prelude.size() && prelude[i].IsFunction() &&
-             AsciiLowercase(prelude[i].token.value) == "layer") {
+             infra::AsciiLowercase(prelude[i].token.value) == "layer") {
     const std::vector<ComponentValue>& name = prelude[i].values;
     size_t begin = 0, end = name.size();
     while (begin < end && IsWhitespace(name[begin])) ++begin;
@@ -202,7 +202,7 @@ void StyleSheetBuilder::AddImport(const ParsedRule& rule, const Context& context
   skip_whitespace();
   // An optional supports() condition.
   if (i < prelude.size() && prelude[i].IsFunction() &&
-      AsciiLowercase(prelude[i].token.value) == "supports") {
+      infra::AsciiLowercase(prelude[i].token.value) == "supports") {
     std::vector<ComponentValue> condition;
     ComponentValue block;
     block.kind = ComponentValue::Kind::kBlock;
@@ -224,10 +224,10 @@ void StyleSheetBuilder::AddImport(const ParsedRule& rule, const Context& context
   if (anonymous_layer) layer = AnonymousLayer(context.layer);
   // Load it, unless it is one of the sheets this import comes from, or the bounds are reached.
   if (!loader_ || !*loader_) return;
-  std::optional<net::Url> base = net::ParseUrl(context.base_url);
-  std::optional<net::Url> url = net::ParseUrl(address, base ? &*base : nullptr);
+  std::optional<url::Url> base = url::ParseUrl(context.base_url);
+  std::optional<url::Url> url = url::ParseUrl(address, base ? &*base : nullptr);
   if (!url) return;
-  std::string absolute = url->Serialize(net::Url::Fragment::kExclude);
+  std::string absolute = url->Serialize(url::Url::Fragment::kExclude);
   std::vector<std::string>& chain = *context.import_chain;
   if (std::find(chain.begin(), chain.end(), absolute) != chain.end()) return;
   if (static_cast<int>(chain.size()) > kMaxImportDepth || imported_sheets_ >= kMaxImportedSheets)
@@ -256,7 +256,7 @@ std::optional<uint32_t> StyleSheetBuilder::LayerFor(uint32_t parent,
       if (!values[i].IsToken(TokenType::kIdent)) return std::nullopt;
       std::string name = values[i].token.value;
       // The CSS-wide keywords are no layer names.
-      std::string lower = AsciiLowercase(name);
+      std::string lower = infra::AsciiLowercase(name);
       if (lower == "initial" || lower == "inherit" || lower == "unset" || lower == "revert" ||
           lower == "revert-layer" || lower == "default")
         return std::nullopt;
@@ -307,4 +307,4 @@ std::vector<uint32_t> StyleSheetBuilder::LayerRanks() const {
   return ranks;
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

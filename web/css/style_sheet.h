@@ -18,7 +18,7 @@
 #include "web/css/rule_parser.h"
 #include "web/css/selector.h"
 
-namespace embedded::css {
+namespace web::css {
 
 struct StyleRule {
   std::shared_ptr<const SelectorList> selectors;
@@ -83,4 +83,4 @@ class StyleSheetBuilder {
   int imported_sheets_ = 0;
 };
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -4,7 +4,7 @@
 
 #include "web/encoding/encoding.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 // https://www.w3.org/TR/css-syntax-3/#determine-the-fallback-encoding, step 3: the label of an
@@ -24,23 +24,23 @@ std::optional<std::string> CharsetRuleLabel(std::string_view bytes) {
 std::string DecodeStyleSheet(std::string_view bytes, std::string_view transport_charset,
                              std::string_view environment_encoding) {
   // A byte order mark decides first (https://encoding.spec.whatwg.org/#decode).
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return net::DecodeToUtf8(bytes.substr(3), "UTF-8");
-  if (bytes.substr(0, 2) == "\xFE\xFF") return net::DecodeToUtf8(bytes.substr(2), "UTF-16BE");
-  if (bytes.substr(0, 2) == "\xFF\xFE") return net::DecodeToUtf8(bytes.substr(2), "UTF-16LE");
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return encoding::DecodeToUtf8(bytes.substr(3), "UTF-8");
+  if (bytes.substr(0, 2) == "\xFE\xFF") return encoding::DecodeToUtf8(bytes.substr(2), "UTF-16BE");
+  if (bytes.substr(0, 2) == "\xFF\xFE") return encoding::DecodeToUtf8(bytes.substr(2), "UTF-16LE");
   // 1. The transport's charset, when it names an encoding.
   std::optional<std::string> encoding;
-  if (!transport_charset.empty()) encoding = net::CanonicalEncoding(transport_charset);
+  if (!transport_charset.empty()) encoding = encoding::CanonicalEncoding(transport_charset);
   // 2. An @charset rule; one that names UTF-16 means UTF-8.
   if (!encoding) {
     if (std::optional<std::string> label = CharsetRuleLabel(bytes)) {
-      encoding = net::CanonicalEncoding(*label);
+      encoding = encoding::CanonicalEncoding(*label);
       if (encoding && (*encoding == "UTF-16BE" || *encoding == "UTF-16LE")) encoding = "UTF-8";
     }
   }
   // 3. The environment encoding, 4. UTF-8.
   if (!encoding && !environment_encoding.empty())
-    encoding = net::CanonicalEncoding(environment_encoding);
-  return net::DecodeToUtf8(bytes, encoding.value_or("UTF-8"));
+    encoding = encoding::CanonicalEncoding(environment_encoding);
+  return encoding::DecodeToUtf8(bytes, encoding.value_or("UTF-8"));
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

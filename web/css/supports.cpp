@@ -7,7 +7,7 @@
 #include "web/css/selector_parser.h"
 #include "web/infra/ascii_case.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 using Values = std::vector<ComponentValue>;
@@ -30,7 +30,7 @@ class ConditionParser {
   }
   std::string PeekIdent() const {
     if (i_ >= values_.size() || !values_[i_].IsToken(TokenType::kIdent)) return "";
-    return AsciiLowercase(values_[i_].token.value);
+    return infra::AsciiLowercase(values_[i_].token.value);
   }
 
   std::optional<bool> ParseCondition() {
@@ -68,7 +68,7 @@ class ConditionParser {
     if (i_ >= values_.size()) return std::nullopt;
     const ComponentValue& value = values_[i_++];
     if (value.IsFunction()) {
-      std::string name = AsciiLowercase(value.token.value);
+      std::string name = infra::AsciiLowercase(value.token.value);
       if (name == "selector") {
         // selector( <complex-selector> ): whether the selector parser takes it.
         std::string error;
@@ -94,7 +94,7 @@ class ConditionParser {
     while (i < values.size() && values[i].IsToken(TokenType::kWhitespace)) ++i;
     if (i >= values.size() || !values[i].IsToken(TokenType::kIdent)) return false;
     std::string name = values[i].token.value;
-    if (name.substr(0, 2) != "--") name = AsciiLowercase(name);
+    if (name.substr(0, 2) != "--") name = infra::AsciiLowercase(name);
     ++i;
     while (i < values.size() && values[i].IsToken(TokenType::kWhitespace)) ++i;
     if (i >= values.size() || !values[i].IsToken(TokenType::kColon)) return false;
@@ -103,7 +103,7 @@ class ConditionParser {
     // Trailing white space and !important do not matter.
     while (!value.empty() && value.back().IsToken(TokenType::kWhitespace)) value.pop_back();
     if (value.size() >= 2 && value.back().IsToken(TokenType::kIdent) &&
-        AsciiLowercase(value.back().token.value) == "important" &&
+        infra::AsciiLowercase(value.back().token.value) == "important" &&
         value[value.size() - 2].IsDelim('!')) {
       value.resize(value.size() - 2);
     }
@@ -123,4 +123,4 @@ bool SupportsConditionHolds(const std::vector<ComponentValue>& values) {
   return parser.ParseAll().value_or(false);
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

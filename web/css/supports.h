@@ -5,11 +5,11 @@
 
 #include "web/css/component_value.h"
 
-namespace embedded::css {
+namespace web::css {
 
 // Whether the condition (an @supports prelude, or @import's supports()) holds: declarations of
 // the properties computed here by their grammar, other properties browsers know by name,
 // selector() by the selector parser. A condition that does not parse is false.
 bool SupportsConditionHolds(const std::vector<ComponentValue>& values);
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -5,7 +5,7 @@
 #include "web/css/computed_style.h"
 #include "web/infra/utf.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 // One range of letters where upper and lower case alternate: the even (or odd) code points are
@@ -231,14 +231,14 @@ bool IsTurkic(std::string_view language) {
 std::u32string Decode(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  for (size_t at = 0; at < text.size();) out += utf::NextUtf8(text, at);
+  for (size_t at = 0; at < text.size();) out += infra::NextUtf8(text, at);
   return out;
 }
 
 std::string Encode(const std::u32string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char32_t c : text) utf::AppendUtf8(c, out);
+  for (char32_t c : text) infra::AppendUtf8(c, out);
   return out;
 }
 
@@ -250,7 +250,7 @@ std::string TransformText(std::string_view text, uint8_t transform, std::string_
   if (case_transform == text_transform::kNone || text.empty()) {
     if (!text.empty()) {
       size_t at = 0;
-      for (; at < text.size();) previous = utf::NextUtf8(text, at);
+      for (; at < text.size();) previous = infra::NextUtf8(text, at);
     }
     return std::string(text);
   }
@@ -291,7 +291,7 @@ std::string TransformText(std::string_view text, uint8_t transform, std::string_
 std::string MathAutoText(std::string_view text) {
   size_t at = 0;
   if (text.empty()) return std::string(text);
-  char32_t c = utf::NextUtf8(text, at);
+  char32_t c = infra::NextUtf8(text, at);
   if (at != text.size()) return std::string(text);
   char32_t italic = 0;
   if (c >= 'A' && c <= 'Z') italic = 0x1D434 + (c - 'A');
@@ -333,8 +333,8 @@ std::string MathAutoText(std::string_view text) {
   }
   if (!italic) return std::string(text);
   std::string out;
-  utf::AppendUtf8(italic, out);
+  infra::AppendUtf8(italic, out);
   return out;
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

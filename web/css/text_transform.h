@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace embedded::css {
+namespace web::css {
 
 // The text transformed. `previous` is the code point before it (capitalize starts words after
 // a character that is no letter, digit, '_' or apostrophe); it is updated to the text's last.
@@ -21,4 +21,4 @@ std::string TransformText(std::string_view text, uint8_t transform, std::string_
 // math-auto: a text of one letter, in mathematical italic; anything else unchanged.
 std::string MathAutoText(std::string_view text);
 
-}  // namespace embedded::css
+}  // namespace web::css

@@ -5,7 +5,7 @@
 
 #include "web/infra/utf.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 // https://www.w3.org/TR/css-syntax-3/#tokenizer-definitions
@@ -62,7 +62,7 @@ std::string PreprocessInput(std::string_view input) {
   bool ascii = true;
   for (char c : out) ascii = ascii && !IsNonAscii(c);
   if (!ascii) {
-    std::string sanitized = utf::SanitizeUtf8(out);
+    std::string sanitized = infra::SanitizeUtf8(out);
     if (sanitized != out) out = std::move(sanitized);
   }
   return out;
@@ -128,7 +128,7 @@ bool Tokenizer::WouldStartNumberAt(size_t ahead) const {
 void Tokenizer::ConsumeEscapedCodePoint(std::string& out) {
   if (AtEnd()) {
     // EOF: a parse error; U+FFFD.
-    utf::AppendUtf8(0xFFFD, out);
+    infra::AppendUtf8(0xFFFD, out);
     return;
   }
   char c = Peek();
@@ -142,7 +142,7 @@ void Tokenizer::ConsumeEscapedCodePoint(std::string& out) {
     if (IsWhitespace(Peek())) ++position_;
     // Zero, a surrogate or beyond the maximum allowed code point: U+FFFD.
     if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) value = 0xFFFD;
-    utf::AppendUtf8(static_cast<char32_t>(value), out);
+    infra::AppendUtf8(static_cast<char32_t>(value), out);
     return;
   }
   // Anything else: that code point (all of its UTF-8 bytes).
@@ -465,4 +465,4 @@ std::vector<Token> Tokenize(std::string_view input) {
   return tokens;
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

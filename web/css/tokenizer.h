@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace embedded::css {
+namespace web::css {
 
 enum class TokenType : uint8_t {
   kIdent,
@@ -98,4 +98,4 @@ class Tokenizer {
 // Every token of the input, the EOF token left out.
 std::vector<Token> Tokenize(std::string_view input);
 
-}  // namespace embedded::css
+}  // namespace web::css

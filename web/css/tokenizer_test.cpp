@@ -8,7 +8,7 @@
 
 #include "web/css/component_value.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 // One word a token: its type, and its value where it has one.
@@ -161,4 +161,4 @@ TEST(TokenizerTest, ComponentValuesNestAndStopAtTheBound) {
 }
 
 }  // namespace
-}  // namespace embedded::css
+}  // namespace web::css

@@ -1,6 +1,6 @@
 #include "web/css/user_agent_style.h"
 
-namespace embedded::css {
+namespace web::css {
 namespace {
 
 // https://html.spec.whatwg.org/#rendering, the rules about the properties computed here, in the
@@ -121,4 +121,4 @@ const RuleSet& UserAgentQuirksRules() {
   return rules;
 }
 
-}  // namespace embedded::css
+}  // namespace web::css

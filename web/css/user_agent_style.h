@@ -5,11 +5,11 @@
 
 #include "web/css/rule_set.h"
 
-namespace embedded::css {
+namespace web::css {
 
 // Parsed once for the process.
 const RuleSet& UserAgentRules();
 // The additions of quirks mode (https://quirks.spec.whatwg.org/).
 const RuleSet& UserAgentQuirksRules();
 
-}  // namespace embedded::css
+}  // namespace web::css

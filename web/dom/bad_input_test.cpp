@@ -13,7 +13,7 @@
 #include "web/html/html_parser.h"
 #include "web/html/serializer.h"
 
-namespace embedded::dom {
+namespace web::dom {
 namespace {
 
 std::string Repeat(const std::string& piece, int count) {
@@ -66,24 +66,24 @@ TEST(BadInput, HundredThousandNestedElementsStayWithinTheDepthBound) {
       "<svg>" + Repeat("<g>", 100000) + "x",
   };
   for (const std::string& page : pages) {
-    auto document = ParseDocument(page);
-    EXPECT_LE(TreeDepth(*document), kMaxTreeDepth) << page.substr(0, 40);
-    EXPECT_NE(SerializeOuter(*document).find('x'), std::string::npos) << page.substr(0, 40);
+    auto document = html::ParseDocument(page);
+    EXPECT_LE(TreeDepth(*document), html::kMaxTreeDepth) << page.substr(0, 40);
+    EXPECT_NE(html::SerializeOuter(*document).find('x'), std::string::npos) << page.substr(0, 40);
     EXPECT_EQ(css::InnerText(*document->body()).ends_with("x"), !page.starts_with("<svg>"))
         << page.substr(0, 40);
   }
 }
 
 TEST(BadInput, DeepFragmentsAndDeepContextsStayWithinTheDepthBound) {
-  auto document = ParseDocument(Repeat("<div>", 600));
+  auto document = html::ParseDocument(Repeat("<div>", 600));
   // The deepest element: 600 nested divs were flattened at the bound.
   Element* deepest = document->body();
   while (deepest->last_child() != nullptr && deepest->last_child()->is_element()) {
     deepest = deepest->last_child()->as_element();
   }
-  SetInnerHtml(*deepest, Repeat("<p><span>", 1000) + "y");
+  html::SetInnerHtml(*deepest, Repeat("<p><span>", 1000) + "y");
   // The fragment's own top-level nodes go into the context, whatever its depth; nothing deeper.
-  EXPECT_LE(TreeDepth(*document), kMaxTreeDepth + 1);
+  EXPECT_LE(TreeDepth(*document), html::kMaxTreeDepth + 1);
   EXPECT_TRUE(css::InnerText(*document->body()).ends_with("y"));
 }
 
@@ -250,9 +250,9 @@ TEST(BadInput, DeepTreesAsChromiumBuildsThem) {
        "<div>*511{</div><div>}*2489x</div><br><!--c--><img></div>*510"},
   };
   for (const Case& test : cases) {
-    auto document =
-        ParseDocument("<!DOCTYPE html><body>" + Repeat(test.opened, test.depth) + test.markup);
-    EXPECT_EQ(CompactRuns(SerializeInner(*document->body())), test.body)
+    auto document = html::ParseDocument("<!DOCTYPE html><body>" + Repeat(test.opened, test.depth) +
+                                        test.markup);
+    EXPECT_EQ(CompactRuns(html::SerializeInner(*document->body())), test.body)
         << test.opened << " x " << test.depth << " + " << test.markup;
   }
 }
@@ -261,13 +261,13 @@ TEST(BadInput, AHundredMegabytePageParsesWithMemoryInProportion) {
   std::string paragraph = "<p class=x>" + std::string(1000, 'a') + " <b>bold</b> &amp; text</p>\n";
   std::string page = Repeat(paragraph, static_cast<int>(100'000'000 / paragraph.size() + 1));
   size_t before = mallinfo2().uordblks;
-  auto document = ParseDocument(page);
+  auto document = html::ParseDocument(page);
   size_t kept = mallinfo2().uordblks - before;
   EXPECT_LT(kept, 2 * page.size()) << "the document holds " << kept << " bytes";
   EXPECT_GT(document->node_count(), 400000u);
   const Node* last = document->body()->last_child();
   ASSERT_NE(last, nullptr);
-  EXPECT_EQ(SerializeOuter(*last->previous_sibling()).substr(0, 14), "<p class=\"x\">a");
+  EXPECT_EQ(html::SerializeOuter(*last->previous_sibling()).substr(0, 14), "<p class=\"x\">a");
 }
 
 TEST(BadInput, InvalidUtf8BecomesReplacementCharacters) {
@@ -282,8 +282,8 @@ TEST(BadInput, InvalidUtf8BecomesReplacementCharacters) {
   for (const std::string& bad : bytes) {
     std::string page = "<p title='" + bad + "'>a" + bad + "b<" + bad + "x>c</p><!--" + bad +
                        "--><svg><![CDATA[" + bad + "]]></svg><script>" + bad + "</script>" + bad;
-    auto document = ParseDocument(page);
-    std::string html = SerializeOuter(*document);
+    auto document = html::ParseDocument(page);
+    std::string html = html::SerializeOuter(*document);
     EXPECT_TRUE(IsValidUtf8(html)) << html;
     EXPECT_TRUE(IsValidUtf8(css::InnerText(*document->body())));
   }
@@ -306,7 +306,7 @@ TEST(BadInput, CutOffMarkupGivesAWholeDocument) {
                          "<frameset><frame",
                          ""};
   for (const char* page : pages) {
-    auto document = ParseDocument(page);
+    auto document = html::ParseDocument(page);
     ASSERT_NE(document->document_element(), nullptr) << page;
     EXPECT_NE(document->head(), nullptr) << page;
     EXPECT_NE(document->body(), nullptr) << page;
@@ -314,9 +314,9 @@ TEST(BadInput, CutOffMarkupGivesAWholeDocument) {
 }
 
 }  // namespace
-}  // namespace embedded::dom
+}  // namespace web::dom
 
-namespace embedded::dom {
+namespace web::dom {
 namespace {
 
 // SVG breaking out into HTML inside a fragment once aborted the process in the parser library.
@@ -324,39 +324,41 @@ TEST(BadInput, SvgBreakingOutOfAFragmentParses) {
   const char* contexts[] = {"body", "div", "td", "p", "span", "form", "li"};
   const char* markup = "<svg><head><title><table></table></title></svg>x";
   for (const char* name : contexts) {
-    auto document = ParseDocument("<table><tr><td></table>");
+    auto document = html::ParseDocument("<table><tr><td></table>");
     Element* context = document->CreateElement(name);
     document->body()->AppendChild(context);
-    SetInnerHtml(*context, markup);
-    EXPECT_EQ(SerializeInner(*context), "<svg></svg><title>&lt;table&gt;&lt;/table&gt;</title>x")
+    html::SetInnerHtml(*context, markup);
+    EXPECT_EQ(html::SerializeInner(*context),
+              "<svg></svg><title>&lt;table&gt;&lt;/table&gt;</title>x")
         << name;
   }
 }
 
 }  // namespace
-}  // namespace embedded::dom
+}  // namespace web::dom
 
-namespace embedded::dom {
+namespace web::dom {
 namespace {
 
 // Markup on which the parser library of old failed one of its own assertions, and a page whose
 // selectedcontent sits in the option it would copy (the copy once grew without end).
 TEST(BadInput, MarkupThatOnceBrokeTheParserParses) {
-  auto looping = ParseDocument("<select><button></button><option>X<selectedcontent></option>Y");
-  EXPECT_EQ(SerializeInner(*looping->body()),
+  auto looping =
+      html::ParseDocument("<select><button></button><option>X<selectedcontent></option>Y");
+  EXPECT_EQ(html::SerializeInner(*looping->body()),
             "<select><button></button><option>X<selectedcontent></selectedcontent></option>Y"
             "</select>");
   const char* markup =
       "<table><caption><svg><select><foreignObject><table></table></foreignObject></select></svg>"
       "</caption></table><div>after</div>";
-  auto document = ParseDocument(markup);
+  auto document = html::ParseDocument(markup);
   ASSERT_NE(document->body(), nullptr);
-  EXPECT_EQ(SerializeOuter(*document->body()->last_child()), "<div>after</div>");
+  EXPECT_EQ(html::SerializeOuter(*document->body()->last_child()), "<div>after</div>");
   Element* context = document->CreateElement("div");
   document->body()->AppendChild(context);
-  SetInnerHtml(*context, markup);
-  EXPECT_NE(SerializeInner(*context).find("<div>after</div>"), std::string::npos);
+  html::SetInnerHtml(*context, markup);
+  EXPECT_NE(html::SerializeInner(*context).find("<div>after</div>"), std::string::npos);
 }
 
 }  // namespace
-}  // namespace embedded::dom
+}  // namespace web::dom

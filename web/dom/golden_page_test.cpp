@@ -10,7 +10,7 @@
 #include "web/html/html_parser.h"
 #include "web/html/serializer.h"
 
-namespace embedded::dom {
+namespace web::dom {
 namespace {
 
 struct GoldenPage {
@@ -174,11 +174,11 @@ TEST_P(GoldenPageTest, SerializesAndRendersTextAsChromium) {
   const GoldenPage& page = GetParam();
   std::string html = std::string("<!DOCTYPE html><html><head><title>") + page.name +
                      "</title></head><body>" + page.body + "</body></html>";
-  std::shared_ptr<Document> document = ParseDocument(html);
+  std::shared_ptr<Document> document = html::ParseDocument(html);
   const Element* element = FindById(*document, "t");
   ASSERT_NE(element, nullptr);
-  EXPECT_EQ(SerializeOuter(*element), page.outer_html);
-  EXPECT_EQ(SerializeInner(*element), page.inner_html);
+  EXPECT_EQ(html::SerializeOuter(*element), page.outer_html);
+  EXPECT_EQ(html::SerializeInner(*element), page.inner_html);
   EXPECT_EQ(css::InnerText(*element), page.inner_text);
 }
 
@@ -186,4 +186,4 @@ INSTANTIATE_TEST_SUITE_P(Pages, GoldenPageTest, ::testing::ValuesIn(kPages),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace embedded::dom
+}  // namespace web::dom

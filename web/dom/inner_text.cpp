@@ -2,7 +2,7 @@
 // needs the computed style: web/css/inner_text.h.
 #include "web/dom/inner_text.h"
 
-namespace embedded::dom {
+namespace web::dom {
 
 void SetInnerText(Element& element, std::string_view utf8) {
   // https://html.spec.whatwg.org/#rendered-text-fragment: each line break (CR LF, CR or LF)
@@ -22,4 +22,4 @@ void SetInnerText(Element& element, std::string_view utf8) {
   }
 }
 
-}  // namespace embedded::dom
+}  // namespace web::dom

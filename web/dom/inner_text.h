@@ -6,9 +6,9 @@
 
 #include "web/dom/node.h"
 
-namespace embedded::dom {
+namespace web::dom {
 
 // Replaces the children by text, with a br for each line break.
 void SetInnerText(Element& element, std::string_view utf8);
 
-}  // namespace embedded::dom
+}  // namespace web::dom

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
-namespace embedded::dom {
+namespace web::dom {
 
 Element* Node::as_element() {
   return type_ == NodeType::kElement ? static_cast<Element*>(this) : nullptr;
@@ -246,4 +246,4 @@ Element* Document::head() const {
   return ChildNamed(root, "head");
 }
 
-}  // namespace embedded::dom
+}  // namespace web::dom

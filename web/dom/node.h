@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace embedded::dom {
+namespace web::dom {
 
 enum class NodeType : uint8_t { kDocument, kElement, kText, kComment, kDoctype };
 enum class Namespace : uint8_t { kHtml, kSvg, kMathMl };
@@ -247,4 +247,4 @@ class Document : public Node {
   uint64_t state_version_ = 0;
 };
 
-}  // namespace embedded::dom
+}  // namespace web::dom

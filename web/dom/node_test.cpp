@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace embedded::dom {
+namespace web::dom {
 namespace {
 
 std::string ChildNames(const Node& parent) {
@@ -172,4 +172,4 @@ TEST(Document, RemovedNodesStayValidAndDeepTreesDestroyWithoutRecursion) {
 }
 
 }  // namespace
-}  // namespace embedded::dom
+}  // namespace web::dom

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-namespace embedded::dom {
+namespace web::dom {
 namespace {
 
 // Attributes the parser moves into the XLink, XML and XMLNS namespaces on foreign elements;
@@ -113,4 +113,4 @@ std::string DumpChildren(const Node& parent) {
   return DumpTree(children);
 }
 
-}  // namespace embedded::dom
+}  // namespace web::dom

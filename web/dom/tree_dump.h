@@ -7,7 +7,7 @@
 
 #include "web/dom/node.h"
 
-namespace embedded::dom {
+namespace web::dom {
 
 // The lines for `nodes` and their subtrees, each ending in a newline; top-level nodes are
 // indented by `depth` levels.
@@ -15,4 +15,4 @@ std::string DumpTree(const std::vector<const Node*>& nodes, int depth = 0);
 // The children of a document or element.
 std::string DumpChildren(const Node& parent);
 
-}  // namespace embedded::dom
+}  // namespace web::dom

@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace embedded::dom;
+using namespace web::dom;
 
 int Depth(const Document& document) {
   int deepest = 0;
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (body == nullptr) std::abort();  // every document has a body or frameset
 
   std::string html = SerializeOuter(*document);
-  std::string text = embedded::css::InnerText(*body);
+  std::string text = web::css::InnerText(*body);
   std::string dump = DumpChildren(*document);
 
   // The same bytes as a fragment, in the context the first byte picks, set into the body.
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Element* element = document->CreateElement(context.name, context.ns);
   body->AppendChild(element);
   SetInnerHtml(*element, input);
-  embedded::css::InnerText(*body);
+  web::css::InnerText(*body);
   // And the serialization parsed again.
   SetInnerHtml(*body, SerializeInner(*body));
   SetOuterHtml(*element, html);

@@ -10,7 +10,7 @@
 #include "web/encoding/encoding_tables.h"
 #include "web/infra/utf.h"
 
-namespace net {
+namespace web::encoding {
 namespace {
 
 // windows-1252's 0x80..0x9F; its five undefined bytes are the C1 controls, as browsers decode
@@ -26,11 +26,11 @@ std::string DecodeWindows1252(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size(); ++at) {
     // A run of ASCII goes out as it is, in one piece.
     const size_t run = at;
-    at = utf::AsciiRunEnd(bytes, at);
+    at = infra::AsciiRunEnd(bytes, at);
     out.append(bytes, run, at - run);
     if (at == bytes.size()) break;
     const auto b = static_cast<unsigned char>(bytes[at]);
-    utf::AppendUtf8(b < 0xA0 ? kWindows1252High[b - 0x80] : b, out);
+    infra::AppendUtf8(b < 0xA0 ? kWindows1252High[b - 0x80] : b, out);
   }
   return out;
 }
@@ -52,19 +52,19 @@ std::string DecodeUtf16(std::string_view bytes, ByteOrder order) {
       if (i + 3 < bytes.size()) {
         char16_t low = unit(i + 2);
         if (low >= 0xDC00 && low <= 0xDFFF) {
-          utf::AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+          infra::AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
           i += 2;
           continue;
         }
       }
-      utf::AppendUtf8(0xFFFD, out);
+      infra::AppendUtf8(0xFFFD, out);
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      utf::AppendUtf8(0xFFFD, out);
+      infra::AppendUtf8(0xFFFD, out);
     } else {
-      utf::AppendUtf8(u, out);
+      infra::AppendUtf8(u, out);
     }
   }
-  if (i < bytes.size()) utf::AppendUtf8(0xFFFD, out);  // an odd byte at the end
+  if (i < bytes.size()) infra::AppendUtf8(0xFFFD, out);  // an odd byte at the end
   return out;
 }
 
@@ -80,7 +80,7 @@ std::string EncodeWindows1252(std::string_view utf8, bool numeric_references) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t at = 0; at < utf8.size();) {
-    char32_t cp = utf::NextUtf8(utf8, at);
+    char32_t cp = infra::NextUtf8(utf8, at);
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
       out += static_cast<char>(cp);
       continue;
@@ -107,7 +107,7 @@ std::string EncodeUtf16(std::string_view utf8, ByteOrder order) {
     out += big_endian ? lo : hi;
   };
   for (size_t at = 0; at < utf8.size();) {
-    char32_t cp = utf::NextUtf8(utf8, at);
+    char32_t cp = infra::NextUtf8(utf8, at);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       put(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -132,7 +132,7 @@ std::string OutputEncoding(std::string_view encoding) {
 // https://html.spec.whatwg.org/#determining-the-character-encoding
 namespace {
 
-bool IsAscii(std::string_view bytes) { return utf::AsciiRunEnd(bytes, 0) == bytes.size(); }
+bool IsAscii(std::string_view bytes) { return infra::AsciiRunEnd(bytes, 0) == bytes.size(); }
 
 }  // namespace
 
@@ -147,7 +147,7 @@ DetectedEncoding DetectEncoding(std::string_view bytes, std::string_view transpo
   // Nothing declares an encoding: as Chromium's detector does, bytes that are all valid UTF-8,
   // and not all ASCII, are UTF-8.
   if (IsAscii(bytes)) return {"windows-1252", false, 0};
-  if (utf::IsValidUtf8(bytes)) return {"UTF-8", false, 0};
+  if (infra::IsValidUtf8(bytes)) return {"UTF-8", false, 0};
   // Then the encoding the bytes show (GBK, Shift_JIS, windows-1251...), else the default of the
   // Latin-script locales.
   if (std::optional<std::string> guessed = GuessLegacyEncoding(bytes)) return {*guessed, false, 0};
@@ -156,14 +156,14 @@ DetectedEncoding DetectEncoding(std::string_view bytes, std::string_view transpo
 
 std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
   std::string name = CanonicalEncoding(encoding).value_or("windows-1252");
-  if (name == "UTF-8") return utf::SanitizeUtf8(bytes);
+  if (name == "UTF-8") return infra::SanitizeUtf8(bytes);
   if (name == "windows-1252") return DecodeWindows1252(bytes);
   if (name == "UTF-16LE") return DecodeUtf16(bytes, ByteOrder::kLittleEndian);
   if (name == "UTF-16BE") return DecodeUtf16(bytes, ByteOrder::kBigEndian);
   if (name == "replacement") return bytes.empty() ? "" : "\xEF\xBF\xBD";
   if (name == "x-user-defined") {
     std::string out;
-    for (unsigned char b : bytes) utf::AppendUtf8(b < 0x80 ? b : 0xF780 + (b - 0x80), out);
+    for (unsigned char b : bytes) infra::AppendUtf8(b < 0x80 ? b : 0xF780 + (b - 0x80), out);
     return out;
   }
   std::string out;
@@ -174,14 +174,14 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding) {
 std::string EncodeFromUtf8(std::string_view utf8, std::string_view encoding,
                            bool numeric_references) {
   std::string name = CanonicalEncoding(encoding).value_or("UTF-8");
-  if (name == "UTF-8" || name == "replacement") return utf::SanitizeUtf8(utf8);
+  if (name == "UTF-8" || name == "replacement") return infra::SanitizeUtf8(utf8);
   if (name == "windows-1252") return EncodeWindows1252(utf8, numeric_references);
   if (name == "UTF-16LE") return EncodeUtf16(utf8, ByteOrder::kLittleEndian);
   if (name == "UTF-16BE") return EncodeUtf16(utf8, ByteOrder::kBigEndian);
   if (name == "x-user-defined") {
     std::string out;
     for (size_t at = 0; at < utf8.size();) {
-      char32_t cp = utf::NextUtf8(utf8, at);
+      char32_t cp = infra::NextUtf8(utf8, at);
       if (cp < 0x80) {
         out += static_cast<char>(cp);
       } else if (cp >= 0xF780 && cp <= 0xF7FF) {
@@ -197,4 +197,4 @@ std::string EncodeFromUtf8(std::string_view utf8, std::string_view encoding,
   return EncodeWindows1252(utf8, numeric_references);  // not reached, as above
 }
 
-}  // namespace net
+}  // namespace web::encoding

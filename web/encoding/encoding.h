@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace net {
+namespace web::encoding {
 
 // The canonical name of an encoding label ("shift_jis", "x-sjis" -> "Shift_JIS"; "latin1",
 // "iso-8859-1", "ascii" -> "windows-1252"; "utf8" -> "UTF-8"); nullopt for an unknown label.
@@ -46,4 +46,4 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view encoding);
 std::string EncodeFromUtf8(std::string_view utf8, std::string_view encoding,
                            bool numeric_references);
 
-}  // namespace net
+}  // namespace web::encoding

@@ -7,7 +7,7 @@
 
 #include "web/encoding/encoding.h"
 
-namespace net {
+namespace web::encoding {
 namespace {
 
 // uchardet's C interface (uchardet.h of libuchardet-dev, which only the runtime needs here).
@@ -89,4 +89,4 @@ std::optional<std::string> GuessLegacyEncoding(std::string_view bytes) {
   return canonical;
 }
 
-}  // namespace net
+}  // namespace web::encoding

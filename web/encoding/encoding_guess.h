@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-namespace net {
+namespace web::encoding {
 
 // The canonical name of the encoding the bytes show, or nullopt when the detector is unsure,
 // names a Latin-script Western encoding (the default, windows-1252, reads those) or is not
 // there.
 std::optional<std::string> GuessLegacyEncoding(std::string_view bytes);
 
-}  // namespace net
+}  // namespace web::encoding

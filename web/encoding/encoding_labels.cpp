@@ -6,7 +6,7 @@
 
 #include "web/encoding/encoding.h"
 
-namespace net {
+namespace web::encoding {
 namespace {
 
 struct Label {
@@ -267,4 +267,4 @@ std::optional<std::string> CanonicalEncoding(std::string_view label) {
   return std::string(it->name);
 }
 
-}  // namespace net
+}  // namespace web::encoding

@@ -7,7 +7,7 @@
 
 #include "web/encoding/encoding.h"
 
-namespace net {
+namespace web::encoding {
 namespace {
 
 constexpr size_t kPrescanLength = 1024;
@@ -211,4 +211,4 @@ std::optional<std::string> PrescanMetaCharset(std::string_view bytes) {
   return Prescanner(bytes).Run();
 }
 
-}  // namespace net
+}  // namespace web::encoding

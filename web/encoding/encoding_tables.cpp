@@ -14,7 +14,7 @@
 
 #include "web/infra/utf.h"
 
-namespace net {
+namespace web::encoding {
 namespace {
 
 // ---- iconv as a table source --------------------------------------------------------------
@@ -248,10 +248,10 @@ class Output {
     if (cp < 0x80) {
       out_ += static_cast<char>(cp);  // the common case, kept inline
     } else {
-      utf::AppendUtf8(cp, out_);
+      infra::AppendUtf8(cp, out_);
     }
   }
-  void Error() { utf::AppendUtf8(0xFFFD, out_); }
+  void Error() { infra::AppendUtf8(0xFFFD, out_); }
 
  private:
   std::string& out_;
@@ -754,7 +754,7 @@ void EncodeIso2022Jp(std::string_view utf8, Encoder& out) {
     state = next;
   };
   for (size_t at = 0; at < utf8.size();) {
-    char32_t cp = utf::NextUtf8(utf8, at);
+    char32_t cp = infra::NextUtf8(utf8, at);
     const bool ascii = cp < 0x80;
     if (state != State::kJis0208 && (cp == 0x0E || cp == 0x0F || cp == 0x1B)) {
       out.Error(0xFFFD);
@@ -819,7 +819,7 @@ bool DecodeSingleByte(std::string_view bytes, std::string_view encoding, std::st
     if (b < 0x80) {
       out += static_cast<char>(b);
     } else {
-      utf::AppendUtf8((*table)[b - 0x80], out);
+      infra::AppendUtf8((*table)[b - 0x80], out);
     }
   }
   return true;
@@ -863,7 +863,7 @@ bool EncodeWithTables(std::string_view utf8, std::string_view encoding, bool num
   Encoder encoder(numeric_references, out);
   out.reserve(out.size() + utf8.size());
   for (size_t at = 0; at < utf8.size();) {
-    char32_t cp = utf::NextUtf8(utf8, at);
+    char32_t cp = infra::NextUtf8(utf8, at);
     if (cp < 0x80) {
       encoder.Byte(static_cast<int>(cp));
     } else if (single) {
@@ -892,7 +892,7 @@ bool EncodeWithTables(std::string_view utf8, std::string_view encoding, bool num
         }
         // Four bytes, from iconv.
         std::string one;
-        utf::AppendUtf8(cp, one);
+        infra::AppendUtf8(cp, one);
         if (!four_byte) four_byte = std::make_unique<IconvCharEncoder>("GB18030");
         std::string bytes = four_byte->Encode(one);
         if (bytes.size() == 4) {
@@ -906,4 +906,4 @@ bool EncodeWithTables(std::string_view utf8, std::string_view encoding, bool num
   return true;
 }
 
-}  // namespace net
+}  // namespace web::encoding

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace net {
+namespace web::encoding {
 
 // Appends the UTF-8 decoding of `bytes`. False when `encoding` (a canonical name) is not one of
 // these decoders' encodings.
@@ -21,4 +21,4 @@ bool DecodeMultiByte(std::string_view bytes, std::string_view encoding, std::str
 bool EncodeWithTables(std::string_view utf8, std::string_view encoding, bool numeric_references,
                       std::string& out);
 
-}  // namespace net
+}  // namespace web::encoding

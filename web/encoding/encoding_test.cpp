@@ -9,7 +9,7 @@
 
 #include "testing/support/html5lib_corpus.h"
 
-namespace net {
+namespace web::encoding {
 namespace {
 
 TEST(Encoding, LabelsGiveCanonicalNames) {
@@ -376,4 +376,4 @@ TEST(Encoding, OutputEncodingOfForms) {
 }
 
 }  // namespace
-}  // namespace net
+}  // namespace web::encoding

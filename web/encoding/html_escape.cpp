@@ -1,6 +1,6 @@
 #include "web/encoding/html_escape.h"
 
-namespace net {
+namespace web::encoding {
 
 void AppendEscapedHtml(std::string& out, std::string_view text, EscapeMode mode) {
   size_t plain = 0;
@@ -44,4 +44,4 @@ std::string EscapeHtml(std::string_view text) {
   return out;
 }
 
-}  // namespace net
+}  // namespace web::encoding

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace net {
+namespace web::encoding {
 
 // Where the text goes: text content, or a quoted attribute value.
 enum class EscapeMode { kText, kAttribute };
@@ -17,4 +17,4 @@ void AppendEscapedHtml(std::string& out, std::string_view text, EscapeMode mode)
 // The text escaped in attribute mode: safe in text and in quoted attribute values alike.
 std::string EscapeHtml(std::string_view text);
 
-}  // namespace net
+}  // namespace web::encoding

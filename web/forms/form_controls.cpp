@@ -7,7 +7,7 @@
 #include "web/forms/value_sanitization.h"
 #include "web/infra/ascii_case.h"
 
-namespace embedded::controls {
+namespace web::forms {
 namespace {
 
 enum class ValueMode { kValue, kDefault, kDefaultOn, kFilename };
@@ -83,7 +83,7 @@ std::string InputType(const dom::Element& input) {
       "submit", "image", "reset",          "button"};
   const std::string* type = input.GetAttribute("type");
   if (!type) return "text";
-  std::string lower = AsciiLowercase(*type);
+  std::string lower = infra::AsciiLowercase(*type);
   for (std::string_view known : kTypes)
     if (lower == known) return lower;
   return "text";
@@ -106,7 +106,7 @@ bool IsCheckable(const dom::Element& element) {
 
 static std::string ButtonType(const dom::Element& button) {
   const std::string* type = button.GetAttribute("type");
-  std::string lower = type ? AsciiLowercase(*type) : "";
+  std::string lower = type ? infra::AsciiLowercase(*type) : "";
   if (lower == "reset" || lower == "button") return lower;
   return "submit";  // also the invalid value default
 }
@@ -469,7 +469,7 @@ std::string OptionText(const dom::Element& option) {
   }
   std::string collapsed;
   bool space = false;
-  for (char c : StripAsciiWhitespace(text)) {
+  for (char c : infra::StripAsciiWhitespace(text)) {
     bool is_space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
     if (is_space) {
       space = true;
@@ -551,4 +551,4 @@ void ResetForm(dom::Element& form) {
   }
 }
 
-}  // namespace embedded::controls
+}  // namespace web::forms

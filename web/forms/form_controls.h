@@ -9,7 +9,7 @@
 
 #include "web/dom/node.h"
 
-namespace embedded::controls {
+namespace web::forms {
 
 // The input element's type: the type attribute in lower case, "text" when it is absent or not
 // a type the standard knows.
@@ -84,4 +84,4 @@ void SetOptionSelectedness(dom::Element& option, bool selected);
 // https://html.spec.whatwg.org/#concept-form-reset: every control goes back to its markup.
 void ResetForm(dom::Element& form);
 
-}  // namespace embedded::controls
+}  // namespace web::forms

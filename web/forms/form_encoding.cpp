@@ -8,7 +8,7 @@
 #include "web/encoding/encoding.h"
 #include "web/url/url_percent.h"
 
-namespace net {
+namespace web::forms {
 namespace {
 
 // CR not followed by LF and LF not preceded by CR become CRLF.
@@ -30,7 +30,7 @@ std::string NormalizeNewlines(std::string_view text) {
 }
 
 std::string Encode(std::string_view utf8, const std::string& encoding) {
-  return EncodeFromUtf8(utf8, encoding, /*numeric_references=*/true);
+  return encoding::EncodeFromUtf8(utf8, encoding, /*numeric_references=*/true);
 }
 
 // https://url.spec.whatwg.org/#concept-urlencoded-byte-serializer
@@ -39,7 +39,7 @@ void AppendUrlencodedBytes(std::string_view bytes, std::string& out) {
     if (c == ' ') {
       out += '+';
     } else {
-      PercentEncodeByte(static_cast<unsigned char>(c), EncodeSet::kFormUrlencoded, out);
+      url::PercentEncodeByte(static_cast<unsigned char>(c), url::EncodeSet::kFormUrlencoded, out);
     }
   }
 }
@@ -80,7 +80,7 @@ std::string RandomBoundary() {
 }  // namespace
 
 std::string UrlEncodeEntries(const std::vector<FormEntry>& entries, const std::string& encoding) {
-  const std::string output = OutputEncoding(encoding);
+  const std::string output = encoding::OutputEncoding(encoding);
   std::string out;
   for (const FormEntry& entry : entries) {
     if (!out.empty()) out += '&';
@@ -94,7 +94,7 @@ std::string UrlEncodeEntries(const std::vector<FormEntry>& entries, const std::s
 // https://html.spec.whatwg.org/#multipart/form-data-encoding-algorithm
 MultipartBody MultipartEncodeEntries(const std::vector<FormEntry>& entries,
                                      const std::string& encoding) {
-  const std::string output = OutputEncoding(encoding);
+  const std::string output = encoding::OutputEncoding(encoding);
   // The parts first, so that the boundary can be checked against them.
   struct Part {
     std::string header;
@@ -138,7 +138,7 @@ MultipartBody MultipartEncodeEntries(const std::vector<FormEntry>& entries,
 // https://html.spec.whatwg.org/#text/plain-encoding-algorithm
 std::string TextPlainEncodeEntries(const std::vector<FormEntry>& entries,
                                    const std::string& encoding) {
-  const std::string output = OutputEncoding(encoding);
+  const std::string output = encoding::OutputEncoding(encoding);
   std::string out;
   for (const FormEntry& entry : entries) {
     out += Encode(NormalizeNewlines(entry.name), output);
@@ -149,4 +149,4 @@ std::string TextPlainEncodeEntries(const std::vector<FormEntry>& entries,
   return out;
 }
 
-}  // namespace net
+}  // namespace web::forms

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace net {
+namespace web::forms {
 
 struct FormEntry {
   std::string name;   // UTF-8
@@ -31,4 +31,4 @@ MultipartBody MultipartEncodeEntries(const std::vector<FormEntry>& entries,
 std::string TextPlainEncodeEntries(const std::vector<FormEntry>& entries,
                                    const std::string& encoding);
 
-}  // namespace net
+}  // namespace web::forms

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace net {
+namespace web::forms {
 namespace {
 
 const std::string kJapanese = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
@@ -98,4 +98,4 @@ TEST(FormEncoding, TextPlainBytes) {
 }
 
 }  // namespace
-}  // namespace net
+}  // namespace web::forms

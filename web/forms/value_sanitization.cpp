@@ -7,7 +7,7 @@
 
 #include "web/infra/ascii_case.h"
 
-namespace embedded::controls {
+namespace web::forms {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -63,7 +63,7 @@ std::string SanitizeRange(const dom::Element& input, std::string_view text) {
   double value = ValidFloat(text).value_or(minimum + (maximum - minimum) / 2);
   value = std::clamp(value, minimum, maximum);
   const std::string* step_attribute = input.GetAttribute("step");
-  bool any = step_attribute && EqualsIgnoringAsciiCase(*step_attribute, "any");
+  bool any = step_attribute && infra::EqualsIgnoringAsciiCase(*step_attribute, "any");
   std::optional<double> step = step_attribute ? ValidFloat(*step_attribute) : std::nullopt;
   if (!any) {
     double size = step && *step > 0 ? *step : 1;
@@ -159,7 +159,7 @@ std::string SanitizeValue(const dom::Element& input, const std::string& type,
     result.reserve(value.size());
     for (char c : value)
       if (c != '\r' && c != '\n') result += c;
-    if (type == "url" || type == "email") return std::string(StripAsciiWhitespace(result));
+    if (type == "url" || type == "email") return std::string(infra::StripAsciiWhitespace(result));
     return result;
   }
   if (type == "number") return ValidFloat(value) ? std::string(value) : "";
@@ -168,7 +168,7 @@ std::string SanitizeValue(const dom::Element& input, const std::string& type,
     bool simple =
         value.size() == 7 && value[0] == '#' &&
         value.substr(1).find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
-    return simple ? AsciiLowercase(value) : "#000000";
+    return simple ? infra::AsciiLowercase(value) : "#000000";
   }
   if (type == "date") return Whole(value, ParseDate) ? std::string(value) : "";
   if (type == "time") return Whole(value, ParseTime) ? std::string(value) : "";
@@ -199,4 +199,4 @@ std::string SanitizeValue(const dom::Element& input, const std::string& type,
   return std::string(value);
 }
 
-}  // namespace embedded::controls
+}  // namespace web::forms

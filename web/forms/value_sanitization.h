@@ -8,11 +8,11 @@
 
 #include "web/dom/node.h"
 
-namespace embedded::controls {
+namespace web::forms {
 
 // `value` sanitized for `input` of type `type` (in lower case; the range type reads the input's
 // min, max and step).
 std::string SanitizeValue(const dom::Element& input, const std::string& type,
                           std::string_view value);
 
-}  // namespace embedded::controls
+}  // namespace web::forms

@@ -7,7 +7,7 @@
 #include "web/forms/form_controls.h"
 #include "web/html/html_parser.h"
 
-namespace embedded::controls {
+namespace web::forms {
 namespace {
 
 TEST(ValueSanitization, EachTypeKeepsOnlyWhatItAccepts) {
@@ -41,7 +41,7 @@ TEST(ValueSanitization, EachTypeKeepsOnlyWhatItAccepts) {
       {"<input type=datetime-local value='2024-01-02T25:04'>", ""},
   };
   for (const auto& [markup, expected] : cases) {
-    auto document = dom::ParseDocument(markup);
+    auto document = html::ParseDocument(markup);
     dom::Element* input = document->body()->first_child()->as_element();
     ASSERT_TRUE(input) << markup;
     EXPECT_EQ(Value(*input), expected) << markup;
@@ -49,7 +49,7 @@ TEST(ValueSanitization, EachTypeKeepsOnlyWhatItAccepts) {
 }
 
 TEST(ValueSanitization, ScriptValuesAreSanitizedToo) {
-  auto document = dom::ParseDocument("<input type=number><input type=color>");
+  auto document = html::ParseDocument("<input type=number><input type=color>");
   dom::Element* number = document->body()->first_child()->as_element();
   dom::Element* color = number->next_sibling()->as_element();
   ASSERT_TRUE(SetValue(*number, "7e2"));
@@ -61,4 +61,4 @@ TEST(ValueSanitization, ScriptValuesAreSanitizedToo) {
 }
 
 }  // namespace
-}  // namespace embedded::controls
+}  // namespace web::forms

@@ -7,12 +7,13 @@
 #include "web/html/html_parser.h"
 #include "web/html/serializer.h"
 
-namespace embedded::dom {
+namespace web::html {
 namespace {
 
-const Element* FindById(const Document& document, std::string_view id) {
-  for (const Node* node = document.first_child(); node; node = node->NextInTreeOrder(&document)) {
-    const Element* element = node->as_element();
+const dom::Element* FindById(const dom::Document& document, std::string_view id) {
+  for (const dom::Node* node = document.first_child(); node;
+       node = node->NextInTreeOrder(&document)) {
+    const dom::Element* element = node->as_element();
     const std::string* value = element ? element->GetAttribute("id") : nullptr;
     if (value && *value == id) return element;
   }
@@ -23,7 +24,7 @@ struct ShadowCase {
   const char* body;    // markup after <body>, with the would-be host #h
   const char* light;   // the body's innerHTML
   const char* shadow;  // #h's shadow root's innerHTML, or null when none is attached
-  Element::ShadowRootMode mode = Element::ShadowRootMode::kOpen;
+  dom::Element::ShadowRootMode mode = dom::Element::ShadowRootMode::kOpen;
 };
 
 class DeclarativeShadowRoot : public ::testing::TestWithParam<ShadowCase> {};
@@ -36,7 +37,7 @@ TEST_P(DeclarativeShadowRoot, AttachesWhereTheHostCanTakeOne) {
   // The head cannot host a shadow root: its template stays a template.
   EXPECT_EQ(SerializeInner(*document->head()), "<template shadowrootmode=\"open\">hd</template>");
   EXPECT_EQ(SerializeInner(*document->body()), c.light);
-  const Element* host = FindById(*document, "h");
+  const dom::Element* host = FindById(*document, "h");
   ASSERT_NE(host, nullptr);
   if (!c.shadow) {
     EXPECT_EQ(host->shadow_root(), nullptr);
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShadowCase{"<div id=h><template shadowrootmode=open><b>s</b></template>x</div>",
                    "<div id=\"h\">x</div>", "<b>s</b>"},
         ShadowCase{"<span id=h><template shadowrootmode=closed>s</template>x</span>",
-                   "<span id=\"h\">x</span>", "s", Element::ShadowRootMode::kClosed},
+                   "<span id=\"h\">x</span>", "s", dom::Element::ShadowRootMode::kClosed},
         // A second one finds a host that has one already: it stays a template.
         ShadowCase{"<div id=h><template shadowrootmode=open>1</template>"
                    "<template shadowrootmode=open>2</template></div>",
@@ -89,4 +90,4 @@ TEST(DeclarativeShadowRootFragment, StaysATemplateInInnerHtml) {
 }
 
 }  // namespace
-}  // namespace embedded::dom
+}  // namespace web::html

@@ -8,7 +8,7 @@
 #include "web/html/tree_builder.h"
 #include "web/infra/ascii_case.h"
 
-namespace embedded::html {
+namespace web::html {
 
 using dom::Namespace;
 
@@ -133,7 +133,7 @@ const Rename* FindRename(const Rename (&table)[N], std::string_view name) {
 
 bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
-         EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+         infra::EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool IsWhitespace(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
@@ -173,8 +173,9 @@ bool TreeBuilder::IsHtmlIntegrationPoint(const OpenElement& node) {
   // "application/xhtml+xml"; an SVG foreignObject, desc, or title element.
   if (node.ns == Namespace::kMathMl && node.tag == TagId::kAnnotationXml) {
     const std::string* encoding = node.element->GetAttribute("encoding");
-    return encoding != nullptr && (EqualsIgnoringAsciiCase(*encoding, "text/html") ||
-                                   EqualsIgnoringAsciiCase(*encoding, "application/xhtml+xml"));
+    return encoding != nullptr &&
+           (infra::EqualsIgnoringAsciiCase(*encoding, "text/html") ||
+            infra::EqualsIgnoringAsciiCase(*encoding, "application/xhtml+xml"));
   }
   return node.ns == Namespace::kSvg && (node.tag == TagId::kForeignobject ||
                                         node.tag == TagId::kDesc || node.tag == TagId::kTitle);
@@ -334,7 +335,7 @@ void TreeBuilder::InForeignContentAnyOtherEndTag(Token& token) {
   // be the current node (the bottommost node of the stack). 2. If node's tag name, converted to
   // ASCII lowercase, is not the same as the tag name of the token, then this is a parse error.
   auto lower_name_is = [&](const OpenElement& node) {
-    return EqualsIgnoringAsciiCase(node.element->local_name(), token.name);
+    return infra::EqualsIgnoringAsciiCase(node.element->local_name(), token.name);
   };
   size_t i = open_elements_.size() - 1;
   if (!lower_name_is(open_elements_[i])) Error("unexpected-end-tag-in-foreign-content");
@@ -439,9 +440,9 @@ void TreeBuilder::SetQuirksModeFromDoctype(const Token& token) {
   if (!quirks && token.has_public_id) {
     // The public identifier is set to: "-//W3O//DTD W3 HTML Strict 3.0//EN//", "-/W3C/DTD HTML
     // 4.0 Transitional/EN", "HTML"; or starts with one of the prefixes.
-    quirks = EqualsIgnoringAsciiCase(public_id, "-//W3O//DTD W3 HTML Strict 3.0//EN//") ||
-             EqualsIgnoringAsciiCase(public_id, "-/W3C/DTD HTML 4.0 Transitional/EN") ||
-             EqualsIgnoringAsciiCase(public_id, "HTML");
+    quirks = infra::EqualsIgnoringAsciiCase(public_id, "-//W3O//DTD W3 HTML Strict 3.0//EN//") ||
+             infra::EqualsIgnoringAsciiCase(public_id, "-/W3C/DTD HTML 4.0 Transitional/EN") ||
+             infra::EqualsIgnoringAsciiCase(public_id, "HTML");
     for (std::string_view prefix : kQuirksPublicIdPrefixes) {
       if (quirks) break;
       quirks = StartsWithIgnoringAsciiCase(public_id, prefix);
@@ -455,8 +456,8 @@ void TreeBuilder::SetQuirksModeFromDoctype(const Token& token) {
   }
   // The system identifier is set to: "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd".
   if (!quirks && token.has_system_id) {
-    quirks = EqualsIgnoringAsciiCase(system_id,
-                                     "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd");
+    quirks = infra::EqualsIgnoringAsciiCase(
+        system_id, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd");
   }
   if (quirks) {
     document_.quirks_mode = dom::QuirksMode::kQuirks;
@@ -476,4 +477,4 @@ void TreeBuilder::SetQuirksModeFromDoctype(const Token& token) {
   }
 }
 
-}  // namespace embedded::html
+}  // namespace web::html

@@ -4,16 +4,14 @@
 #include "web/html/parser.h"
 #include "web/html/tree_builder.h"
 
-namespace embedded::dom {
+namespace web::html {
 
-static_assert(static_cast<size_t>(kMaxTreeDepth) == html::kMaxTreeDepth);
-
-std::shared_ptr<Document> ParseDocument(std::string_view utf8) {
+std::shared_ptr<dom::Document> ParseDocument(std::string_view utf8) {
   return html::ParseHtmlDocument(utf8);
 }
 
-std::vector<Node*> ParseFragment(const Element& context, std::string_view utf8) {
+std::vector<dom::Node*> ParseFragment(const dom::Element& context, std::string_view utf8) {
   return html::ParseHtmlFragment(context, utf8);
 }
 
-}  // namespace embedded::dom
+}  // namespace web::html

@@ -11,19 +11,19 @@
 
 #include "web/dom/node.h"
 
-namespace embedded::dom {
+namespace web::html {
 
 constexpr int kMaxTreeDepth = 576;
 
 // Parses a whole document (UTF-8). Never fails: every input gives a document with html, head
 // and body (or frameset).
-std::shared_ptr<Document> ParseDocument(std::string_view utf8);
+std::shared_ptr<dom::Document> ParseDocument(std::string_view utf8);
 
 // Parses a fragment in the context of `context`
 // (https://html.spec.whatwg.org/#parsing-html-fragments) and returns the new top-level nodes, in
 // order, owned by context's document and not yet in the tree. The depth bound counts from the
 // context's own depth: below a context at the bound, the top-level nodes hold everything (they
 // themselves go into the context, one level deeper).
-std::vector<Node*> ParseFragment(const Element& context, std::string_view utf8);
+std::vector<dom::Node*> ParseFragment(const dom::Element& context, std::string_view utf8);
 
-}  // namespace embedded::dom
+}  // namespace web::html

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace embedded::html {
+namespace web::html {
 namespace {
 
 // The length of the UTF-8 sequence at `i` and its code point, or 0 when the bytes there are not
@@ -94,4 +94,4 @@ std::string_view PreprocessInput(std::string_view input, std::string& storage, P
   return storage;
 }
 
-}  // namespace embedded::html
+}  // namespace web::html

@@ -8,7 +8,7 @@
 
 #include "web/html/tokenizer.h"
 
-namespace embedded::html {
+namespace web::html {
 
 enum class Surrogates : bool {
   kReplace,  // bytes that are not UTF-8 (encoded surrogates among them) become U+FFFD
@@ -20,4 +20,4 @@ enum class Surrogates : bool {
 std::string_view PreprocessInput(std::string_view input, std::string& storage, ParseErrors* errors,
                                  Surrogates surrogates = Surrogates::kReplace);
 
-}  // namespace embedded::html
+}  // namespace web::html

@@ -5,7 +5,7 @@
 #include "web/html/tree_builder.h"
 #include "web/infra/ascii_case.h"
 
-namespace embedded::html {
+namespace web::html {
 
 using dom::Namespace;
 using Mode = TreeBuilder::InsertionMode;
@@ -1145,7 +1145,7 @@ void TreeBuilder::InBodyStartTag(Token& token) {
       // case-insensitive match for the string "hidden", then: set the frameset-ok flag to "not
       // ok".
       const std::string* type = token.Attribute("type");
-      bool hidden = type != nullptr && EqualsIgnoringAsciiCase(*type, "hidden");
+      bool hidden = type != nullptr && infra::EqualsIgnoringAsciiCase(*type, "hidden");
       ReconstructTheActiveFormattingElements();
       InsertHtmlElement(token);
       Pop();
@@ -1705,7 +1705,7 @@ void TreeBuilder::InTable(Token& token) {
           // token; pop that input element off the stack of open elements; acknowledge the
           // token's self-closing flag, if it is set.
           const std::string* type = token.Attribute("type");
-          if (type == nullptr || !EqualsIgnoringAsciiCase(*type, "hidden")) break;
+          if (type == nullptr || !infra::EqualsIgnoringAsciiCase(*type, "hidden")) break;
           Error("unexpected-hidden-input-in-table");
           InsertHtmlElement(token);
           Pop();
@@ -2451,4 +2451,4 @@ void TreeBuilder::AfterAfterFrameset(Token& token) {
   Error("unexpected-token-after-after-frameset");
 }
 
-}  // namespace embedded::html
+}  // namespace web::html

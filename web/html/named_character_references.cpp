@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace embedded::html {
+namespace web::html {
 NamedCharacterReference MatchNamedCharacterReference(std::string_view text) {
   // The entries that start with the first k characters of `text` are a range of the sorted
   // table; it narrows as k grows, and the longest entry met that is exactly those k characters
@@ -27,4 +27,4 @@ NamedCharacterReference MatchNamedCharacterReference(std::string_view text) {
   return match;
 }
 
-}  // namespace embedded::html
+}  // namespace web::html

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace embedded::html {
+namespace web::html {
 
 struct NamedCharacterReference {
   size_t length = 0;            // of the name matched (0: none matched)
@@ -24,4 +24,4 @@ extern const size_t kNamedCharacterReferenceCount;
 // have one, and are matched case-sensitively).
 NamedCharacterReference MatchNamedCharacterReference(std::string_view text);
 
-}  // namespace embedded::html
+}  // namespace web::html

@@ -2,7 +2,7 @@
 // (https://html.spec.whatwg.org/entities.json); do not edit. 2231 names.
 #include "web/html/named_character_references.h"
 
-namespace embedded::html {
+namespace web::html {
 
 extern const NamedCharacterReferenceEntry kNamedCharacterReferences[] = {
     {"AElig", "\xC3\x86"},
@@ -2239,4 +2239,4 @@ extern const NamedCharacterReferenceEntry kNamedCharacterReferences[] = {
 };
 extern const size_t kNamedCharacterReferenceCount = 2231;
 
-}  // namespace embedded::html
+}  // namespace web::html

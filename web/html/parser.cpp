@@ -5,7 +5,7 @@
 #include "web/html/input_stream.h"
 #include "web/html/tree_builder.h"
 
-namespace embedded::html {
+namespace web::html {
 namespace {
 
 // The depth bound, made sure of: tree construction keeps it as it inserts, but the adoption
@@ -101,4 +101,4 @@ std::vector<dom::Node*> ParseHtmlFragment(const dom::Element& context, std::stri
   return nodes;
 }
 
-}  // namespace embedded::html
+}  // namespace web::html

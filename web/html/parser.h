@@ -9,7 +9,7 @@
 #include "web/dom/node.h"
 #include "web/html/tokenizer.h"
 
-namespace embedded::html {
+namespace web::html {
 
 // https://html.spec.whatwg.org/multipage/parsing.html#parsing (a whole document of UTF-8).
 std::shared_ptr<dom::Document> ParseHtmlDocument(std::string_view utf8,
@@ -20,4 +20,4 @@ std::shared_ptr<dom::Document> ParseHtmlDocument(std::string_view utf8,
 std::vector<dom::Node*> ParseHtmlFragment(const dom::Element& context, std::string_view utf8,
                                           ParseErrors* errors = nullptr);
 
-}  // namespace embedded::html
+}  // namespace web::html

@@ -8,7 +8,7 @@
 #include "web/encoding/html_escape.h"
 #include "web/html/html_parser.h"
 
-namespace embedded::dom {
+namespace web::html {
 namespace {
 
 constexpr std::array<std::string_view, 18> kVoidElements = {
@@ -21,24 +21,24 @@ constexpr std::array<std::string_view, 7> kRawTextParents = {
     "style", "script", "xmp", "iframe", "noembed", "noframes", "plaintext"};
 
 template <size_t N>
-bool IsHtmlOneOf(const Element& element, const std::array<std::string_view, N>& names) {
-  if (element.name_space() != Namespace::kHtml) return false;
+bool IsHtmlOneOf(const dom::Element& element, const std::array<std::string_view, N>& names) {
+  if (element.name_space() != dom::Namespace::kHtml) return false;
   for (std::string_view name : names) {
     if (element.local_name() == name) return true;
   }
   return false;
 }
 
-using net::EscapeMode;
+using encoding::EscapeMode;
 
 void AppendEscaped(std::string& out, std::string_view text, EscapeMode mode) {
-  net::AppendEscapedHtml(out, text, mode);
+  encoding::AppendEscapedHtml(out, text, mode);
 }
 
-void AppendStartTag(std::string& out, const Element& element) {
+void AppendStartTag(std::string& out, const dom::Element& element) {
   out.push_back('<');
   out.append(element.local_name());
-  for (const Attribute& attribute : element.attributes()) {
+  for (const dom::Attribute& attribute : element.attributes()) {
     out.push_back(' ');
     out.append(attribute.name);
     out.append("=\"");
@@ -48,20 +48,20 @@ void AppendStartTag(std::string& out, const Element& element) {
   out.push_back('>');
 }
 
-void AppendEndTag(std::string& out, const Element& element) {
+void AppendEndTag(std::string& out, const dom::Element& element) {
   out.append("</");
   out.append(element.local_name());
   out.push_back('>');
 }
 
-bool IsVoid(const Element& element) { return IsHtmlOneOf(element, kVoidElements); }
+bool IsVoid(const dom::Element& element) { return IsHtmlOneOf(element, kVoidElements); }
 
 // Appends everything but the children of an element (those come from the walk).
-void AppendLeaf(std::string& out, const Node& node) {
+void AppendLeaf(std::string& out, const dom::Node& node) {
   switch (node.type()) {
-    case NodeType::kText: {
-      const auto& text = static_cast<const Text&>(node);
-      const Element* parent = node.parent() != nullptr ? node.parent()->as_element() : nullptr;
+    case dom::NodeType::kText: {
+      const auto& text = static_cast<const dom::Text&>(node);
+      const dom::Element* parent = node.parent() != nullptr ? node.parent()->as_element() : nullptr;
       if (parent != nullptr && IsHtmlOneOf(*parent, kRawTextParents)) {
         out.append(text.data());
       } else {
@@ -69,14 +69,14 @@ void AppendLeaf(std::string& out, const Node& node) {
       }
       break;
     }
-    case NodeType::kComment:
+    case dom::NodeType::kComment:
       out.append("<!--");
-      out.append(static_cast<const Comment&>(node).data());
+      out.append(static_cast<const dom::Comment&>(node).data());
       out.append("-->");
       break;
-    case NodeType::kDoctype:
+    case dom::NodeType::kDoctype:
       out.append("<!DOCTYPE ");
-      out.append(static_cast<const Doctype&>(node).name());
+      out.append(static_cast<const dom::Doctype&>(node).name());
       out.push_back('>');
       break;
     default:
@@ -85,11 +85,12 @@ void AppendLeaf(std::string& out, const Node& node) {
 }
 
 // Serializes the children of `root` in tree order.
-void AppendChildren(std::string& out, const Node& root) {
-  if (const Element* element = root.as_element(); element != nullptr && IsVoid(*element)) return;
-  const Node* node = root.first_child();
+void AppendChildren(std::string& out, const dom::Node& root) {
+  if (const dom::Element* element = root.as_element(); element != nullptr && IsVoid(*element))
+    return;
+  const dom::Node* node = root.first_child();
   while (node != nullptr) {
-    const Element* element = node->as_element();
+    const dom::Element* element = node->as_element();
     if (element != nullptr) {
       AppendStartTag(out, *element);
       if (!IsVoid(*element) && node->first_child() != nullptr) {
@@ -112,28 +113,28 @@ void AppendChildren(std::string& out, const Node& root) {
 
 }  // namespace
 
-std::string SerializeInner(const Node& node) {
+std::string SerializeInner(const dom::Node& node) {
   std::string out;
   SerializeInner(node, out);
   return out;
 }
 
-std::string SerializeOuter(const Node& node) {
+std::string SerializeOuter(const dom::Node& node) {
   std::string out;
   SerializeOuter(node, out);
   return out;
 }
 
-void SerializeInner(const Node& node, std::string& out) {
+void SerializeInner(const dom::Node& node, std::string& out) {
   out.clear();
   AppendChildren(out, node);
 }
 
-void SerializeOuter(const Node& node, std::string& out) {
+void SerializeOuter(const dom::Node& node, std::string& out) {
   out.clear();
-  const Element* element = node.as_element();
+  const dom::Element* element = node.as_element();
   if (element == nullptr) {
-    if (node.type() == NodeType::kDocument) {
+    if (node.type() == dom::NodeType::kDocument) {
       AppendChildren(out, node);
     } else {
       AppendLeaf(out, node);
@@ -146,22 +147,22 @@ void SerializeOuter(const Node& node, std::string& out) {
   AppendEndTag(out, *element);
 }
 
-void SetInnerHtml(Element& element, std::string_view utf8) {
-  std::vector<Node*> fragment = ParseFragment(element, utf8);
+void SetInnerHtml(dom::Element& element, std::string_view utf8) {
+  std::vector<dom::Node*> fragment = ParseFragment(element, utf8);
   element.RemoveAllChildren();
-  for (Node* node : fragment) element.AppendChild(node);
+  for (dom::Node* node : fragment) element.AppendChild(node);
 }
 
-bool SetOuterHtml(Element& element, std::string_view utf8) {
-  Node* parent = element.parent();
+bool SetOuterHtml(dom::Element& element, std::string_view utf8) {
+  dom::Node* parent = element.parent();
   // A detached element has nowhere to put the new nodes; nothing to do.
   if (parent == nullptr) return true;
-  const Element* context = parent->as_element();
+  const dom::Element* context = parent->as_element();
   if (context == nullptr) return false;  // the document's own element cannot be replaced
-  std::vector<Node*> fragment = ParseFragment(*context, utf8);
-  for (Node* node : fragment) parent->InsertBefore(node, &element);
+  std::vector<dom::Node*> fragment = ParseFragment(*context, utf8);
+  for (dom::Node* node : fragment) parent->InsertBefore(node, &element);
   parent->RemoveChild(&element);
   return true;
 }
 
-}  // namespace embedded::dom
+}  // namespace web::html

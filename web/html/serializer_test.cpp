@@ -7,13 +7,13 @@
 #include "web/dom/inner_text.h"
 #include "web/html/html_parser.h"
 
-namespace embedded::dom {
+namespace web::html {
 namespace {
 
-Element* FindById(Document& document, std::string_view id) {
-  for (Node* node = document.first_child(); node != nullptr;
+dom::Element* FindById(dom::Document& document, std::string_view id) {
+  for (dom::Node* node = document.first_child(); node != nullptr;
        node = node->NextInTreeOrder(&document)) {
-    Element* element = node->as_element();
+    dom::Element* element = node->as_element();
     if (element == nullptr) continue;
     const std::string* value = element->GetAttribute("id");
     if (value != nullptr && *value == id) return element;
@@ -32,7 +32,7 @@ class InnerHtmlSetter : public ::testing::TestWithParam<SetterCase> {};
 // The fragment is parsed in the element's own context: table parts, select, RCDATA, SVG...
 TEST_P(InnerHtmlSetter, ParsesInTheElementsContext) {
   auto document = ParseDocument(std::string("<body>") + GetParam().page);
-  Element* target = FindById(*document, "t");
+  dom::Element* target = FindById(*document, "t");
   ASSERT_NE(target, nullptr);
   SetInnerHtml(*target, GetParam().markup);
   EXPECT_EQ(SerializeInner(*document->body()), GetParam().after);
@@ -58,7 +58,7 @@ class OuterHtmlSetter : public ::testing::TestWithParam<SetterCase> {};
 // The element is replaced by the fragment parsed in its parent's context.
 TEST_P(OuterHtmlSetter, ReplacesTheElementInItsParentsContext) {
   auto document = ParseDocument(std::string("<body>") + GetParam().page);
-  Element* target = FindById(*document, "t");
+  dom::Element* target = FindById(*document, "t");
   ASSERT_NE(target, nullptr);
   EXPECT_TRUE(SetOuterHtml(*target, GetParam().markup));
   EXPECT_EQ(SerializeInner(*document->body()), GetParam().after);
@@ -79,7 +79,7 @@ TEST(OuterHtmlSetterRefusal, TheRootElementAndDetachedElements) {
   auto document = ParseDocument("<p>x");
   EXPECT_FALSE(SetOuterHtml(*document->document_element(), "<p>y"));
   EXPECT_EQ(SerializeOuter(*document), "<html><head></head><body><p>x</p></body></html>");
-  Element* detached = document->CreateElement("div");
+  dom::Element* detached = document->CreateElement("div");
   EXPECT_TRUE(SetOuterHtml(*detached, "<p>y"));
   EXPECT_EQ(detached->parent(), nullptr);
 }
@@ -116,8 +116,8 @@ TEST(InnerTextSetter, TurnsLineBreaksIntoBrAndEscapesTheRest) {
   };
   for (const Case& c : cases) {
     auto document = ParseDocument("<div id=t>old<b>x</b></div>");
-    Element* target = FindById(*document, "t");
-    SetInnerText(*target, c.text);
+    dom::Element* target = FindById(*document, "t");
+    dom::SetInnerText(*target, c.text);
     EXPECT_EQ(SerializeInner(*target), c.inner_html) << c.text;
   }
 }
@@ -135,4 +135,4 @@ TEST(Serializer, WritesDoctypeCommentsAndTheWholeDocument) {
 }
 
 }  // namespace
-}  // namespace embedded::dom
+}  // namespace web::html

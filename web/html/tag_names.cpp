@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace embedded::html {
+namespace web::html {
 namespace {
 
 constexpr std::string_view kTexts[] = {"",
@@ -52,4 +52,4 @@ TagId LookUpTagName(std::string_view lower_case_name) {
 
 std::string_view TagNameText(TagId tag) { return kTexts[static_cast<size_t>(tag)]; }
 
-}  // namespace embedded::html
+}  // namespace web::html

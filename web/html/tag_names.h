@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace embedded::html {
+namespace web::html {
 
 #define LARKSPUR_HTML_TAG_NAMES(X)       \
   X(kA, "a")                             \
@@ -145,4 +145,4 @@ enum class TagId : uint8_t {
 TagId LookUpTagName(std::string_view lower_case_name);
 std::string_view TagNameText(TagId tag);
 
-}  // namespace embedded::html
+}  // namespace web::html

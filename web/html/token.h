@@ -10,7 +10,7 @@
 #include "web/dom/node.h"
 #include "web/html/tag_names.h"
 
-namespace embedded::html {
+namespace web::html {
 
 enum class TokenType : uint8_t { kDoctype, kStartTag, kEndTag, kComment, kCharacters, kEndOfFile };
 
@@ -54,4 +54,4 @@ class TokenSink {
   virtual bool AdjustedCurrentNodeIsForeign() const = 0;
 };
 
-}  // namespace embedded::html
+}  // namespace web::html

@@ -9,7 +9,7 @@
 
 #include "web/html/named_character_references.h"
 
-namespace embedded::html {
+namespace web::html {
 namespace {
 
 bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -1868,4 +1868,4 @@ void Tokenizer::CharacterReferenceStates() {
   }
 }
 
-}  // namespace embedded::html
+}  // namespace web::html

@@ -12,7 +12,7 @@
 
 #include "web/html/token.h"
 
-namespace embedded::html {
+namespace web::html {
 
 // More attributes than this on one element are dropped (the first ones are kept): nothing real
 // comes near it, and it bounds what one tag can cost.
@@ -167,4 +167,4 @@ class Tokenizer {
   std::unordered_set<std::string> attribute_names_;  // only for tags with many attributes
 };
 
-}  // namespace embedded::html
+}  // namespace web::html

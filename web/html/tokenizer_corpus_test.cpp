@@ -18,7 +18,7 @@
 #include "web/html/input_stream.h"
 #include "web/html/tokenizer.h"
 
-namespace embedded::html {
+namespace web::html {
 namespace {
 
 namespace fs = std::filesystem;
@@ -339,4 +339,4 @@ TEST(TokenizerCorpus, EveryTestGivesTheTokensAndErrorsOfTheCorpus) {
 }
 
 }  // namespace
-}  // namespace embedded::html
+}  // namespace web::html

@@ -10,7 +10,7 @@
 
 #include "web/infra/ascii_case.h"
 
-namespace embedded::html {
+namespace web::html {
 
 using dom::Namespace;
 
@@ -25,7 +25,7 @@ void TreeBuilder::StartFragment(const dom::Element& context, dom::Element* root,
                          context.name_space()};
   if (context.name_space() != Namespace::kHtml) {
     // Foreign names are compared in lower case (foreignObject is "foreignobject").
-    context_.tag = LookUpTagName(AsciiLowercase(context.local_name()));
+    context_.tag = LookUpTagName(infra::AsciiLowercase(context.local_name()));
   }
   fragment_root_ = root;
   // The root's children sit one below the context.
@@ -638,9 +638,9 @@ void TreeBuilder::InsertTemplateElement(Token& token) {
   std::optional<dom::Element::ShadowRootMode> mode;
   for (const auto& attribute : token.attributes) {
     if (attribute.name != "shadowrootmode") continue;
-    if (EqualsIgnoringAsciiCase(attribute.value, "open"))
+    if (infra::EqualsIgnoringAsciiCase(attribute.value, "open"))
       mode = dom::Element::ShadowRootMode::kOpen;
-    if (EqualsIgnoringAsciiCase(attribute.value, "closed"))
+    if (infra::EqualsIgnoringAsciiCase(attribute.value, "closed"))
       mode = dom::Element::ShadowRootMode::kClosed;
     break;
   }
@@ -1103,4 +1103,4 @@ void TreeBuilder::ProcessInMode(InsertionMode mode, Token& token) {
   }
 }
 
-}  // namespace embedded::html
+}  // namespace web::html

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "web/dom/node.h"
+#include "web/html/html_parser.h"
 #include "web/html/token.h"
 #include "web/html/tokenizer.h"
 
-namespace embedded::html {
+namespace web::html {
 
 // Bounds kept as browsers keep them, so that no page costs more than its size in time and memory:
 // - past kBesideDepth open elements, a new element or comment goes beside its would-be parent
@@ -28,7 +29,7 @@ constexpr size_t kBesideDepth = 512;
 // - no node is deeper than kMaxTreeDepth: the adoption agency algorithm moves subtrees one level
 //   down, and whatever goes past this goes beside its parent. (Chromium has no such bound; its
 //   trees past kBesideDepth are at most two levels deeper, far from this one.)
-constexpr size_t kMaxTreeDepth = kBesideDepth + 64;
+static_assert(kMaxTreeDepth == kBesideDepth + 64);  // html_parser.h
 // - the stack of open elements holds at most this many: an element opened beyond it first takes
 //   the oldest element past kBesideDepth off the stack, which keeps every walk of the stack short;
 constexpr size_t kMaxOpenElements = 1024;
@@ -234,4 +235,4 @@ class TreeBuilder : public TokenSink {
   size_t depth_offset_ = 0;  // the tree depth of the stack's first element, less one
 };
 
-}  // namespace embedded::html
+}  // namespace web::html

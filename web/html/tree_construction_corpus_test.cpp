@@ -16,7 +16,7 @@
 #include "web/dom/tree_dump.h"
 #include "web/html/parser.h"
 
-namespace embedded::html {
+namespace web::html {
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,4 +136,4 @@ TEST(TreeConstructionCorpus, EveryCaseGivesTheTreeOfTheCorpus) {
 }
 
 }  // namespace
-}  // namespace embedded::html
+}  // namespace web::html

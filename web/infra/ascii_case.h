@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace embedded {
+namespace web::infra {
 
 inline char ToAsciiLowercase(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
@@ -49,4 +49,4 @@ inline std::string_view StripAsciiWhitespace(std::string_view text) {
   return text.substr(begin, end - begin + 1);
 }
 
-}  // namespace embedded
+}  // namespace web::infra

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace utf {
+namespace web::infra {
 namespace {
 
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
@@ -165,4 +165,4 @@ bool Utf16ToUtf8(std::u16string_view units, std::string& out, std::string_view l
   return replaced;
 }
 
-}  // namespace utf
+}  // namespace web::infra

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace utf {
+namespace web::infra {
 
 // Appends the UTF-8 form of a scalar value.
 void AppendUtf8(char32_t code_point, std::string& out);
@@ -37,4 +37,4 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // whether any was.
 bool Utf16ToUtf8(std::u16string_view utf16, std::string& out, std::string_view lone_surrogate);
 
-}  // namespace utf
+}  // namespace web::infra

@@ -20,17 +20,17 @@ TEST(Utf, DecodesAsTheEncodingStandardAndRoundTrips) {
       {"\xEF\xBF\xBD", u"\uFFFD"},                        // U+FFFD itself is valid
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(utf::Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
-    EXPECT_EQ(utf::SanitizeUtf8(c.utf8), utf::Utf16ToUtf8(c.utf16)) << c.utf8;
+    EXPECT_EQ(web::infra::Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+    EXPECT_EQ(web::infra::SanitizeUtf8(c.utf8), web::infra::Utf16ToUtf8(c.utf16)) << c.utf8;
   }
   // A lone surrogate becomes U+FFFD, or the caller's replacement.
-  EXPECT_EQ(utf::Utf16ToUtf8(std::u16string(u"a") + char16_t{0xD800} + u"b"),
+  EXPECT_EQ(web::infra::Utf16ToUtf8(std::u16string(u"a") + char16_t{0xD800} + u"b"),
             "a\xEF\xBF\xBD"
             "b");
   std::string out;
-  EXPECT_TRUE(utf::Utf16ToUtf8(std::u16string(1, char16_t{0xDC00}), out, "?"));
+  EXPECT_TRUE(web::infra::Utf16ToUtf8(std::u16string(1, char16_t{0xDC00}), out, "?"));
   EXPECT_EQ(out, "?");
-  EXPECT_FALSE(utf::Utf16ToUtf8(u"\U0001F600", out, "?"));
+  EXPECT_FALSE(web::infra::Utf16ToUtf8(u"\U0001F600", out, "?"));
   EXPECT_EQ(out, "\xF0\x9F\x98\x80");
 }
 
@@ -39,11 +39,11 @@ TEST(Utf, DecodesAsTheEncodingStandardAndRoundTrips) {
 TEST(Utf, ValidityIsSeenAtEveryOffsetOfAnAsciiRun) {
   for (size_t offset = 0; offset < 20; ++offset) {
     const std::string ascii(offset, 'a');
-    EXPECT_TRUE(utf::IsValidUtf8(ascii)) << offset;
-    EXPECT_TRUE(utf::IsValidUtf8(ascii + "\xC3\xA9" + ascii)) << offset;
-    EXPECT_FALSE(utf::IsValidUtf8(ascii + "\xC3" + ascii)) << offset;
-    EXPECT_FALSE(utf::IsValidUtf8(ascii + "\xED\xA0\x80")) << offset;
-    EXPECT_TRUE(utf::IsValidUtf8(ascii + "\xEF\xBF\xBD" + ascii)) << offset;
+    EXPECT_TRUE(web::infra::IsValidUtf8(ascii)) << offset;
+    EXPECT_TRUE(web::infra::IsValidUtf8(ascii + "\xC3\xA9" + ascii)) << offset;
+    EXPECT_FALSE(web::infra::IsValidUtf8(ascii + "\xC3" + ascii)) << offset;
+    EXPECT_FALSE(web::infra::IsValidUtf8(ascii + "\xED\xA0\x80")) << offset;
+    EXPECT_TRUE(web::infra::IsValidUtf8(ascii + "\xEF\xBF\xBD" + ascii)) << offset;
   }
 }
 

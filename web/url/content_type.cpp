@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace net {
+namespace web::url {
 namespace {
 
 bool IsHttpSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -88,4 +88,4 @@ std::string SniffMimeType(std::string_view body) {
   return "text/plain";
 }
 
-}  // namespace net
+}  // namespace web::url

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace net {
+namespace web::url {
 
 struct ContentType {
   std::string mime_type;  // lower case, without parameters; "" when the value has none
@@ -22,4 +22,4 @@ std::string MimeTypeForPath(std::string_view path);
 // other text, application/octet-stream for binary data.
 std::string SniffMimeType(std::string_view body);
 
-}  // namespace net
+}  // namespace web::url

@@ -2,7 +2,7 @@
 
 #include "web/url/content_type.h"
 
-namespace net {
+namespace web::url {
 namespace {
 
 bool IsAsciiWhitespace(char c) {
@@ -93,4 +93,4 @@ std::optional<DataUrlResource> DecodeDataUrl(const Url& url) {
   return resource;
 }
 
-}  // namespace net
+}  // namespace web::url

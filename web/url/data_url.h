@@ -6,7 +6,7 @@
 
 #include "web/url/url.h"
 
-namespace net {
+namespace web::url {
 
 struct DataUrlResource {
   std::string mime_type;  // lower case, "text/plain" when the URL gives none
@@ -20,4 +20,4 @@ std::optional<DataUrlResource> DecodeDataUrl(const Url& url);
 // The forgiving-base64 decoder of https://infra.spec.whatwg.org/#forgiving-base64-decode.
 std::optional<std::string> ForgivingBase64Decode(std::string_view text);
 
-}  // namespace net
+}  // namespace web::url

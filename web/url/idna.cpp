@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-namespace net {
+namespace web::url {
 namespace {
 
 // ICU's exported names carry its major version ("uidna_openUTS46_72"); the headers' macros
@@ -72,4 +72,4 @@ IdnaOutcome Uts46ToAscii(std::string_view domain, std::string* ascii) {
   return IdnaOutcome::kInvalid;
 }
 
-}  // namespace net
+}  // namespace web::url

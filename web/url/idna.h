@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace net {
+namespace web::url {
 
 enum class IdnaOutcome {
   kOk,
@@ -20,4 +20,4 @@ enum class IdnaOutcome {
 // The domain (UTF-8) as ASCII in `*ascii`.
 IdnaOutcome Uts46ToAscii(std::string_view domain, std::string* ascii);
 
-}  // namespace net
+}  // namespace web::url

@@ -39,31 +39,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   switch ((selector >> 5) & 3) {
     case 0: {
-      static const std::optional<net::Url> base =
-          net::ParseUrl("http://user:pw@example.org:8080/a/b/c?q#f");
-      for (const net::Url* against : {static_cast<const net::Url*>(nullptr), &*base}) {
-        std::optional<net::Url> url = net::ParseUrl(input, against, encoding);
+      static const std::optional<web::url::Url> base =
+          web::url::ParseUrl("http://user:pw@example.org:8080/a/b/c?q#f");
+      for (const web::url::Url* against : {static_cast<const web::url::Url*>(nullptr), &*base}) {
+        std::optional<web::url::Url> url = web::url::ParseUrl(input, against, encoding);
         if (!url) continue;
         std::string href = url->Serialize();
-        std::optional<net::Url> again = net::ParseUrl(href);
+        std::optional<web::url::Url> again = web::url::ParseUrl(href);
         Check(again.has_value());
         Check(again->Serialize() == href);
-        if (url->scheme == "data") net::DecodeDataUrl(*url);
-        net::LastPathSegment(*url);
+        if (url->scheme == "data") web::url::DecodeDataUrl(*url);
+        web::url::LastPathSegment(*url);
       }
       break;
     }
     case 1: {
-      net::DetectedEncoding detected = net::DetectEncoding(input, "");
-      Check(net::CanonicalEncoding(detected.name).has_value());
-      net::ExtractCharsetFromContent(input);
+      web::encoding::DetectedEncoding detected = web::encoding::DetectEncoding(input, "");
+      Check(web::encoding::CanonicalEncoding(detected.name).has_value());
+      web::encoding::ExtractCharsetFromContent(input);
       break;
     }
     default: {
-      std::string decoded = net::DecodeToUtf8(input, encoding);
-      Check(net::DecodeToUtf8(decoded, "UTF-8") == decoded);  // valid UTF-8
-      net::EncodeFromUtf8(decoded, encoding, true);
-      net::EncodeFromUtf8(input, encoding, false);
+      std::string decoded = web::encoding::DecodeToUtf8(input, encoding);
+      Check(web::encoding::DecodeToUtf8(decoded, "UTF-8") == decoded);  // valid UTF-8
+      web::encoding::EncodeFromUtf8(decoded, encoding, true);
+      web::encoding::EncodeFromUtf8(input, encoding, false);
       break;
     }
   }

@@ -12,7 +12,7 @@
 #include "web/url/url_host.h"
 #include "web/url/url_percent.h"
 
-namespace net {
+namespace web::url {
 namespace {
 
 constexpr int kEof = -1;
@@ -71,7 +71,7 @@ std::string Preprocess(std::string_view input) {
     char c = input[i];
     if (c != '\t' && c != '\n' && c != '\r') stripped += c;
   }
-  return utf::SanitizeUtf8(stripped);
+  return infra::SanitizeUtf8(stripped);
 }
 
 std::vector<std::string> SplitPath(const Url& url) {
@@ -598,13 +598,13 @@ class Parser {
   void AppendEncodedQuery(const std::string& utf8, EncodeSet set) {
     for (size_t at = 0; at < utf8.size();) {
       size_t start = at;
-      char32_t cp = utf::NextUtf8(utf8, at);
+      char32_t cp = infra::NextUtf8(utf8, at);
       if (cp < 0x80) {
         PercentEncodeByte(static_cast<unsigned char>(cp), set, *url_.query);
         continue;
       }
-      std::string bytes = EncodeFromUtf8(std::string_view(utf8).substr(start, at - start),
-                                         query_encoding_, /*numeric_references=*/false);
+      std::string bytes = encoding::EncodeFromUtf8(std::string_view(utf8).substr(start, at - start),
+                                                   query_encoding_, /*numeric_references=*/false);
       if (bytes == "?") {
         *url_.query += "%26%23" + std::to_string(static_cast<uint32_t>(cp)) + "%3B";
       } else {
@@ -667,7 +667,7 @@ std::optional<Url> ParseUrl(std::string_view input, const Url* base) {
 
 std::optional<Url> ParseUrl(std::string_view input, const Url* base,
                             std::string_view query_encoding) {
-  std::string encoding = OutputEncoding(query_encoding);
+  std::string encoding = encoding::OutputEncoding(query_encoding);
   if (encoding == "UTF-8") encoding.clear();
   return Parser(Preprocess(input), base, encoding).Run();
 }
@@ -679,4 +679,4 @@ std::string LastPathSegment(const Url& url) {
   return PercentDecode(path);
 }
 
-}  // namespace net
+}  // namespace web::url

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace net {
+namespace web::url {
 
 struct Url {
   std::string scheme;    // lower case, without ':'
@@ -46,4 +46,4 @@ std::string LastPathSegment(const Url& url);
 // Percent-decodes bytes (for file: paths).
 std::string PercentDecode(std::string_view text);
 
-}  // namespace net
+}  // namespace web::url

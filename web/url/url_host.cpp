@@ -9,7 +9,7 @@
 #include "web/url/url.h"
 #include "web/url/url_percent.h"
 
-namespace net {
+namespace web::url {
 namespace {
 
 bool IsForbiddenHostByte(unsigned char c) {
@@ -324,7 +324,7 @@ std::optional<std::string> DomainToAscii(const std::string& domain) {
   };
   size_t at = 0;
   while (at < domain.size()) {
-    char32_t c = utf::NextUtf8(domain, at);
+    char32_t c = infra::NextUtf8(domain, at);
     // An invalid byte decodes to U+FFFD, which UTS #46 disallows as it stands too.
     if (c == 0xFFFD) return std::nullopt;
     if (c == 0x3002 || c == 0xFF0E || c == 0xFF61) c = '.';
@@ -404,4 +404,4 @@ std::optional<std::string> ParseHost(std::string_view input, bool is_opaque) {
   return ascii;
 }
 
-}  // namespace net
+}  // namespace web::url

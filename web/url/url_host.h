@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace net {
+namespace web::url {
 
 // The serialized host, or nullopt for a failure.
 std::optional<std::string> ParseHost(std::string_view input, bool is_opaque);
 
-}  // namespace net
+}  // namespace web::url

@@ -2,7 +2,7 @@
 
 #include "web/url/url.h"
 
-namespace net {
+namespace web::url {
 namespace {
 
 bool InC0ControlSet(unsigned char c) { return c < 0x20 || c > 0x7E; }
@@ -82,4 +82,4 @@ std::string PercentDecode(std::string_view text) {
   return out;
 }
 
-}  // namespace net
+}  // namespace web::url

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace net {
+namespace web::url {
 
 enum class EncodeSet {
   kC0Control,
@@ -21,4 +21,4 @@ bool InEncodeSet(unsigned char byte, EncodeSet set);
 // Appends the byte, as "%XX" (upper-case hex) when it is in the set.
 void PercentEncodeByte(unsigned char byte, EncodeSet set, std::string& out);
 
-}  // namespace net
+}  // namespace web::url

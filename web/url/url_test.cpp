@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace net {
+namespace web::url {
 namespace {
 
 struct UrlCase {
@@ -213,4 +213,4 @@ TEST(Url, PercentDecodeKeepsMalformedEscapes) {
 }
 
 }  // namespace
-}  // namespace net
+}  // namespace web::url

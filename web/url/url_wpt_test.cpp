@@ -12,7 +12,7 @@
 
 #include "web/url/url.h"
 
-namespace net {
+namespace web::url {
 namespace {
 
 // The JSON text with each lone surrogate escape (\ud900) made U+FFFD, as a script's string
@@ -115,4 +115,4 @@ TEST(WptUrl, ToAscii) { CheckHosts("toascii.json"); }
 TEST(WptUrl, IdnaTestV2) { CheckHosts("IdnaTestV2.json"); }
 
 }  // namespace
-}  // namespace net
+}  // namespace web::url

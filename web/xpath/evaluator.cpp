@@ -12,7 +12,7 @@
 #include "web/xpath/expression.h"
 #include "web/xpath/xpath.h"
 
-namespace embedded::xpath {
+namespace web::xpath {
 namespace {
 
 class EvaluationError : public std::runtime_error {
@@ -419,7 +419,7 @@ class Evaluator {
       if (test.kind == K::kPrefixAny) throw EvaluationError("no prefix is bound");
       if (test.kind != K::kName) return false;
       if (test.name.find(':') != std::string::npos) throw EvaluationError("no prefix is bound");
-      return owner.name_space() == dom::Namespace::kHtml ? name == AsciiLowercase(test.name)
+      return owner.name_space() == dom::Namespace::kHtml ? name == infra::AsciiLowercase(test.name)
                                                          : name == test.name;
     }
     const dom::NodeType type = ref.node->type();
@@ -440,7 +440,7 @@ class Evaluator {
         const dom::Element& element = *ref.node->as_element();
         // Only HTML elements answer a name without a prefix in an HTML document.
         return element.name_space() == dom::Namespace::kHtml &&
-               element.local_name() == AsciiLowercase(test.name);
+               element.local_name() == infra::AsciiLowercase(test.name);
       }
       default:
         return false;
@@ -757,8 +757,8 @@ class Evaluator {
       const dom::Element* element = n->as_element();
       const std::string* lang = element ? element->GetAttribute("xml:lang") : nullptr;
       if (!lang) continue;
-      const std::string have = AsciiLowercase(*lang);
-      const std::string want = AsciiLowercase(wanted);
+      const std::string have = infra::AsciiLowercase(*lang);
+      const std::string want = infra::AsciiLowercase(wanted);
       return have == want || (have.size() > want.size() &&
                               have.compare(0, want.size(), want) == 0 && have[want.size()] == '-');
     }
@@ -793,4 +793,4 @@ std::optional<std::vector<dom::Element*>> SelectElements(const Expression& expre
   }
 }
 
-}  // namespace embedded::xpath
+}  // namespace web::xpath

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace embedded::xpath {
+namespace web::xpath {
 
 struct Expression;
 using ExpressionPtr = std::shared_ptr<const Expression>;
@@ -86,4 +86,4 @@ struct Expression {
   double number = 0;
 };
 
-}  // namespace embedded::xpath
+}  // namespace web::xpath

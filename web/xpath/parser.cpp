@@ -6,7 +6,7 @@
 #include "web/xpath/expression.h"
 #include "web/xpath/xpath.h"
 
-namespace embedded::xpath {
+namespace web::xpath {
 namespace {
 
 struct Token {
@@ -527,4 +527,4 @@ std::shared_ptr<const Expression> Parse(std::string_view text, std::string* erro
   }
 }
 
-}  // namespace embedded::xpath
+}  // namespace web::xpath

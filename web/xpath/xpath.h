@@ -16,7 +16,7 @@
 
 #include "web/dom/node.h"
 
-namespace embedded::xpath {
+namespace web::xpath {
 
 struct Expression;
 
@@ -31,4 +31,4 @@ std::optional<std::vector<dom::Element*>> SelectElements(const Expression& expre
                                                          const dom::Node& context,
                                                          std::string* error);
 
-}  // namespace embedded::xpath
+}  // namespace web::xpath

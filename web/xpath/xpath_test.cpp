@@ -8,7 +8,7 @@
 
 #include "web/html/html_parser.h"
 
-namespace embedded::xpath {
+namespace web::xpath {
 namespace {
 
 TEST(XPathTest, BadExpressionsAreRefusedWithAReason) {
@@ -30,7 +30,7 @@ TEST(XPathTest, ADeepTreeIsWalkedWithoutRecursion) {
   std::string html;
   for (int i = 0; i < 20000; ++i) html += "<div>";
   html += "<b>deep</b>";
-  auto document = dom::ParseDocument(html);
+  auto document = html::ParseDocument(html);
   std::string error;
   // ancestor is a reverse axis: its last() is the farthest, the div in the body.
   auto expression = Parse("//b/ancestor::div[last()] | //b[1]", &error);
@@ -43,4 +43,4 @@ TEST(XPathTest, ADeepTreeIsWalkedWithoutRecursion) {
 }
 
 }  // namespace
-}  // namespace embedded::xpath
+}  // namespace web::xpath
