@@ -5,7 +5,6 @@
 #include "actions/list_options.h"
 #include "browser/browser_calls.h"
 #include "browser/element_state.h"
-#include "browser/missing_match.h"
 #include "browser/page.h"
 #include "browser/selectors.h"
 #include "plugin/argument_conversion.h"
@@ -62,16 +61,9 @@ LARKSPUR_HANDLER(Lksp_ClickSelector) {
     const int32_t position = ReadArgumentNumber(arguments, 1, item_text);
 
     ComPtr<IHTMLDOMChildrenCollection> matches;
-    ComPtr<IHTMLElement> element = Query<IHTMLElement>(AwaitActionable(
-        [&]() -> ComPtr<IDispatch> {
-          matches = SelectorMatches(selector.c_str());
-          return Query<IDispatch>(MatchAt(matches, position));
-        },
-        Actionable::kVisibleAndEnabled));
-    if (!element) {
-      ReportNoMatch("Lksp_ClickSelector", selector.c_str(), position, matches);
-      return 0;
-    }
+    ComPtr<IHTMLElement> element =
+        ActionableMatch("Lksp_ClickSelector", selector.c_str(), position, matches);
+    if (!element) return 0;
     // Counted before the click: a click that loads another page leaves no matches to count.
     const LONG count = MatchCount(matches);
     Check<IHTMLElement>(element->click());
@@ -90,16 +82,9 @@ LARKSPUR_HANDLER(Lksp_SetValue) {
     ReadArgumentText(arguments, 2, value);
 
     ComPtr<IHTMLDOMChildrenCollection> matches;
-    ComPtr<IHTMLElement> element = Query<IHTMLElement>(AwaitActionable(
-        [&]() -> ComPtr<IDispatch> {
-          matches = SelectorMatches(selector.c_str());
-          return Query<IDispatch>(MatchAt(matches, position));
-        },
-        Actionable::kVisibleAndEnabled));
-    if (!element) {
-      ReportNoMatch("Lksp_SetValue", selector.c_str(), position, matches);
-      return 0;
-    }
+    ComPtr<IHTMLElement> element =
+        ActionableMatch("Lksp_SetValue", selector.c_str(), position, matches);
+    if (!element) return 0;
     if (!EnterValue(element, value.c_str())) {
       WriteDebugLine("Lksp_SetValue", "no option has that value or label");
       return 0;

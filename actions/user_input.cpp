@@ -4,7 +4,6 @@
 
 #include "browser/browser_calls.h"
 #include "browser/element_state.h"
-#include "browser/missing_match.h"
 #include "browser/selectors.h"
 #include "plugin/argument_conversion.h"
 #include "plugin/handler_guard.h"
@@ -27,16 +26,9 @@ int16_t ActOnMatch(const char* function_name, const FMX_DataVect* arguments, FMX
   ReadArgumentText(arguments, 2, text);
 
   ComPtr<IHTMLDOMChildrenCollection> matches;
-  ComPtr<IHTMLElement> element = Query<IHTMLElement>(AwaitActionable(
-      [&]() -> ComPtr<IDispatch> {
-        matches = SelectorMatches(selector.c_str());
-        return Query<IDispatch>(MatchAt(matches, position));
-      },
-      Actionable::kVisibleAndEnabled));
-  if (!element) {
-    ReportNoMatch(function_name, selector.c_str(), position, matches);
-    return 0;
-  }
+  ComPtr<IHTMLElement> element =
+      ActionableMatch(function_name, selector.c_str(), position, matches);
+  if (!element) return 0;
   auto input = Query<IElementUserInput>(element);
   if (!input) throw FunctionError(kNotSupportedCode, "the browser engine sends no user input");
   // Counted before acting: an action that loads another page leaves no matches to count.

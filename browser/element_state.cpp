@@ -3,7 +3,9 @@
 #include <chrono>
 
 #include "browser/browser_calls.h"
+#include "browser/missing_match.h"
 #include "browser/page.h"
+#include "browser/selectors.h"
 #include "platform/system/settings.h"
 #include "platform/system/win32.h"
 #include "plugin/handler_guard.h"
@@ -57,4 +59,17 @@ ComPtr<IDispatch> AwaitActionable(const std::function<ComPtr<IDispatch>()>& find
     // The page may have gone on to another one meanwhile: wait for that too.
     WaitForPage();
   }
+}
+
+ComPtr<IHTMLElement> ActionableMatch(const char* function_name, const char* selector,
+                                     int32_t position,
+                                     ComPtr<IHTMLDOMChildrenCollection>& matches) {
+  ComPtr<IHTMLElement> element = Query<IHTMLElement>(AwaitActionable(
+      [&]() -> ComPtr<IDispatch> {
+        matches = SelectorMatches(selector);
+        return Query<IDispatch>(MatchAt(matches, position));
+      },
+      Actionable::kVisibleAndEnabled));
+  if (!element) ReportNoMatch(function_name, selector, position, matches);
+  return element;
 }

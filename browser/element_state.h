@@ -2,6 +2,7 @@
 // until an element is there to act on.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/com/browser_interfaces.h"
@@ -22,3 +23,9 @@ enum class Actionable { kAttached, kVisibleAndEnabled };
 // (the collection a name shared by several gives) is taken as it is.
 ComPtr<IDispatch> AwaitActionable(const std::function<ComPtr<IDispatch>()>& find,
                                   Actionable wanted);
+
+// The match at `position` of what `selector` finds, waited for as AwaitActionable waits (visible
+// and enabled); `matches` is left with the last look-up's matches, to count. Empty, with the miss
+// reported as `function_name`'s (ReportNoMatch), when there is no match there.
+ComPtr<IHTMLElement> ActionableMatch(const char* function_name, const char* selector,
+                                     int32_t position, ComPtr<IHTMLDOMChildrenCollection>& matches);
