@@ -52,7 +52,10 @@ class CalcCommandsTest : public ::testing::Test {
     return Capture([&] { return RunEvalCommand(*session_, calculation); });
   }
   Printed Run(const std::string& file, const std::string& script = "") {
-    return Capture([&] { return RunScriptCommand(*session_, RunRequest{file, script}); });
+    RunRequest request;
+    request.file = file;
+    request.script = script;
+    return Capture([&] { return RunScriptCommand(*session_, request); });
   }
   std::string Write(const std::string& name, const std::string& text) {
     std::string path = (folder_ / name).string();

@@ -127,18 +127,24 @@ TEST(SettingsDocumentationTest, HelpManualAndReadmeGiveEachSettingItsDefaultAndU
     const std::string help = HelpEntry(setting->name);
     ASSERT_FALSE(help.empty()) << "larkspur --help lists no " << setting->name;
     EXPECT_TRUE(SaysDefault(help, shown)) << "--help: " << help;
-    if (!unit.empty()) EXPECT_NE(help.find(unit), std::string::npos) << "--help: " << help;
+    if (!unit.empty()) {
+      EXPECT_NE(help.find(unit), std::string::npos) << "--help: " << help;
+    }
 
     const std::string manual = ManualEntry(setting->name);
     ASSERT_FALSE(manual.empty()) << "larkspur(1) lists no " << setting->name;
     EXPECT_TRUE(SaysDefault(manual, shown)) << "larkspur(1): " << manual;
-    if (!unit.empty()) EXPECT_NE(manual.find(unit), std::string::npos) << "larkspur(1): " << manual;
+    if (!unit.empty()) {
+      EXPECT_NE(manual.find(unit), std::string::npos) << "larkspur(1): " << manual;
+    }
 
     const std::vector<std::string> row = ReadmeRow(setting->name);
     ASSERT_GE(row.size(), 3u) << "the README's table has no row of " << setting->name;
     EXPECT_TRUE(row[1] == shown || StartsWith(row[1], shown + " ("))
         << "README default: " << row[1];
-    if (!unit.empty()) EXPECT_NE(row[2].find(unit), std::string::npos) << "README: " << row[2];
+    if (!unit.empty()) {
+      EXPECT_NE(row[2].find(unit), std::string::npos) << "README: " << row[2];
+    }
   }
 }
 
