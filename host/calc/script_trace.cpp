@@ -128,25 +128,13 @@ void ScriptTracer::WritePendingStep() {
   if (step_ == nullptr) return;
   const ScriptFile& file = *step_file_;
   std::string text = StepText(file, *step_);
-  out_ << file.path << ':' << LineOf(file, step_->offset) << ": "
+  out_ << file.path << ':' << lines_.LineOf(file, step_->offset) << ": "
        << Utf16ToUtf8(Masked(Utf8ToUtf16(text))) << '\n';
   step_ = nullptr;
   std::vector<std::function<void()>> reports = std::move(step_reports_);
   step_reports_.clear();
   for (const auto& write : reports) write();
   out_.flush();
-}
-
-size_t ScriptTracer::LineOf(const ScriptFile& file, size_t offset) {
-  std::vector<size_t>& starts = line_starts_[&file];
-  if (starts.empty()) {
-    starts.push_back(0);
-    for (size_t i = 0; i < file.source.size(); ++i) {
-      if (file.source[i] == '\n') starts.push_back(i + 1);
-    }
-  }
-  return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) -
-                             starts.begin());
 }
 
 }  // namespace larkspur_calc

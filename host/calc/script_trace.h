@@ -17,12 +17,12 @@
 
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "host/calc/engine.h"
 #include "host/calc/script.h"
+#include "host/calc/script_lines.h"
 #include "host/calc/step_observer.h"
 
 namespace larkspur_calc {
@@ -63,14 +63,13 @@ class ScriptTracer final : public StepObserver {
   void WriteCall(const std::u16string& name, const std::vector<Value>& arguments,
                  const larkspur_host::CallOutcome& outcome);
   void WritePendingStep();
-  size_t LineOf(const ScriptFile& file, size_t offset);
 
   Engine& engine_;
   std::ostream& out_;
   const ScriptFile* step_file_ = nullptr;
   const ScriptStep* step_ = nullptr;
   std::vector<std::function<void()>> step_reports_;  // what the pending step did, in order
-  std::map<const ScriptFile*, std::vector<size_t>> line_starts_;
+  ScriptLines lines_;
 };
 
 }  // namespace larkspur_calc

@@ -12,16 +12,10 @@
 
 #include "host/data/data_error.h"
 #include "platform/system/settings.h"
+#include "web/infra/ascii_case.h"
 
 namespace larkspur_data {
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // ExecuteSQL's statements may only read: anything else is refused while they are prepared.
 int OnlyReading(void*, int action, const char*, const char*, const char*, const char*) {
@@ -200,7 +194,7 @@ void DataFile::Refresh() {
     std::string sql = "PRAGMA table_info(" + QuoteIdentifier(table) + ")";
     if (sqlite3_prepare_v2(db_.get(), sql.c_str(), -1, &info, nullptr) != SQLITE_OK) Fail(sql);
     Statement owner(info);
-    std::vector<std::string>& fields = fields_[Lower(table)];
+    std::vector<std::string>& fields = fields_[web::infra::AsciiLowercase(table)];
     while (sqlite3_step(info) == SQLITE_ROW) {
       fields.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
     }
@@ -213,10 +207,10 @@ std::vector<std::string> DataFile::Tables() {
 }
 
 std::string DataFile::FindTable(const std::string& name) {
-  std::string key = Lower(name);
+  std::string key = web::infra::AsciiLowercase(name);
   for (int pass = 0; pass < 2; ++pass) {
     for (const std::string& table : tables_) {
-      if (Lower(table) == key) return table;
+      if (web::infra::AsciiLowercase(table) == key) return table;
     }
     if (pass == 0) Refresh();  // another process may have made it
   }
@@ -225,17 +219,17 @@ std::string DataFile::FindTable(const std::string& name) {
 
 const std::vector<std::string>& DataFile::Fields(const std::string& table) {
   static const std::vector<std::string> kNone;
-  auto found = fields_.find(Lower(table));
+  auto found = fields_.find(web::infra::AsciiLowercase(table));
   return found == fields_.end() ? kNone : found->second;
 }
 
 int DataFile::FindField(const std::string& table, const std::string& field) {
-  std::string key = Lower(field);
+  std::string key = web::infra::AsciiLowercase(field);
   for (int pass = 0; pass < 2; ++pass) {
-    auto found = fields_.find(Lower(table));
+    auto found = fields_.find(web::infra::AsciiLowercase(table));
     if (found != fields_.end()) {
       for (size_t i = 0; i < found->second.size(); ++i) {
-        if (Lower(found->second[i]) == key) return static_cast<int>(i);
+        if (web::infra::AsciiLowercase(found->second[i]) == key) return static_cast<int>(i);
       }
     }
     if (pass == 0) Refresh();
@@ -252,7 +246,7 @@ std::string DataFile::CreateTable(const std::string& table,
     Refresh();
     std::string name = table;
     for (const std::string& known : tables_) {
-      if (Lower(known) == Lower(table)) name = known;
+      if (web::infra::AsciiLowercase(known) == web::infra::AsciiLowercase(table)) name = known;
     }
     bool exists =
         name != table || std::find(tables_.begin(), tables_.end(), table) != tables_.end();
@@ -260,10 +254,12 @@ std::string DataFile::CreateTable(const std::string& table,
     for (const std::string& field : fields) {
       if (field.empty()) throw DataError(kErrorFieldMissing, "a field needs a name");
       bool known = false;
-      for (const std::string& other : exists ? fields_[Lower(name)] : std::vector<std::string>()) {
-        known = known || Lower(other) == Lower(field);
+      for (const std::string& other :
+           exists ? fields_[web::infra::AsciiLowercase(name)] : std::vector<std::string>()) {
+        known = known || web::infra::AsciiLowercase(other) == web::infra::AsciiLowercase(field);
       }
-      for (const std::string& other : missing) known = known || Lower(other) == Lower(field);
+      for (const std::string& other : missing)
+        known = known || web::infra::AsciiLowercase(other) == web::infra::AsciiLowercase(field);
       if (!known) missing.push_back(field);
     }
     if (!exists) {

@@ -12,16 +12,10 @@
 #include "host/data/csv.h"
 #include "host/data/data_error.h"
 #include "host/data/find_request.h"
+#include "web/infra/ascii_case.h"
 
 namespace larkspur_data {
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // The record a new record stands for in its found set until it is first written.
 constexpr RecordId kUnwritten = 0;
@@ -75,7 +69,7 @@ std::string Session::UseTable(const std::string& table) {
 }
 
 Session::TableState& Session::State(const std::string& table) {
-  std::string key = Lower(table);
+  std::string key = web::infra::AsciiLowercase(table);
   auto found = tables_.find(key);
   if (found == tables_.end()) {
     std::string name = File().FindTable(table);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>  // renameat2
 #include <cstring>
@@ -141,7 +140,7 @@ void RunReport::BeginStep(const larkspur_calc::ScriptFile& file,
   auto record = std::make_unique<Step>();
   record->number = steps_.size() + 1;
   record->depth = open_steps_.size();
-  record->where = file.path + ":" + std::to_string(LineOf(file, step.offset));
+  record->where = file.path + ":" + std::to_string(lines_.LineOf(file, step.offset));
   record->text = larkspur_calc::StepText(file, step);
   record->begun = Clock::now();
   record->probing_at_begin = probing_;
@@ -319,18 +318,6 @@ void RunReport::Settle(PageState& state, size_t step) {
       last_markup_step_ = step;
     }
   }
-}
-
-size_t RunReport::LineOf(const larkspur_calc::ScriptFile& file, size_t offset) {
-  std::vector<size_t>& starts = line_starts_[&file];
-  if (starts.empty()) {
-    starts.push_back(0);
-    for (size_t i = 0; i < file.source.size(); ++i) {
-      if (file.source[i] == '\n') starts.push_back(i + 1);
-    }
-  }
-  return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) -
-                             starts.begin());
 }
 
 void RunReport::Write(bool final_write) {

@@ -9,12 +9,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/calc/engine.h"
+#include "host/calc/script_lines.h"
 #include "host/calc/step_observer.h"
 #include "host/report/page_look.h"
 #include "host/report/report_settings.h"
@@ -71,7 +71,6 @@ class RunReport final : public larkspur_calc::StepObserver {
   bool WriteFile(const std::string& page);
   void HideNewSecrets();
   std::string Hidden(std::string text) const;
-  size_t LineOf(const larkspur_calc::ScriptFile& file, size_t offset);
 
   larkspur_calc::Engine& engine_;
   std::string path_;
@@ -87,7 +86,7 @@ class RunReport final : public larkspur_calc::StepObserver {
   Clock::duration probing_{};  // time spent looking at pages, kept out of the steps' durations
   std::vector<std::unique_ptr<Step>> steps_;
   std::vector<Step*> open_steps_;  // a Perform Script's step stays open under its steps
-  std::map<const larkspur_calc::ScriptFile*, std::vector<size_t>> line_starts_;
+  larkspur_calc::ScriptLines lines_;
   uint64_t debug_mark_ = 0;  // the host library's count of debug lines when the last call ended
   size_t secrets_known_ = 0;
   size_t bytes_ = 0;              // the steps' rendered size so far
